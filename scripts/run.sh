@@ -1,0 +1,17 @@
+#!/bin/sh
+# Builds the calculator and starts it in work/, seeded from the distribution folder; an existing
+# work/Stamm.dat is never overwritten.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/build.sh"
+mkdir -p "$top/work"
+for f in "$top"/build/dist/*; do
+  name=$(basename "$f")
+  case "$name" in
+    Stamm.dat) [ -e "$top/work/Stamm.dat" ] || [ -e "$top/work/STAMM.DAT" ] || cp "$f" "$top/work/" ;;
+    ZEBRI93|installer|lohn93|LIST) ;;
+    *) cp "$f" "$top/work/" ;;
+  esac
+done
+cd "$top/work"
+exec "$top/build/dist/ZEBRI93"

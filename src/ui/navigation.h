@@ -1,0 +1,26 @@
+// Where the program goes next. Screens return a target; Esc in a field and the error handler's
+// jumps unwind to the navigation loop with a Jump.
+#pragma once
+
+namespace zebri {
+
+enum class Target {
+  StartScreen,        // full entry: ShowStartScreen
+  StartScreenRedraw,  // RedrawStartScreen
+  WageFormOpen,
+  WageFormRedraw,
+  WageFormContinue,
+  ResultKeyWait,
+  MasterDataEntry,
+  IncomeTax,
+  TableSelection,
+  PrintRun,
+  Manual,
+  End,
+};
+
+struct Jump {
+  Target target;
+};
+
+}  // namespace zebri

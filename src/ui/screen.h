@@ -1,0 +1,43 @@
+// The shared look of the screens: footer texts, clearing helpers, saving and restoring a
+// rectangle of the screen, and the video detection at start.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ui/console.h"
+
+namespace zebri {
+
+// Texts written on row 21 in the status colours by many screens.
+struct FooterTexts {
+  std::string footerEscMenu;          // written at row 21, column 3
+  std::string footerContinueCorrect;  // written at row 21, column 2
+  std::string footerBlank;            // 76 blanks, at row 21, column 2 or 3
+};
+
+FooterTexts MakeFooterTexts();
+
+struct VideoState {
+  std::uint16_t videoSegment = 0xB800;
+  bool colourAdapter = true;
+};
+
+// A terminal always has colours: the colour adapter's buffer.
+VideoState DetectVideo();
+
+// Colours 7 on 0, whole screen cleared, cursor to row 1, column 1.
+void ClearScreenPlain(Console& con);
+// 78 blanks from column 2 on rows 2, 3, 5 to 19 and 21, in the colours in effect.
+void ClearFrameInterior(Console& con);
+// 37 blanks from column 2 on rows 5 to 19, in the colours in effect.
+void ClearLeftPanel(Console& con);
+
+// Copies the rectangle's characters and attributes, row by row, into the two strings (which are
+// replaced), and back. Neither moves the cursor or changes the colours in effect.
+void SaveRegion(const Console& con, int top, int left, int rows, int cols, std::string& chars,
+                std::string& attrs);
+void RestoreRegion(Console& con, int top, int left, int rows, int cols, const std::string& chars,
+                   const std::string& attrs);
+
+}  // namespace zebri
