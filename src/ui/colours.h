@@ -32,7 +32,8 @@ inline constexpr ColourScheme kMonochromeScheme{};
 inline constexpr ColourScheme kColourScheme{{15, 1}, {15, 4}, {14, 1}, {4, 1},
                                             {14, 1}, {11, 1}, {10, 1}};
 
-// 2 sets the colour values, 1 the monochrome ones; any other value leaves the scheme unchanged.
+// 2 sets the colour values, 1 the monochrome ones (the type rounded to the nearest whole number);
+// any other value leaves the scheme unchanged.
 void SetColourScheme(ColourScheme& scheme, double monitorType);
 
 }  // namespace zebri
