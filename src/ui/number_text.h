@@ -1,0 +1,37 @@
+// Numbers as text: the plain forms used for files and strings, the masked fixed-width form used
+// on screen and paper, and the decimal reader that takes them back.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zebri {
+
+// A sign character (blank for zero and positive values, "-" for negative ones), the integer
+// digits, and "." with the fraction digits when there is a fraction: 13.2 -> " 13.2",
+// 0.5 -> " .5", 0 -> " 0", -2 -> "-2". Digits come from the 16-digit decimal form of the value.
+//
+// Exponent form, used when the integer part would need more than 16 digits or a nonzero
+// magnitude is below 0.0625: the sign character, the first significant digit, "." and the
+// further digits when there are any, "E", the exponent's sign and at least two exponent digits:
+// 1.5e17 -> " 1.5E+17", 1e17 -> " 1E+17", -0.03125 -> "-3.125E-02", 1e-300 -> " 1E-300".
+//
+// Values that are no numbers give " NaN", " Inf" or "-Inf".
+std::string NumberText(double x);
+
+// NumberText without its leading blank (a negative value keeps its "-"): the form for files.
+std::string NumberTextBare(double x);
+
+// The value in a mask of '#' with at most one '.': P places before the point, F after.
+// Rounds the decimal form half away from zero to F places and right-aligns the result in the
+// mask's width; when the integer digits or a negative value's "-" do not fit, gives "%" followed
+// by NumberTextBare(x), wider than the mask (also for NaN and infinities).
+std::string FormatMasked(std::string_view mask, double x);
+
+// The decimal number at the start of the text: leading blanks and tabs, an optional sign,
+// digits with at most one '.', an optional exponent (E, e, D or d, an optional sign and at least
+// one digit). Stops at the first character that cannot continue the number. No digits give 0,
+// and so does a value too large for a double. Correctly rounded, independent of the locale.
+double ParseDecimal(std::string_view text);
+
+}  // namespace zebri

@@ -1,0 +1,143 @@
+// Number text, masked formatting and the decimal reader.
+#include "ui/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace zebri {
+namespace {
+
+struct MaskCase {
+  const char* mask;
+  double x;
+  const char* expected;
+};
+
+TEST(FormatMasked, FollowsTheDecimalForm) {
+  const MaskCase cases[] = {
+      {"###.##", 13.2, " 13.20"},
+      {"###.##", 123.455, "123.46"},  // lies just below the half, the decimal form does not
+      {"###.##", 0.5, "  0.50"},
+      {"###.##", 1234.5, "%1234.5"},
+      {"#", 3, "3"},
+      {"##.#", 1.5, " 1.5"},
+      {"###.##", -123.45, "%-123.45"},  // the "-" does not fit
+      {"###.##", -12.345, "-12.35"},    // halves away from zero
+      {"###.##", -0.5, " -0.50"},
+      {"#", 9.6, "%9.6"},
+      {"#", 0.6, "1"},
+      {"#", 0.4, "0"},
+      {"##.#", 9.96, "10.0"},
+      {"#.#", 9.96, "%9.96"},
+      {"###.##", 9.995, " 10.00"},
+      {"#######.##", 0, "      0.00"},
+      {"#######.##", 1953.27, "   1953.27"},
+      {"############", 123456789012.0, "123456789012"},
+      {"#############", -12345678.5, "    -12345679"},
+      {"###.##", 0.004, "  0.00"},
+      {"###.##", 0.005, "  0.01"},
+      {"###.##", 0.0000001, "  0.00"},
+      {"##.#", 1e300, "%1E+300"},
+      {"##.#", 0.01, " 0.0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatMasked(c.mask, c.x), c.expected) << c.mask << " with " << c.x;
+  }
+}
+
+struct TextCase {
+  double x;
+  const char* text;
+};
+
+TEST(NumberText, PlainAndExponentForms) {
+  const TextCase cases[] = {
+      {13.2, " 13.2"},
+      {5400, " 5400"},
+      {-2, "-2"},
+      {0.5, " .5"},
+      {0.75, " .75"},
+      {-0.75, "-.75"},
+      {0, " 0"},
+      {-0.0, " 0"},
+      {0.0625, " .0625"},
+      {123.455, " 123.455"},
+      {13.255, " 13.255"},
+      {0.1 + 0.2, " .3"},  // the 16-digit form hides the binary error
+      {1953.27 * 1000, " 1953270"},
+      {1234567890123456.0, " 1234567890123456"},
+      {9999999999999998.0, " 1E+16"},  // estimate one too high: 15 digits, rounding up
+      {1e16, " 1E+16"},
+      {1.5e17, " 1.5E+17"},
+      {-1.5e17, "-1.5E+17"},
+      {0.03125, " 3.125E-02"},
+      {-0.001, "-1E-03"},
+      {1e-300, " 1E-300"},
+      {std::numeric_limits<double>::max(), " 1.797693134862316E+308"},
+      {std::numeric_limits<double>::denorm_min(), " 4.94065645841247E-324"},
+      {std::nan(""), " NaN"},
+      {std::numeric_limits<double>::infinity(), " Inf"},
+      {-std::numeric_limits<double>::infinity(), "-Inf"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NumberText(c.x), c.text) << c.x;
+  }
+  EXPECT_EQ(NumberTextBare(13.2), "13.2");
+  EXPECT_EQ(NumberTextBare(-2), "-2");
+  EXPECT_EQ(NumberTextBare(0.5), ".5");
+  EXPECT_EQ(FormatMasked("###.##", std::nan("")), "%NaN");
+  EXPECT_EQ(FormatMasked("#", -std::numeric_limits<double>::infinity()), "%-Inf");
+}
+
+TEST(ParseDecimal, ReadsTheLeadingNumber) {
+  const TextCase cases[] = {
+      {13.2, "13.2"},
+      {0.15, ".15"},
+      {-2, "-2"},
+      {5, "+5"},
+      {5, "5."},
+      {13.2, "  13.2"},
+      {13.2, "13.2abc"},
+      {13.2, "13.2 7"},
+      {1.5, "1.5.3"},
+      {1500, "1.5E3"},
+      {1500, "1.5d+3"},
+      {0.015, "1.5e-2"},
+      {1.5, "1.5E"},
+      {1.5, "1.5E+"},
+      {1.5, "1.5Ex"},
+      {0, ""},
+      {0, "abc"},
+      {0, "."},
+      {0, "-"},
+      {0, "E5"},
+      {0, "1e999"},   // overflows
+      {0, "-1e999"},
+      {1e-310, "1e-310"},
+      {0.1, "0.1000000000000000055511151231257827"},
+      {1.5e17, "1.5E+17"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseDecimal(c.text), c.x) << '"' << c.text << '"';
+  }
+  EXPECT_FALSE(std::signbit(ParseDecimal("-0")));
+}
+
+TEST(ParseDecimal, ReadsBackNumberTextOfShortDecimals) {
+  std::mt19937_64 rng(1993);
+  std::uniform_int_distribution<long long> pfennigs(-10'000'000'000LL, 10'000'000'000LL);
+  std::uniform_int_distribution<long long> mantissa(1, 999'999'999'999'999LL);
+  std::uniform_int_distribution<int> exponent(-40, 40);
+  for (int i = 0; i < 200000; ++i) {
+    const double amount = static_cast<double>(pfennigs(rng)) / 100;
+    ASSERT_EQ(ParseDecimal(NumberTextBare(amount)), amount) << NumberTextBare(amount);
+    const double x = std::stod(std::to_string(mantissa(rng)) + "e" + std::to_string(exponent(rng)));
+    ASSERT_EQ(ParseDecimal(NumberTextBare(x)), x) << NumberTextBare(x);
+  }
+}
+
+}  // namespace
+}  // namespace zebri
