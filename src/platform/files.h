@@ -1,0 +1,30 @@
+// The program's files in the current directory: name lookup, whole-file reads and atomic
+// writes, with failures raised as RunError codes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zebri {
+
+// The exact name when it exists; else the first directory entry (in byte order) whose name
+// matches case-insensitively (ASCII letters only); else the name itself. A name with a '/'
+// is looked up in its directory.
+std::string ResolveName(const std::string& name);
+
+// All bytes of the file. Throws RunError with the mapped code (missing file 53, ...).
+std::string ReadWholeFile(const std::string& name);
+
+// Replaces the file's contents: writes a temporary file in the same directory, syncs it and
+// renames it over the old one, so a failure part-way leaves the old file as it was and a
+// repeated write ends with the file holding the bytes once. An existing file that may not be
+// written (read-only) is not replaced. Throws RunError with the mapped code (no permission or
+// read-only 70, disk full 61, ...); the temporary file is removed on failure.
+void WriteFileAtomically(const std::string& name, std::string_view bytes);
+
+// Test seam: the next `times` reads, or writes, fail as if the system had reported the errno
+// value `err`. A failing write strikes after part of the bytes reached the temporary file.
+enum class FileOp { Read, Write };
+void InjectFileFault(FileOp op, int err, int times);
+
+}  // namespace zebri
