@@ -1,0 +1,88 @@
+// The printer on "LPT1:", driven line by line: text, tabs, plain numbers, control strings and
+// line ends, with the line width and the wrap a printer applies. The bytes of a line are kept
+// until its line end and then handed to the sink in one go, so a failed line is not half
+// printed and printing it again does not repeat any bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace zebri {
+
+// Where the printer's bytes go. write() delivers all of its bytes or none of them and raises
+// a RunError (24 time-out, 27 out of paper, 57 device error) when it delivers none.
+class PrinterSink {
+ public:
+  virtual ~PrinterSink() = default;
+  virtual void open() = 0;   // start of a printout; opening an open sink does nothing
+  virtual void write(std::string_view bytes) = 0;
+  virtual void close() = 0;  // end of a printout; never fails
+};
+
+// "LPT1:" as the file LPT1.PRN in the current directory, opened for appending per printout.
+// Every failure of the file is a device error (57); a write that fails part-way is cut back,
+// so the file never holds part of a line.
+class FilePrinterSink : public PrinterSink {
+ public:
+  explicit FilePrinterSink(std::string path = "LPT1.PRN") : path_(std::move(path)) {}
+  ~FilePrinterSink() override { close(); }
+  FilePrinterSink(const FilePrinterSink&) = delete;
+  FilePrinterSink& operator=(const FilePrinterSink&) = delete;
+
+  void open() override;
+  // Opens the file first when no printout has opened it, so no bytes are lost.
+  void write(std::string_view bytes) override;
+  void close() override;
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+class Printer {
+ public:
+  static constexpr int kDefaultWidth = 80;
+
+  explicit Printer(PrinterSink& sink) : sink_(sink) {}
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
+
+  // A printout starts at the beginning of a line. The width is kept from printout to printout.
+  void open();
+  // Sends a line that has not been ended as it stands, then closes the sink (also when the
+  // sending fails, which raises its RunError afterwards).
+  void close();
+
+  // Text without a line end. A character that would stand past the width goes on a new line.
+  void print(std::string_view cp437);
+  // Pads with blanks up to column n (1-based, taken as 1 to the width); when the line already
+  // stands past column n, a new line is started first.
+  void tab(int column);
+  // A plain number: its NumberText followed by one blank.
+  void printNumber(std::string_view numberText);
+  // CR LF, and the line goes to the sink. When the sink fails the line is dropped and the
+  // printer stands at the start of a line again: the failed step prints the line anew.
+  void endLine();
+  // A control string as a line of its own: the string and CR LF (an empty one gives an
+  // empty line).
+  void controlLine(std::string_view code);
+
+  void setWidth(int width) { width_ = width < 1 ? 1 : width; }
+  int width() const { return width_; }
+  // The column the next character goes to, 1-based.
+  int column() const { return used_ + 1; }
+  // The bytes of the current line that have not been sent yet.
+  const std::string& pending() const { return line_; }
+
+ private:
+  void newLine();
+  void send();
+
+  PrinterSink& sink_;
+  std::string line_;
+  int used_ = 0;  // characters on the current printed line
+  int width_ = kDefaultWidth;
+};
+
+}  // namespace zebri

@@ -1,0 +1,265 @@
+// The printer: line ends, tabs, the width wrap and the control lines, the failing test
+// device, and LPT1.PRN.
+#include "printer/printer.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/run_error.h"
+#include "printer/test_printer_sink.h"
+#include "support/temp_dir.h"
+
+namespace zebri {
+namespace {
+
+using testing::TempDir;
+
+// Shows CR, LF, ESC and other control bytes readably in a failed comparison.
+std::string Visible(const std::string& bytes) {
+  std::string s;
+  for (unsigned char c : bytes) {
+    if (c == '\r') s += "<CR>";
+    else if (c == '\n') s += "<LF>";
+    else if (c == 27) s += "<ESC>";
+    else if (c < 32 || c >= 127) s += "<" + std::to_string(c) + ">";
+    else s += static_cast<char>(c);
+  }
+  return s;
+}
+
+std::string Chars(int n, char c = 'x') { return std::string(static_cast<std::size_t>(n), c); }
+
+struct LineCase {
+  const char* name;
+  std::function<void(Printer&)> run;
+  std::string bytes;  // what the printer receives
+};
+
+TEST(Printer, LinesTabsWidthAndControlStrings) {
+  const LineCase cases[] = {
+      {"text and line end", [](Printer& p) { p.print("AB"); p.print("C"); p.endLine(); }, "ABC\r\n"},
+      {"empty line", [](Printer& p) { p.endLine(); }, "\r\n"},
+      {"tab pads to the column",
+       [](Printer& p) { p.print("ab"); p.tab(5); p.print("x"); p.endLine(); }, "ab  x\r\n"},
+      {"tab at the column pads nothing",
+       [](Printer& p) { p.print("abcd"); p.tab(5); p.print("x"); p.endLine(); }, "abcdx\r\n"},
+      {"tab behind the column starts a new line",
+       [](Printer& p) { p.print("abcdef"); p.tab(3); p.print("x"); p.endLine(); },
+       "abcdef\r\n  x\r\n"},
+      {"tab one column back", [](Printer& p) { p.print("abcde"); p.tab(5); p.endLine(); },
+       "abcde\r\n    \r\n"},
+      {"tab beyond the width stops at the last column",
+       [](Printer& p) { p.setWidth(10); p.tab(15); p.print("y"); p.endLine(); },
+       Chars(9, ' ') + "y\r\n"},
+      {"plain number with its blank",
+       [](Printer& p) { p.print("Klasse:"); p.printNumber(" 1"); p.printNumber(" .5"); p.endLine(); },
+       "Klasse: 1  .5 \r\n"},
+      {"CP437 passes unchanged", [](Printer& p) { p.print("\x84\x94\x81\xe1\xc4\xcd"); p.endLine(); },
+       "\x84\x94\x81\xe1\xc4\xcd\r\n"},
+      {"control line", [](Printer& p) { p.controlLine("\x1b@"); p.controlLine("\x1b(s16.66H"); },
+       "\x1b@\r\n\x1b(s16.66H\r\n"},
+      {"empty control string gives an empty line", [](Printer& p) { p.controlLine(""); }, "\r\n"},
+      {"control string after text stays on that line",
+       [](Printer& p) { p.print("ab"); p.controlLine("\x0c"); }, "ab\x0c\r\n"},
+      {"a full line of 80 ends once", [](Printer& p) { p.print(Chars(80)); p.endLine(); },
+       Chars(80) + "\r\n"},
+      {"the 81st character wraps", [](Printer& p) { p.print(Chars(81)); p.endLine(); },
+       Chars(80) + "\r\nx\r\n"},
+      {"wrap counts from the new line", [](Printer& p) { p.print(Chars(170)); p.endLine(); },
+       Chars(80) + "\r\n" + Chars(80) + "\r\n" + Chars(10) + "\r\n"},
+      {"tab after a full line", [](Printer& p) { p.print(Chars(80)); p.tab(3); p.print("y"); p.endLine(); },
+       Chars(80) + "\r\n  y\r\n"},
+      {"tab to the last column, then a wrap",
+       [](Printer& p) { p.tab(80); p.print("ab"); p.endLine(); }, Chars(79, ' ') + "a\r\nb\r\n"},
+      {"width 140 keeps a table line of 133",
+       [](Printer& p) { p.setWidth(140); p.print(Chars(133)); p.tab(140); p.print("z"); p.endLine(); },
+       Chars(133) + Chars(6, ' ') + "z\r\n"},
+      {"width 140 wraps the 141st",
+       [](Printer& p) { p.setWidth(140); p.print(Chars(141)); p.endLine(); },
+       Chars(140) + "\r\nx\r\n"},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPrinterSink sink;
+    Printer p(sink);
+    p.open();
+    c.run(p);
+    p.close();
+    EXPECT_EQ(Visible(sink.bytes), Visible(c.bytes));
+    EXPECT_EQ(p.column(), 1);
+  }
+}
+
+// One write per ended line, wrapped parts included; the width outlives a printout.
+TEST(Printer, SendsEachLineInOneWriteAndKeepsTheWidth) {
+  TestPrinterSink sink;
+  Printer p(sink);
+  EXPECT_EQ(p.width(), 80);
+  p.open();
+  p.print("ab");
+  EXPECT_EQ(p.column(), 3);
+  EXPECT_TRUE(sink.writes.empty());
+  p.tab(79);
+  p.print("cde");
+  p.endLine();
+  p.setWidth(140);
+  p.controlLine("\x1b@");
+  p.close();
+  ASSERT_EQ(sink.writes.size(), 2u);
+  EXPECT_EQ(Visible(sink.writes[0]), Visible("ab" + Chars(76, ' ') + "cd\r\ne\r\n"));
+  EXPECT_EQ(sink.opens, 1);
+  EXPECT_EQ(sink.closes, 1);
+
+  p.open();
+  EXPECT_EQ(p.width(), 140);
+  p.print(Chars(100));
+  p.close();  // an unended line goes out as it stands
+  EXPECT_EQ(sink.writes.back(), Chars(100));
+  EXPECT_EQ(sink.opens, 2);
+}
+
+// A failing line leaves no byte behind and the printer at the start of a line; printing it
+// again delivers it once.
+TEST(Printer, FailedLineIsDroppedWholeAndPrintedAgainOnce) {
+  struct Case {
+    int code;
+    bool byLine;  // fault at the line, else at the write
+  };
+  for (Case c : {Case{errc::OutOfPaper, true}, Case{errc::DeviceTimeout, false},
+                 Case{errc::DeviceError, true}}) {
+    SCOPED_TRACE(c.code);
+    TestPrinterSink sink;
+    if (c.byLine) sink.failAtLine(3, c.code);
+    else sink.failAtWrite(2, c.code);
+    Printer p(sink);
+    p.open();
+    p.controlLine("\x1b@");
+    p.print("Zeile");
+    p.tab(20);
+    p.print(Chars(70));  // wraps: lines 2 and 3 travel in one write
+    try {
+      p.endLine();
+      ADD_FAILURE() << "no failure";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.code, c.code);
+    }
+    EXPECT_EQ(Visible(sink.bytes), "<ESC>@<CR><LF>");
+    EXPECT_EQ(p.column(), 1);
+    EXPECT_TRUE(p.pending().empty());
+    p.print("Zeile");
+    p.tab(20);
+    p.print(Chars(70));
+    p.endLine();
+    p.close();
+    EXPECT_EQ(Visible(sink.bytes), Visible("\x1b@\r\nZeile" + Chars(14, ' ') + Chars(61) + "\r\n" +
+                                           Chars(9) + "\r\n"));
+    EXPECT_EQ(sink.failures, 1);
+  }
+}
+
+TEST(TestPrinterSink, FaultLastsItsCountOrUntilCleared) {
+  TestPrinterSink sink;
+  sink.failAtWrite(2, errc::OutOfPaper, 2);
+  auto fails = [&](std::string_view bytes) {
+    try {
+      sink.write(bytes);
+      return false;
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.code, errc::OutOfPaper);
+      return true;
+    }
+  };
+  EXPECT_FALSE(fails("a\r\n"));
+  EXPECT_TRUE(fails("b\r\n"));
+  EXPECT_TRUE(fails("b\r\n"));
+  EXPECT_FALSE(fails("b\r\n"));
+  EXPECT_FALSE(fails("c\r\n"));
+
+  sink.failAtLine(5, errc::OutOfPaper, -1);
+  EXPECT_FALSE(fails("d\r\n"));  // line 4
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(fails("e\r\n"));
+  sink.clearFault();
+  EXPECT_FALSE(fails("e\r\n"));
+  EXPECT_EQ(sink.bytes, "a\r\nb\r\nc\r\nd\r\ne\r\n");
+  EXPECT_EQ(sink.failures, 7);
+  EXPECT_EQ(sink.lines(), 5);
+}
+
+std::string RunPrintout(FilePrinterSink& sink, const std::string& text) {
+  Printer p(sink);
+  p.open();
+  p.print(text);
+  p.endLine();
+  p.close();
+  return text + "\r\n";
+}
+
+// LPT1.PRN in the current directory, appended to by each printout, bytes unchanged.
+TEST(FilePrinterSink, AppendsEachPrintoutToLpt1Prn) {
+  TempDir dir;
+  dir.write("LPT1.PRN", "alt\r\n");
+  FilePrinterSink sink;
+  std::string expected = "alt\r\n";
+  expected += RunPrintout(sink, "\x1b@\x84 erste");
+  expected += RunPrintout(sink, "zweite \xcd");
+  EXPECT_EQ(Visible(dir.read("LPT1.PRN")), Visible(expected));
+}
+
+TEST(FilePrinterSink, FileFailuresAreDeviceErrors) {
+  TempDir dir;
+  FilePrinterSink missingDir("fehlt/LPT1.PRN");
+  try {
+    missingDir.open();
+    ADD_FAILURE() << "opened";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.code, errc::DeviceError);
+  }
+  FilePrinterSink full("/dev/full");
+  Printer p(full);
+  p.open();
+  p.print("x");
+  try {
+    p.endLine();
+    ADD_FAILURE() << "written";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.code, errc::DeviceError);
+  }
+}
+
+// A write that stops part-way (here at the file size limit) is cut back: the file never holds
+// part of a line, and once there is room the line arrives whole.
+TEST(FilePrinterSink, PartWrittenLineIsCutBack) {
+  TempDir dir;
+  dir.write("LPT1.PRN", "12345");
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 10;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  FilePrinterSink sink;
+  Printer p(sink);
+  p.open();
+  p.print("abcdefgh");
+  int code = 0;
+  try {
+    p.endLine();
+  } catch (const RunError& e) {
+    code = e.code;
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(code, errc::DeviceError);
+  EXPECT_EQ(dir.read("LPT1.PRN"), "12345");
+  p.print("abcdefgh");
+  p.endLine();
+  p.close();
+  EXPECT_EQ(dir.read("LPT1.PRN"), "12345abcdefgh\r\n");
+}
+
+}  // namespace
+}  // namespace zebri
