@@ -1,0 +1,50 @@
+// The field editors: the key loop they share, and the numeric field editor built on it.
+// The screen cells are the edit buffer: the caller draws the field's content, the editor changes
+// the cells in place and reads them back when the field is left with a value.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ui/ui.h"
+
+namespace zebri {
+
+// Edits the numeric field ui.field describes. On return ui.field.exitCode tells how it was left:
+// "" accepted (numberValue, textValue set), "1" back unchanged, "2" on unchanged (with
+// enterOnUntouched "AN" when the key was Enter), "3" accepted and back. Input errors beep, and
+// with ui.inWageForm other than "1" also show a message on the footer line and wait for a key.
+// Esc throws Jump{Target::StartScreen}.
+void EditNumberField(Ui& ui);
+
+// What a typed key other than Enter and Esc does in a field.
+enum class TypedAction {
+  Place,   // written into the field, over the cell or inserted
+  Edit,    // Backspace or Ctrl+G: an editing key
+  Ignore,  // taken, but not placed
+  Refuse,  // refused: reported, the field does not change
+};
+
+struct TypedKey {
+  TypedAction action;
+  std::uint8_t ch;      // the character to place
+  bool wipesField;      // typed on the first cell, it wipes the field first
+};
+
+// Where the two editors differ.
+struct FieldRules {
+  TypedKey (*classify)(std::uint8_t ch);
+  void (*refuse)(Ui& ui);
+  // Reads the field that is being left with a value; false when it reported an input error
+  // and the edit goes on.
+  bool (*take)(Ui& ui, int startColumn);
+  bool marksEnterOnUntouched;  // Enter on the untouched first cell sets enterOnUntouched "AN"
+};
+
+// The key loop of both editors on ui.field.
+void EditFieldCells(Ui& ui, const FieldRules& rules);
+
+// The field's characters left to right; cells holding a blank (code 32) are dropped.
+std::string ReadFieldText(const Console& con, int row, int startColumn, int width);
+
+}  // namespace zebri
