@@ -2,44 +2,14 @@
 // the time from start-up to the first drawn screen.
 #include <chrono>
 #include <cstdio>
-#include <deque>
 
 #include "app/program.h"
-#include "platform/terminal_render.h"
+#include "support/counting_device.h"
 #include "support/temp_dir.h"
 
-namespace {
-
 using namespace zebri;
-
-struct Stop {};
-
-// Renders every flush like the terminal device and counts the bytes of each.
-class CountingDevice : public ConsoleDevice {
- public:
-  void present(const ScreenCells& cells, const CursorState& cursor) override {
-    const std::size_t n = renderer.render(cells, cursor, TerminalSize{25, 80}).size();
-    if (n > 0) flushes.push_back(n);
-  }
-  Key waitKey() override {
-    if (firstWait == std::chrono::steady_clock::time_point{}) firstWait = std::chrono::steady_clock::now();
-    if (keys.empty()) throw Stop{};
-    Key k = keys.front();
-    keys.pop_front();
-    return k;
-  }
-  std::optional<Key> pollKey() override { return std::nullopt; }
-  void beep() override {}
-  int runCommand(const std::string&) override { return 0; }
-  void setExitMessage(const std::string&) override {}
-
-  TerminalRenderer renderer;
-  std::deque<Key> keys;
-  std::deque<std::size_t> flushes;
-  std::chrono::steady_clock::time_point firstWait{};
-};
-
-}  // namespace
+using zebri::testing::CountingDevice;
+using zebri::testing::Stop;
 
 int main() {
   zebri::testing::TempDir dir;
