@@ -1,0 +1,268 @@
+#include "platform/terminal_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/command.h"
+#include "platform/cp437.h"
+
+namespace zebri {
+
+namespace {
+
+// What the signal handlers need; only async-signal-safe work touches it from a handler.
+struct TerminalState {
+  volatile sig_atomic_t raw = 0;      // the terminal is ours and must be given back
+  volatile sig_atomic_t resized = 0;
+  int in = -1;
+  int out = -1;
+  termios original{};
+  int wakeRead = -1;                  // self-pipe: a resize wakes poll()
+  int wakeWrite = -1;
+  bool owned = false;
+};
+
+TerminalState g;
+std::string gExitMessage;  // CP437
+
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT,
+                               SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction gPrevious[std::size(kEndSignals)];
+struct sigaction gPreviousWinch;
+stack_t gPreviousAltStack;
+alignas(16) char gAltStack[64 * 1024];  // handlers still run after a stack overflow
+
+// Cooked mode, colours reset, cursor shown, main screen. Async-signal-safe.
+void RestoreTerminal(int when) {
+  if (!g.raw) return;
+  g.raw = 0;
+  static const char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+  const ssize_t n = write(g.out, kLeave, sizeof kLeave - 1);
+  (void)n;
+  tcsetattr(g.in, when, &g.original);
+}
+
+void OnEndSignal(int sig) {
+  RestoreTerminal(TCSANOW);
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  raise(sig);  // delivered with the default action once the handler returns
+}
+
+void OnResize(int) {
+  const int saved = errno;
+  g.resized = 1;
+  const ssize_t n = write(g.wakeWrite, "w", 1);
+  (void)n;
+  errno = saved;
+}
+
+void PrintExitMessage() {
+  if (gExitMessage.empty()) return;
+  std::string text;
+  for (char c : gExitMessage) {
+    if (c == '\n') text += c;
+    else text += GlyphUtf8(static_cast<std::uint8_t>(c));
+  }
+  text += '\n';
+  gExitMessage.clear();
+  const ssize_t n = write(STDERR_FILENO, text.data(), text.size());
+  (void)n;
+}
+
+void AtExit() {
+  RestoreTerminal(TCSADRAIN);
+  PrintExitMessage();
+}
+
+void InstallHandlers() {
+  stack_t alt{};
+  alt.ss_sp = gAltStack;
+  alt.ss_size = sizeof gAltStack;
+  sigaltstack(&alt, &gPreviousAltStack);
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = OnEndSignal;
+  sa.sa_flags = SA_ONSTACK;
+  for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
+    sigaction(kEndSignals[i], &sa, &gPrevious[i]);
+  sa.sa_handler = OnResize;
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &sa, &gPreviousWinch);
+}
+
+void RemoveHandlers() {
+  for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
+    sigaction(kEndSignals[i], &gPrevious[i], nullptr);
+  sigaction(SIGWINCH, &gPreviousWinch, nullptr);
+  sigaltstack(&gPreviousAltStack, nullptr);
+}
+
+}  // namespace
+
+TerminalDevice::TerminalDevice(int inFd, int outFd) : in_(inFd), out_(outFd) {
+  if (!isatty(in_) || !isatty(out_))
+    throw std::runtime_error(
+        "ZEBRI93 muss in einem Terminal laufen (Ein- und Ausgabe sind kein Terminal).");
+  if (g.owned) throw std::runtime_error("Das Terminal ist bereits in Gebrauch.");
+  termios original{};
+  if (tcgetattr(in_, &original) != 0)
+    throw std::runtime_error("Die Terminal-Einstellungen lassen sich nicht lesen.");
+  int wake[2];
+  if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0)
+    throw std::runtime_error("Kein Kanal für Größenänderungen des Terminals.");
+  g.in = in_;
+  g.out = out_;
+  g.original = original;
+  g.wakeRead = wake[0];
+  g.wakeWrite = wake[1];
+  g.resized = 0;
+  g.owned = true;
+  static const bool atExitRegistered = (std::atexit(AtExit), true);
+  (void)atExitRegistered;
+  InstallHandlers();
+  readSize();
+  enterRawMode();
+  clockMark_ = std::chrono::steady_clock::now();
+}
+
+TerminalDevice::~TerminalDevice() {
+  RestoreTerminal(TCSADRAIN);
+  RemoveHandlers();
+  close(g.wakeRead);
+  close(g.wakeWrite);
+  g.wakeRead = g.wakeWrite = -1;
+  g.owned = false;
+  PrintExitMessage();
+}
+
+// Keeps ISIG so that Ctrl+C still ends the program (restoring the terminal on the way); Ctrl+Z
+// and Ctrl+\ arrive as the bytes 26 and 28, and no flow control swallows Ctrl+S and Ctrl+Q.
+void TerminalDevice::enterRawMode() {
+  termios raw = g.original;
+  raw.c_iflag &= ~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | PARMRK | BRKINT);
+  raw.c_lflag &= ~(ICANON | ECHO | ECHONL | IEXTEN);
+  raw.c_lflag |= ISIG;
+  raw.c_cflag = (raw.c_cflag & ~(CSIZE | PARENB)) | CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+  g.raw = 1;
+  tcsetattr(in_, TCSADRAIN, &raw);
+  writeOut("\x1b[?1049h");
+  renderer_.invalidate();
+}
+
+void TerminalDevice::readSize() {
+  winsize ws{};
+  if (ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+    size_ = {ws.ws_row, ws.ws_col};
+  else
+    size_ = {24, 80};
+}
+
+void TerminalDevice::handleResize() {
+  if (!g.resized) return;
+  g.resized = 0;
+  char buf[64];
+  while (read(g.wakeRead, buf, sizeof buf) > 0) {
+  }
+  readSize();
+  renderer_.invalidate();
+  if (presented_) writeOut(renderer_.render(last_, lastCursor_, size_));
+}
+
+// A terminal that reports the end of input is gone: end as a hang-up would.
+void TerminalDevice::readInput() {
+  char buf[256];
+  const ssize_t n = read(in_, buf, sizeof buf);
+  if (n > 0) {
+    decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+    clockMark_ = std::chrono::steady_clock::now();
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    RestoreTerminal(TCSANOW);
+    raise(SIGHUP);
+  }
+}
+
+void TerminalDevice::tellTime() {
+  using namespace std::chrono;
+  const auto now = steady_clock::now();
+  const auto ms = duration_cast<milliseconds>(now - clockMark_).count();
+  if (ms <= 0) return;
+  decoder_.elapsed(static_cast<int>(std::min<long long>(ms, 1'000'000)));
+  clockMark_ += milliseconds(ms);
+}
+
+void TerminalDevice::writeOut(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(out_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) done += static_cast<std::size_t>(n);
+    else if (n < 0 && errno == EINTR) continue;
+    else return;  // the terminal is gone; its hang-up ends the program
+  }
+}
+
+void TerminalDevice::present(const ScreenCells& cells, const CursorState& cursor) {
+  handleResize();
+  last_ = cells;
+  lastCursor_ = cursor;
+  presented_ = true;
+  const std::string out = renderer_.render(cells, cursor, size_);
+  if (!out.empty()) writeOut(out);
+}
+
+Key TerminalDevice::waitKey() {
+  for (;;) {
+    handleResize();
+    if (auto key = decoder_.next()) return *key;
+    pollfd fds[2] = {{in_, POLLIN, 0}, {g.wakeRead, POLLIN, 0}};
+    const int n = poll(fds, 2, decoder_.pauseLeftMs());
+    if (n < 0 && errno != EINTR) throw std::runtime_error("poll auf dem Terminal fehlgeschlagen");
+    if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) readInput();
+    else tellTime();
+  }
+}
+
+std::optional<Key> TerminalDevice::pollKey() {
+  handleResize();
+  if (auto key = decoder_.next()) return key;
+  pollfd fd{in_, POLLIN, 0};
+  if (poll(&fd, 1, 0) > 0) readInput();
+  else tellTime();
+  return decoder_.next();
+}
+
+void TerminalDevice::beep() { writeOut("\a"); }
+
+int TerminalDevice::runCommand(const std::string& commandLine) {
+  RestoreTerminal(TCSADRAIN);
+  int status = 0;
+  try {
+    status = RunCommandLine(interpreter, commandLine);
+  } catch (...) {
+    enterRawMode();
+    throw;
+  }
+  enterRawMode();
+  g.resized = 1;  // the command may have seen a resize that we did not
+  handleResize();
+  return status;
+}
+
+void TerminalDevice::setExitMessage(const std::string& cp437Text) { gExitMessage = cp437Text; }
+
+}  // namespace zebri
