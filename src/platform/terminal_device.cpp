@@ -194,6 +194,7 @@ void TerminalDevice::readInput() {
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     RestoreTerminal(TCSANOW);
     raise(SIGHUP);
+    std::_Exit(128 + SIGHUP);  // only when SIGHUP is blocked
   }
 }
 
