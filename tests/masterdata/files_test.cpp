@@ -8,13 +8,13 @@
 #include <set>
 
 #include "platform/run_error.h"
-#include "temp_directory.h"
+#include "support/temp_dir.h"
 
 namespace zebri {
 namespace {
 
-using fixture::FileBytes;
-using fixture::PutFile;
+using testing::FileBytes;
+using testing::PutFile;
 
 int CodeOf(auto&& step) {
   try {
@@ -31,7 +31,7 @@ class Files : public ::testing::Test {
     InjectFileFault(FileOp::Read, 0, 0);
     InjectFileFault(FileOp::Write, 0, 0);
   }
-  fixture::TempDirectory dir;
+  testing::TempDir dir;
 };
 
 TEST_F(Files, ResolveNameIgnoresCaseOnlyWhenTheExactNameIsMissing) {

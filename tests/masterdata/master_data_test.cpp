@@ -10,13 +10,13 @@
 
 #include "platform/files.h"
 #include "platform/run_error.h"
-#include "temp_directory.h"
+#include "support/temp_dir.h"
 
 namespace zebri {
 namespace {
 
-using fixture::FileBytes;
-using fixture::PutFile;
+using testing::FileBytes;
+using testing::PutFile;
 
 const char kExampleLine2[] = "8,7,.15,2000,80,1,2\r\n";
 
@@ -174,7 +174,7 @@ class MasterDataStore : public ::testing::Test {
     InjectFileFault(FileOp::Read, 0, 0);
     InjectFileFault(FileOp::Write, 0, 0);
   }
-  fixture::TempDirectory dir;
+  testing::TempDir dir;
 };
 
 TEST_F(MasterDataStore, SaveThenLoadGivesEveryValueBack) {
