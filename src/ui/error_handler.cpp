@@ -82,32 +82,26 @@ ErrorOutcome HandleRunError(Ui& ui, int code, ErrorPlace place, int stepNumber) 
     }
   }
 
-  // 7. Disk and file messages.
+  // 7. Disk and file messages: retried after the key, except a file that ends too early.
+  struct DiskMessage {
+    int code;
+    const char* text;
+    int blanks;
+  };
+  static constexpr DiskMessage kDiskMessages[] = {
+      {errc::DriveNotReady, " Laufwerk nicht bereit !  ", 49},
+      {errc::DiskMediaError, " Diskettenfehler !        ", 49},
+      {errc::WriteProtected, " Diskette ist schreibgeschützt", 46},
+      {errc::DiskFull, " Diskette bzw. Festplatte voll", 46},
+      {errc::PastEndOfFile, "Die Dateien sind nicht in Ordnung", 45},
+  };
   con.setColours(ui.colours.status);
-  switch (code) {
-    case errc::DriveNotReady:
-      FooterMessage(ui, Padded(" Laufwerk nicht bereit !  ", 49));
-      con.setColours(ui.colours.normal);
-      return ErrorOutcome::Retry;
-    case errc::DiskMediaError:
-      FooterMessage(ui, Padded(" Diskettenfehler !        ", 49));
-      con.setColours(ui.colours.normal);
-      return ErrorOutcome::Retry;
-    case errc::WriteProtected:
-      FooterMessage(ui, Padded(" Diskette ist schreibgeschützt", 46));
-      con.setColours(ui.colours.normal);
-      return ErrorOutcome::Retry;
-    case errc::DiskFull:
-      FooterMessage(ui, Padded(" Diskette bzw. Festplatte voll", 46));
-      con.setColours(ui.colours.normal);
-      return ErrorOutcome::Retry;
-    case errc::PastEndOfFile: {
-      const std::string text = Padded("Die Dateien sind nicht in Ordnung", 45);
-      FooterMessage(ui, text);
-      con.setColours(ui.colours.normal);
-      EndProgram(ui, Cp437("Die Dateien sind nicht in Ordnung"));
-    }
-    default: break;
+  for (const DiskMessage& m : kDiskMessages) {
+    if (m.code != code) continue;
+    FooterMessage(ui, Padded(m.text, m.blanks));
+    con.setColours(ui.colours.normal);
+    if (code == errc::PastEndOfFile) EndProgram(ui, Cp437(m.text));
+    return ErrorOutcome::Retry;
   }
 
   // 8. The printer does not answer.

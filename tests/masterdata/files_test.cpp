@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/run_error.h"
+#include "support/file_test.h"
 #include "support/temp_dir.h"
 
 namespace zebri {
@@ -16,23 +17,8 @@ namespace {
 using testing::FileBytes;
 using testing::PutFile;
 
-int CodeOf(auto&& step) {
-  try {
-    step();
-  } catch (const RunError& e) {
-    return e.code;
-  }
-  return 0;
-}
-
-class Files : public ::testing::Test {
- protected:
-  void TearDown() override {
-    InjectFileFault(FileOp::Read, 0, 0);
-    InjectFileFault(FileOp::Write, 0, 0);
-  }
-  testing::TempDir dir;
-};
+using testing::CodeOf;
+using Files = testing::FileTest;
 
 TEST_F(Files, ResolveNameIgnoresCaseOnlyWhenTheExactNameIsMissing) {
   EXPECT_EQ(ResolveName("Stamm.dat"), "Stamm.dat");

@@ -10,6 +10,7 @@
 
 #include "platform/files.h"
 #include "platform/run_error.h"
+#include "support/file_test.h"
 #include "support/temp_dir.h"
 
 namespace zebri {
@@ -159,23 +160,8 @@ TEST(PrinterCodes, FollowThePrinterType) {
   }
 }
 
-int CodeOf(auto&& step) {
-  try {
-    step();
-  } catch (const RunError& e) {
-    return e.code;
-  }
-  return 0;
-}
-
-class MasterDataStore : public ::testing::Test {
- protected:
-  void TearDown() override {
-    InjectFileFault(FileOp::Read, 0, 0);
-    InjectFileFault(FileOp::Write, 0, 0);
-  }
-  testing::TempDir dir;
-};
+using testing::CodeOf;
+using MasterDataStore = testing::FileTest;
 
 TEST_F(MasterDataStore, SaveThenLoadGivesEveryValueBack) {
   SaveMasterData(Example());
