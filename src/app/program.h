@@ -3,17 +3,21 @@
 
 #include <string>
 
-#include "engine/wage_case.h"
+#include "engine/engine.h"
 #include "masterdata/master_data.h"
 #include "platform/date.h"
+#include "printer/printer.h"
 #include "ui/console.h"
 #include "ui/navigation.h"
 #include "ui/ui.h"
+#include "workflow/wage_screens.h"
 
 namespace zebri {
 
 struct Program {
-  explicit Program(ConsoleDevice& device) : con(device), ui(con) {}
+  explicit Program(ConsoleDevice& device) : Program(device, nullptr) {}
+  // Prints to the given sink instead of LPT1.PRN (tests).
+  Program(ConsoleDevice& device, PrinterSink& sink) : Program(device, &sink) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
@@ -22,9 +26,20 @@ struct Program {
   MasterData master;
   PrinterCodes printerCodes;
   WageCase wageCase;
+  WageResult wageResult;
+  NetSearch netSearch;
+  FilePrinterSink lpt1;
+  Printer printer;
+  WorkflowState wageFlow;
   int menuSelection = 1;
   Date (*today)() = SystemDate;
+
+ private:
+  Program(ConsoleDevice& device, PrinterSink* sink) : con(device), ui(con), printer(sink ? *sink : lpt1) {}
 };
+
+// The wage workflow's view of the program's records.
+WageScreens WageScreensOf(Program& p);
 
 // Start-up: video, footer texts, master data, the wage case's start values. Returns the first
 // target (the start screen).

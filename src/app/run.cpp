@@ -6,17 +6,32 @@ namespace zebri {
 
 namespace {
 
+Target WageFlow(Program& p, Target (*screen)(WageScreens&)) {
+  WageScreens s = WageScreensOf(p);
+  return screen(s);
+}
+
 Target Enter(Program& p, Target t) {
   switch (t) {
     case Target::StartScreen: return ShowStartScreen(p);
     case Target::StartScreenRedraw: return RedrawStartScreen(p);
     case Target::Manual: return ShowManual(p);
+    case Target::WageFormOpen: return WageFlow(p, OpenWageCaseForm);
+    case Target::WageFormRedraw: return WageFlow(p, RedrawWageCaseForm);
+    case Target::WageFormContinue: return WageFlow(p, ContinueAtWageField);
+    case Target::Calculation: return WageFlow(p, RunCalculation);
+    case Target::ResultKeyWait: return WageFlow(p, ResultKeyWait);
     case Target::End: return Target::End;
     default: return Target::StartScreen;  // entries this build does not offer
   }
 }
 
 }  // namespace
+
+WageScreens WageScreensOf(Program& p) {
+  return WageScreens{p.ui,     p.wageCase,     p.wageResult, p.netSearch,
+                     p.master, p.printerCodes, p.printer,    p.wageFlow};
+}
 
 int RunProgram(Program& p) {
   Target t;

@@ -115,7 +115,9 @@ int MenuKeyLoop(Program& p) {
 
 }  // namespace
 
-bool MenuEntryAvailable(int entry) { return entry == kManualEntry || entry == kEndEntry; }
+bool MenuEntryAvailable(int entry) {
+  return entry == 1 || entry == 5 || entry == kManualEntry || entry == kEndEntry;
+}
 
 Target StartProgram(Program& p) {
   p.ui.video = DetectVideo();

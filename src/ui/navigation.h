@@ -10,6 +10,7 @@ enum class Target {
   WageFormOpen,
   WageFormRedraw,
   WageFormContinue,
+  Calculation,        // the wage case form's last field: calculate and show the result
   ResultKeyWait,
   MasterDataEntry,
   IncomeTax,

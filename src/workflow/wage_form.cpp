@@ -1,0 +1,282 @@
+// The wage case form: a chain of field states over one table of fields. Every value shown is
+// the current content of the wage case, so a calculation starts from the previous one.
+#include <array>
+#include <cmath>
+
+#include "platform/cp437.h"
+#include "ui/number_editor.h"
+#include "ui/number_text.h"
+#include "workflow/wage_screens.h"
+
+namespace zebri {
+
+namespace {
+
+// Field numbers of the chain; kCalculate is where the last field leads forward.
+enum : int {
+  kPeriod = 1,
+  kPeriodCount,
+  kTableKind,
+  kHealthFund,
+  kPension,
+  kUnemployment,
+  kChurchTax,
+  kTaxClass,
+  kChildren,
+  kAllowance,
+  kGrossWage,
+  kTaxableWage,
+  kInsurableWage,
+  kAdjustment,
+  kCalculate,
+};
+
+// Accepted values: min to max in steps of `step` (0: any value up to max).
+struct Accepted {
+  double min;
+  double max;
+  double step;
+};
+
+constexpr double kNoMinimum = -INFINITY;
+constexpr Accepted kAnyValue{kNoMinimum, INFINITY, 0};
+constexpr Accepted kAmount{kNoMinimum, 20000000, 0};
+
+struct FormField {
+  double WageCase::*value;
+  int row;
+  int inputColumn;
+  int width;
+  int maxIntegerPlaces;
+  const char* mask;
+  int displayColumn;
+  bool checked;  // unchecked fields take any value
+  Accepted accepted;
+  int back;
+  int forward;
+  const char* help;  // UTF-8, filled with blanks to 76; null: built when the form is drawn
+};
+
+// Back and forward targets for the plain case; the day/week count and net-to-gross mode
+// change them (BackTarget, ForwardTarget).
+const std::array<FormField, 14> kFields = {{
+    {&WageCase::period, 5, 23, 2, 1, "#", 24, true, {0, 4, 1}, kPeriod, kTableKind,
+     "1 Monatstabelle     2 Tagestabelle     3 Wochentabelle     4 Jahrestabelle"},
+    {&WageCase::periodCount, 5, 35, 3, 2, "##", 36, false, kAnyValue, kPeriod, kTableKind,
+     "1 Monatstabelle     2 Tagestabelle     3 Wochentabelle     4 Jahrestabelle"},
+    {&WageCase::tableKind, 6, 23, 2, 1, "#", 24, true, {1, 2, 1}, kPeriod, kHealthFund,
+     "1 allgemeine Steuertabelle (normal)  2 besondere Steuertabelle (z.B. Beamte)"},
+    {&WageCase::healthFund, 7, 23, 2, 1, "#", 24, true, {0, 5, 1}, kTableKind, kPension, nullptr},
+    {&WageCase::pensionInsured, 8, 23, 2, 1, "#", 24, true, {0, 1, 1}, kHealthFund, kUnemployment,
+     "0  rentenversicherungfrei (z.B. Beamte)      1 rentenversicherungspflichtig"},
+    {&WageCase::unemploymentInsured, 9, 23, 2, 1, "#", 24, true, {0, 1, 1}, kPension, kChurchTax,
+     "0  arbeitslosenversicherungsfrei      1  arbeitslosenversicherungspflichtig"},
+    {&WageCase::churchTaxLiable, 10, 23, 2, 1, "#", 24, true, {0, 1, 1}, kUnemployment, kTaxClass,
+     "0  keine Kirchensteuer                            1  kirchensteuerpflichtig"},
+    {&WageCase::taxClass, 12, 23, 2, 1, "#", 24, true, {0, 6, 1}, kChurchTax, kChildren,
+     "Steuerklasse lt. Lohnsteuerkarte"},
+    {&WageCase::childAllowances, 13, 23, 5, 2, "##.#", 24, true, {0, 12, 0.5}, kTaxClass, kAllowance,
+     "Anzahl der Kinderfreibeträge lt. Lohnsteuerkarte"},
+    {&WageCase::periodAllowance, 14, 23, 11, 7, "#######.##", 24, false, kAnyValue, kChildren,
+     kGrossWage, "je nach Tabelle Monats/Tages/Wochen/Jahresfreibetrag lt. Lohnsteuerkarte"},
+    {&WageCase::grossWage, 16, 23, 11, 7, "#######.##", 24, false, kAnyValue, kAllowance,
+     kTaxableWage, nullptr},
+    {&WageCase::taxableWage, 17, 23, 11, 7, "#######.##", 24, true, kAmount, kGrossWage,
+     kInsurableWage, "<──┘ = BRUTTOLOHN Übernehmen                              ↓  = Überspringen "},
+    {&WageCase::insurableWage, 18, 23, 11, 7, "#######.##", 24, true, kAmount, kTaxableWage,
+     kAdjustment, "<──┘ = Steuerpflichtigen Lohn übernehmen                  ↓  = Überspringen "},
+    {&WageCase::payoutAdjustment, 19, 23, 11, 7, "#######.##", 24, true, kAmount, kInsurableWage,
+     kCalculate, "z.B. Vorschuß (mit Minuszeichen) oder Festbetrag bei freiwillig Versicherten"},
+}};
+
+struct FormLabel {
+  int row;
+  const char* text;
+  double WageCase::*value;
+  const char* mask;
+};
+
+const std::array<FormLabel, 13> kLabels = {{
+    {5, "Steuertabelle..... <  >", &WageCase::period, "#"},
+    {6, "Tabellenart....... <  >", &WageCase::tableKind, "#"},
+    {7, "Krankenkasse...... <  >", &WageCase::healthFund, "#"},
+    {8, "Rentenversich.pfl. <  >", &WageCase::pensionInsured, "#"},
+    {9, "Arb.l.versich.pfl. <  >", &WageCase::unemploymentInsured, "#"},
+    {10, "Kirchensteuerpfl.. <  >", &WageCase::churchTaxLiable, "#"},
+    {12, "Steuerklasse...... <  >", &WageCase::taxClass, "#"},
+    {13, "Kinderfreibeträge. <     >", &WageCase::childAllowances, "##.#"},
+    {14, "Freibetrag........ <           >", &WageCase::periodAllowance, "#######.##"},
+    {16, nullptr, &WageCase::grossWage, "#######.##"},  // the label follows the mode
+    {17, "Steuerpflichtig... <           >", &WageCase::taxableWage, "#######.##"},
+    {18, "Sozialvers.pfl.... <           >", &WageCase::insurableWage, "#######.##"},
+    {19, "Abzug/Zuzahlung... <           >", &WageCase::payoutAdjustment, "#######.##"},
+}};
+
+constexpr int kHelpWidth = 76;
+
+std::string HelpText(const char* utf8) {
+  std::string s = Cp437(utf8);
+  if (s.size() < kHelpWidth) s.append(kHelpWidth - s.size(), ' ');
+  return s;
+}
+
+bool NetToGross(const WageScreens& s) { return s.wageCase.grossFromNet != "0"; }
+bool DayOrWeek(const WageCase& c) { return c.period == kPeriodDay || c.period == kPeriodWeek; }
+
+bool IsAccepted(const FormField& f, double v) {
+  if (!f.checked) return true;
+  const Accepted& a = f.accepted;
+  if (!(v >= a.min && v <= a.max)) return false;
+  if (a.step == 0) return true;
+  const double steps = (v - a.min) / a.step;
+  return steps == std::floor(steps);
+}
+
+// "  Tage <   >" or "Wochen <   >" and the count, for the day and week periods only.
+void ShowPeriodCountLabel(WageScreens& s) {
+  const WageCase& c = s.wageCase;
+  if (!DayOrWeek(c)) return;
+  s.ui.con.print(5, 27, c.period == kPeriodDay ? "  Tage <   >" : "Wochen <   >");
+  s.ui.con.print(5, 36, FormatMasked("##", c.periodCount));
+}
+
+int BackTarget(const WageScreens& s, int no) {
+  if (no == kTableKind && DayOrWeek(s.wageCase)) return kPeriodCount;
+  if (no == kAdjustment && NetToGross(s)) return kGrossWage;
+  return kFields[no - 1].back;
+}
+
+int ForwardTarget(WageScreens& s, int no) {
+  Console& con = s.ui.con;
+  if (no == kPeriod && DayOrWeek(s.wageCase)) {
+    ShowPeriodCountLabel(s);
+    return kPeriodCount;
+  }
+  if (no == kGrossWage && NetToGross(s)) {
+    // The search moves the taxable and insurable wage with the gross wage.
+    const std::string skipped = Cp437("  entfällt ");
+    con.print(17, 23, skipped);
+    con.print(18, 23, skipped);
+    return kAdjustment;
+  }
+  return kFields[no - 1].forward;
+}
+
+const std::string& HelpLine(const WageScreens& s, int no) {
+  static const auto fixed = [] {
+    std::array<std::string, kFields.size()> lines;
+    for (std::size_t i = 0; i < kFields.size(); ++i)
+      if (kFields[i].help) lines[i] = HelpText(kFields[i].help);
+    return lines;
+  }();
+  if (no == kHealthFund) return s.state.fundHelpLine;
+  if (no == kGrossWage) return s.state.wageHelpLine;
+  return fixed[no - 1];
+}
+
+// One field from its help line to the field that follows.
+int EditWageField(WageScreens& s, int no) {
+  Ui& ui = s.ui;
+  Console& con = ui.con;
+  const FormField& f = kFields[no - 1];
+  double& value = s.wageCase.*f.value;
+  InputField& in = ui.field;
+  for (;;) {
+    if (no == kHealthFund) {
+      // The fund line can be shorter than the line it replaces.
+      con.setColours(ui.colours.normal);
+      con.print(21, 3, ui.footers.footerBlank);
+    }
+    con.setColours(ui.colours.status);
+    con.print(21, 3, HelpLine(s, no));
+    con.setColours(ui.colours.normal);
+    if (no == kPeriod) con.print(5, 27, std::string(12, ' '));
+
+    in.blankMask = std::string(static_cast<std::size_t>(f.width), ' ');
+    in.width = f.width;
+    in.maxIntegerPlaces = f.maxIntegerPlaces;
+    in.exitCode.clear();
+    in.row = f.row;
+    in.column = f.inputColumn;
+    EditNumberField(ui);
+
+    const std::string exit = in.exitCode;
+    if (exit == "1") return BackTarget(s, no);
+    if (exit != "2") value = in.numberValue;
+    if (no == kAllowance && exit == "2") return ForwardTarget(s, no);
+    if (no == kPeriodCount && value == 0) value = 1;
+    if (!IsAccepted(f, value)) {
+      // The refused value stays stored until it is replaced.
+      con.beep();
+      con.locate(f.row, f.inputColumn);
+      con.write(in.blankMask);
+      continue;
+    }
+    if (in.enterOnUntouched == "AN") {
+      if (no == kTaxableWage) value = s.wageCase.grossWage;
+      if (no == kInsurableWage) value = s.wageCase.taxableWage;
+    }
+    con.locate(f.row, f.inputColumn);
+    con.write(in.blankMask);
+    con.locate(f.row, f.displayColumn);
+    con.write(FormatMasked(f.mask, value));
+    return exit == "3" ? BackTarget(s, no) : ForwardTarget(s, no);
+  }
+}
+
+Target EditWageFields(WageScreens& s, int no) {
+  while (no != kCalculate) no = EditWageField(s, no);
+  return Target::Calculation;
+}
+
+}  // namespace
+
+Target OpenWageCaseForm(WageScreens& s) {
+  Ui& ui = s.ui;
+  Console& con = ui.con;
+  ui.inWageForm = "1";
+  con.setColours(ui.colours.normal);
+  ClearFrameInterior(con);
+  con.setColours(ui.colours.title);
+  con.print(2, 19, "N E T T O L O H N B E R E C H N U N G   '93");
+  if (NetToGross(s)) con.print(2, 19, Cp437("N E T T O       ──>     B R U T T O   '93  "));
+  con.setColours(ui.colours.normal);
+  con.print(4, 39, "\xD1");
+  for (int row = 5; row <= 19; ++row) con.print(row, 39, "\xB3");
+  con.print(20, 39, "\xCF");
+  con.print(21, 2, ui.footers.footerBlank);
+  return RedrawWageCaseForm(s);
+}
+
+Target RedrawWageCaseForm(WageScreens& s) {
+  Console& con = s.ui.con;
+  const bool netToGross = NetToGross(s);
+  con.setColours(s.ui.colours.normal);
+  for (const FormLabel& l : kLabels) {
+    const char* text = l.text ? l.text
+                              : netToGross ? "NETTOLOHN......... <           >"
+                                           : "BRUTTOLOHN........ <           >";
+    con.print(l.row, 3, Cp437(text));
+    con.print(l.row, 24, FormatMasked(l.mask, s.wageCase.*l.value));
+    if (l.row == 5) ShowPeriodCountLabel(s);
+  }
+
+  WorkflowState& st = s.state;
+  st.fundHelpLine = "1  ";
+  for (std::size_t i = 0; i < s.master.funds.size(); ++i) {
+    if (i > 0) st.fundHelpLine += "    " + std::to_string(i + 1) + "  ";
+    st.fundHelpLine += s.master.funds[i].name;
+  }
+  st.fundHelpLine += "  ";
+  st.wageHelpLine = HelpText(netToGross ? "Bitte geben Sie den Nettolohn ein"
+                                        : "Gesamter Bruttoarbeitslohn einschl. steuerfreien "
+                                          "Bezügen wie. z.B. Fahrgeld");
+  st.resultHelpLine =
+      Cp437(netToGross ? "ESC ==> Hauptmenü           <D> = Drucken           <──┘ Nächste Berechnung "
+                       : "ESC = Hauptmenü  <D> = Drucken  <V> = Direktvers.   <──┘ Nächste Berechnung ");
+  return EditWageFields(s, kPeriod);
+}
+
+Target ContinueAtWageField(WageScreens& s) { return EditWageFields(s, kGrossWage); }
+
+}  // namespace zebri
