@@ -1,0 +1,122 @@
+// Church tax, insurance contributions and chamber levy of the period entered, in their fixed
+// order. A value that is rounded or cut to pfennigs is stored unrounded first.
+#include "engine/deductions.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "engine/arithmetic.h"
+#include "engine/constants.h"
+
+namespace zebri {
+namespace {
+
+using namespace constants;
+
+double CutToPfennigs(double v) { return Store(Int(100 * Ext(v)) / 100); }
+double RoundToPfennigs(double v) {
+  return Store(Int(100 * (kContributionRoundingAddend + Ext(v))) / 100);
+}
+
+void ChurchTax(const WageCase& c, WageResult& r, const EngineRates& rates) {
+  r.churchChildReduction = 0;
+  if (c.churchTaxLiable == 0) {
+    r.churchTax = 0;
+    return;
+  }
+  if (c.taxClass != 5 && c.taxClass != 6) {
+    double reduction = 0;
+    if (c.period == kPeriodMonth) {
+      reduction = Store(Ext(kChurchChildReductionMonth) * c.childAllowances);
+    } else if (c.period == kPeriodDay) {
+      reduction = Store(Ext(kChurchChildReductionDay) * c.childAllowances * c.periodCount);
+    } else if (c.period == kPeriodWeek) {
+      reduction = Store(Ext(kChurchChildReductionWeek) * c.childAllowances * c.periodCount);
+    } else if (c.period == kPeriodYear) {
+      reduction = Store(Ext(kChurchChildReductionYear) * c.childAllowances);
+    }
+    if (c.taxClass == 4) reduction = Store(Ext(reduction) / 2);
+    r.churchChildReduction = CutToPfennigs(reduction);
+  }
+  const double tax =
+      Store(Ext(rates.churchTaxRate) * (Ext(r.wageTax) - r.churchChildReduction) * kPercentFactor);
+  r.churchTax = CutToPfennigs(tax);
+  if (r.churchTax < 0) r.churchTax = 0;
+}
+
+void CeilingsAndBases(const WageCase& c, WageResult& r) {
+  if (c.period == kPeriodMonth) {
+    r.pensionCeiling = kPensionCeilingMonth;
+    r.healthCeiling = kHealthCeilingMonth;
+  } else if (c.period == kPeriodDay) {
+    r.pensionCeiling = Store(Ext(c.periodCount) * kPensionCeilingDay);
+    r.healthCeiling = Store(Ext(c.periodCount) * kHealthCeilingDay);
+  } else if (c.period == kPeriodWeek) {
+    r.pensionCeiling = Store(Ext(c.periodCount) * kPensionCeilingWeek);
+    r.healthCeiling = Store(Ext(c.periodCount) * kHealthCeilingWeek);
+  } else if (c.period == kPeriodYear) {
+    r.pensionCeiling = kPensionCeilingYear;
+    r.healthCeiling = kHealthCeilingYear;
+  } else {
+    r.pensionCeiling = 0;
+    r.healthCeiling = 0;
+  }
+  const auto capped = [&](double ceiling) {
+    return ceiling < c.insurableWage ? ceiling : c.insurableWage;
+  };
+  r.healthBase = c.healthFund == 0 ? 0 : capped(r.healthCeiling);
+  r.pensionBase = c.pensionInsured == 0 ? 0 : capped(r.pensionCeiling);
+  r.unemploymentBase = c.unemploymentInsured == 0 ? 0 : capped(r.pensionCeiling);
+}
+
+// The fund's rate, or none for a fund number outside 1..5 (never read past the table).
+bool FundRate(const WageCase& c, const EngineRates& rates, double& rate) {
+  const double k = std::nearbyint(c.healthFund);
+  if (!(k >= 1 && k <= 5)) return false;
+  rate = rates.fundRates[static_cast<std::size_t>(k) - 1];
+  return true;
+}
+
+void Contributions(const WageCase& c, WageResult& r, const EngineRates& rates) {
+  double rate = 0;
+  if (c.healthFund == 0 || !FundRate(c, rates, rate)) {
+    r.healthContribution = 0;
+  } else {
+    const double share = Store((Ext(rate) * r.healthBase) / kHealthShareDivisor * kPercentFactor);
+    r.healthContribution = RoundToPfennigs(share);
+  }
+  r.pensionContribution = RoundToPfennigs(Store(Ext(kPensionRate) * r.pensionBase));
+  r.unemploymentContribution = RoundToPfennigs(Store(Ext(kUnemploymentRate) * r.unemploymentBase));
+}
+
+// The threshold and the maximum apply to the whole period entered; a year has no levy.
+void ChamberLevy(const WageCase& c, WageResult& r, const EngineRates& rates) {
+  if (c.period == kPeriodYear) {
+    r.chamberLevy = 0;
+    return;
+  }
+  r.chamberBase = rates.chamberLevyMinGross > c.insurableWage ? 0 : c.insurableWage;
+  r.chamberLevy = Store(Ext(rates.chamberLevyRate) * r.chamberBase * kPercentFactor);
+  if (rates.chamberLevyMax < r.chamberLevy) r.chamberLevy = rates.chamberLevyMax;
+  r.chamberLevy = Store(Ext(kChamberPfennigFactor) * Int(100 * Ext(r.chamberLevy)));
+}
+
+}  // namespace
+
+void computeDeductions(const WageCase& wageCase, WageResult& result, const EngineRates& rates) {
+  ChurchTax(wageCase, result, rates);
+  CeilingsAndBases(wageCase, result);
+  Contributions(wageCase, result, rates);
+  ChamberLevy(wageCase, result, rates);
+}
+
+double computeNetWage(double gross, const WageResult& r) {
+  return Store(Ext(gross) - r.wageTax - r.churchTax - r.healthContribution - r.pensionContribution -
+               r.unemploymentContribution - r.chamberLevy);
+}
+
+double computePayout(const WageCase& wageCase, const WageResult& result) {
+  return Store(Ext(wageCase.payoutAdjustment) + result.netWage);
+}
+
+}  // namespace zebri

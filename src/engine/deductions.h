@@ -1,0 +1,17 @@
+// Church tax, social insurance contributions, chamber levy and the net wage.
+#pragma once
+
+#include "engine/wage_case.h"
+
+namespace zebri {
+
+// Writes churchChildReduction to chamberLevy from the case and result.wageTax; not netWage.
+void computeDeductions(const WageCase& wageCase, WageResult& result, const EngineRates& rates);
+
+// Net wage of gross: gross less the wage tax and every deduction of result.
+double computeNetWage(double gross, const WageResult& result);
+
+// What is paid out: the net wage plus the signed adjustment of the case.
+double computePayout(const WageCase& wageCase, const WageResult& result);
+
+}  // namespace zebri

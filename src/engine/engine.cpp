@@ -1,0 +1,35 @@
+// The engine's entry points: which steps each caller runs, in their fixed order.
+#include "engine/engine.h"
+
+namespace zebri {
+
+void RunTaxOnly(const WageCase& wageCase, WageResult& result) { computeWageTax(wageCase, result); }
+
+void RunQuiet(WageCase& wageCase, WageResult& result, NetSearch& search, const EngineRates& rates) {
+  if (wageCase.grossFromNet != "0") StartNetSearch(wageCase, search);
+  computeWageTax(wageCase, result);
+  computeDeductions(wageCase, result, rates);
+}
+
+void RunFull(WageCase& wageCase, WageResult& result, NetSearch& search, const EngineRates& rates) {
+  RunQuiet(wageCase, result, search, rates);
+  result.netWage = computeNetWage(wageCase.grossWage, result);
+}
+
+void RunTrial(const WageCase& wageCase, WageResult& result, const EngineRates& rates) {
+  computeWageTax(wageCase, result);
+  computeDeductions(wageCase, result, rates);
+  result.netWage = computeNetWage(wageCase.grossWage, result);
+}
+
+SearchOutcome RunNetSearch(WageCase& wageCase, WageResult& result, NetSearch& search,
+                           const EngineRates& rates) {
+  StartNetSearch(wageCase, search);
+  for (;;) {
+    RunTrial(wageCase, result, rates);
+    const SearchOutcome outcome = NetSearchStep(wageCase, search, result.netWage);
+    if (outcome != SearchOutcome::NextTrial) return outcome;
+  }
+}
+
+}  // namespace zebri

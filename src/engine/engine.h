@@ -1,0 +1,33 @@
+// The engine's entry points, one per way the program runs a wage case.
+#pragma once
+
+#include "engine/deductions.h"
+#include "engine/net_search.h"
+#include "engine/tariff.h"
+#include "engine/wage_case.h"
+#include "engine/wage_tax.h"
+
+namespace zebri {
+
+// Tax-only run, for a wage tax table cell: the wage tax and nothing else.
+void RunTaxOnly(const WageCase& wageCase, WageResult& result);
+
+// Quiet run, for the direct insurance comparison: the net-to-gross set-up when the case asks for
+// it, the wage tax, church tax, contributions and chamber levy. The caller forms the net wage.
+void RunQuiet(WageCase& wageCase, WageResult& result, NetSearch& search, const EngineRates& rates);
+
+// Full calculation, as the input form starts it: the quiet run, then the net wage of grossWage.
+// In net-to-gross mode this is the first trial; the result screen goes on with NetSearchStep and
+// RunTrial.
+void RunFull(WageCase& wageCase, WageResult& result, NetSearch& search, const EngineRates& rates);
+
+// One trial of a running search (and every later calculation of the same case): the wage tax,
+// the deductions and the net wage of grossWage.
+void RunTrial(const WageCase& wageCase, WageResult& result, const EngineRates& rates);
+
+// A whole net-to-gross search for the wanted net wage in grossWage, for callers that show
+// nothing between the trials. The result holds the last trial.
+SearchOutcome RunNetSearch(WageCase& wageCase, WageResult& result, NetSearch& search,
+                           const EngineRates& rates);
+
+}  // namespace zebri

@@ -1,0 +1,91 @@
+// The net-to-gross search steps.
+#include "engine/net_search.h"
+
+#include <ostream>
+
+#include "engine/arithmetic.h"
+#include "engine/constants.h"
+
+namespace zebri {
+
+using namespace constants;
+
+std::ostream& operator<<(std::ostream& os, const NetSearch& s) {
+  const auto saved = os.precision(17);
+  os << "{targetNet=" << s.targetNet << ", grossStep=" << s.grossStep
+     << ", taxableStep=" << s.taxableStep << ", insurableStep=" << s.insurableStep
+     << ", foundGross=" << s.foundGross << ", trials=" << s.trials << '}';
+  os.precision(saved);
+  return os;
+}
+
+std::ostream& operator<<(std::ostream& os, SearchOutcome o) {
+  switch (o) {
+    case SearchOutcome::NextTrial:
+      return os << "NextTrial";
+    case SearchOutcome::Found:
+      return os << "Found";
+    case SearchOutcome::Unreachable:
+      return os << "Unreachable";
+  }
+  return os << "SearchOutcome(" << static_cast<int>(o) << ')';
+}
+
+void StartNetSearch(WageCase& c, NetSearch& s) {
+  s.targetNet = c.grossWage;
+  s.foundGross = 0;
+  s.trials = 0;
+  if (s.targetNet < 0) {
+    c.grossWage = c.taxableWage = c.insurableWage = 0;
+    s.grossStep = s.taxableStep = s.insurableStep = 0;
+    return;
+  }
+  c.taxableWage = c.grossWage;
+  c.insurableWage = c.grossWage;
+  const bool class56 = c.taxClass == 5 || c.taxClass == 6;
+  for (double* wage : {&c.grossWage, &c.taxableWage, &c.insurableWage}) {
+    *wage = Store(kSearchStartFactor * Ext(*wage));
+    if (class56) *wage = Store(kSearchStartFactorClass56 * Ext(*wage));
+  }
+  c.grossWage = Store(Ext(c.grossWage) / 2);
+  s.grossStep = Store(Ext(c.grossWage) / 2);
+  c.taxableWage = Store(Ext(c.taxableWage) / 2);
+  s.taxableStep = Store(Ext(c.taxableWage) / 2);
+  c.insurableWage = Store(Ext(c.insurableWage) / 2);
+  s.insurableStep = Store(Ext(c.insurableWage) / 2);
+}
+
+bool NetWageMatches(double netWage, double targetNet) {
+  return Int(kSearchMatchPrecision * Ext(netWage)) / kSearchMatchPrecision ==
+         Int(kSearchMatchPrecision * Ext(targetNet)) / kSearchMatchPrecision;
+}
+
+namespace {
+
+SearchOutcome End(WageCase& c, NetSearch& s, SearchOutcome outcome) {
+  s.foundGross = c.grossWage;
+  c.grossWage = s.targetNet;
+  return outcome;
+}
+
+}  // namespace
+
+SearchOutcome NetSearchStep(WageCase& c, NetSearch& s, double netWage) {
+  ++s.trials;
+  if (NetWageMatches(netWage, s.targetNet)) return End(c, s, SearchOutcome::Found);
+
+  // A trial gross wage that is too high gives too much net: step down, else up.
+  const X sign = s.targetNet < netWage ? -1 : 1;
+  const double nextGross = Store(Ext(c.grossWage) + sign * s.grossStep);
+  if (nextGross == c.grossWage) return End(c, s, SearchOutcome::Unreachable);
+
+  c.grossWage = nextGross;
+  c.taxableWage = Store(Ext(c.taxableWage) + sign * s.taxableStep);
+  c.insurableWage = Store(Ext(c.insurableWage) + sign * s.insurableStep);
+  s.grossStep = Store(Ext(s.grossStep) / 2);
+  s.taxableStep = Store(Ext(s.taxableStep) / 2);
+  s.insurableStep = Store(Ext(s.insurableStep) / 2);
+  return SearchOutcome::NextTrial;
+}
+
+}  // namespace zebri

@@ -1,0 +1,22 @@
+// The 1993 income tax tariff: Grundtabelle and Splittingtabelle.
+#pragma once
+
+#include <iosfwd>
+
+namespace zebri {
+
+struct TariffResult {
+  double annualTax = 0;            // whole DM
+  double tariffRoundedIncome = 0;  // the income the formula was applied to
+
+  friend bool operator==(const TariffResult&, const TariffResult&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const TariffResult& r);
+
+// Yearly income tax of taxableIncome. Selector: 0 no tax (the rounded income stays
+// previousRoundedIncome), 3 Splittingtabelle, 5 and 6 Splittingtabelle on the unrounded income,
+// anything else Grundtabelle.
+TariffResult IncomeTaxTariff(double taxableIncome, double taxClass, double previousRoundedIncome);
+
+}  // namespace zebri

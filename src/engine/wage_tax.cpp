@@ -1,0 +1,153 @@
+// The wage tax steps, in their fixed order. Each named value is stored as a double before the
+// next step reads it; the expressions keep their written order.
+#include "engine/wage_tax.h"
+
+#include <algorithm>
+
+#include "engine/arithmetic.h"
+#include "engine/constants.h"
+#include "engine/tariff.h"
+
+namespace zebri {
+namespace {
+
+using namespace constants;
+
+bool IsClass(const WageCase& c, double taxClass) { return c.taxClass == taxClass; }
+bool IsClass56(const WageCase& c) { return IsClass(c, 5) || IsClass(c, 6); }
+
+// The allowance comes off per period unit and a pfennig is added per unit (not for the year).
+void AnnualTaxWage(const WageCase& c, WageResult& r) {
+  if (c.period == kPeriodMonth) {
+    r.annualTaxWage =
+        Store(kMonthsPerYear * ((Ext(kPfennigPerPeriodUnit) + c.taxableWage) - c.periodAllowance));
+  } else if (c.period == kPeriodDay || c.period == kPeriodWeek) {
+    if (c.periodCount == 0) return;  // division by zero: the step is skipped
+    const X perUnit =
+        (Ext(kPfennigPerPeriodUnit) + Ext(c.taxableWage) / c.periodCount) - c.periodAllowance;
+    r.annualTaxWage = c.period == kPeriodDay ? Store(kDaysPerYear * perUnit)
+                                             : Store(kDaysPerYear * perUnit / kDaysPerWeek);
+  } else if (c.period == kPeriodYear) {
+    r.annualTaxWage = Store(Ext(c.taxableWage) - c.periodAllowance);
+  }
+}
+
+// Raises the yearly wage to the upper end of its 54-DM step (step ends 55.99 + 54 k).
+void TableStep(WageResult& r) {
+  double n = Store((Ext(r.annualTaxWage) - kTableStepStart) / kTableStepWidth);
+  n = Store(Int(kStepIndexPrecision * Ext(n)) / kStepIndexPrecision);
+  const double k = Store(Int(n));
+  r.annualTaxWage = n == k ? Store(kTableStepStart + kTableStepWidth * Ext(k))
+                           : Store(kTableStepStart + kTableStepWidth * (Ext(k) + 1));
+}
+
+double Smaller(double a, double b) { return std::min(a, b); }
+
+// Vorsorgepauschale of the general table.
+double GeneralProvision(const WageCase& c, double A) {
+  const bool three = IsClass(c, 3);
+  double advance =
+      Store((three ? kAdvanceDeductionClass3 : kAdvanceDeduction) - Ext(kAdvanceReductionRate) * A);
+  if (advance < 0) advance = 0;
+  const double full = Store(Ext(kProvisionRate) * A);
+  double rest = Store(Ext(full) - advance);
+  if (rest < 0) rest = 0;
+  const double part1 = Smaller(advance, full);
+  const double basic = three ? kBasicMaximumClass3 : kBasicMaximum;
+  const double part2 = Smaller(basic, rest);
+  double rest2 = Store(Ext(rest) - basic);
+  if (rest2 < 0) rest2 = 0;
+  double half = Store(Ext(rest2) / 2);
+  half = Store(Int(kHalfRestAddend + Ext(half)));
+  const double part3 = Smaller(three ? kHalfRestCapClass3 : kHalfRestCap, half);
+  const double provision = Store(Ext(part2) + part1 + part3);
+  return Store(kTableStepWidth * Int(Ext(provision) / kTableStepWidth));
+}
+
+// Reduced Vorsorgepauschale of the special table.
+double ReducedProvision(const WageCase& c, double A) {
+  const double h = Store(Ext(kReducedProvisionRate) * A);
+  const double cap = IsClass(c, 3) ? kReducedProvisionCapClass3 : kReducedProvisionCap;
+  const double provision = Store(Ext(Smaller(cap, h)) + Smaller(cap, h));
+  return Store(kTableStepWidth * Int(Ext(provision) / kTableStepWidth));
+}
+
+void LumpSums(const WageCase& c, WageResult& r) {
+  r.employeeAllowance = IsClass(c, 6) ? 0 : kEmployeeAllowance;
+  r.specialExpenseAllowance = IsClass56(c)    ? 0
+                              : IsClass(c, 3) ? kSpecialExpenseAllowanceClass3
+                                              : kSpecialExpenseAllowance;
+  if (IsClass56(c)) {
+    r.provisionAllowance = 0;
+  } else if (c.tableKind == kTableSpecial) {
+    r.provisionAllowance = ReducedProvision(c, r.annualTaxWage);
+  } else {
+    r.provisionAllowance = GeneralProvision(c, r.annualTaxWage);
+  }
+}
+
+void TaxableIncomeAndTax(const WageCase& c, WageResult& r) {
+  r.householdAllowance = IsClass(c, 2) ? kHouseholdAllowance : 0;
+  r.childAllowanceTotal = IsClass56(c)    ? 0
+                          : IsClass(c, 4) ? Store(Ext(kChildAllowanceClass4) * c.childAllowances)
+                                          : Store(Ext(kChildAllowance) * c.childAllowances);
+  r.classSixDeduction = IsClass(c, 6) ? kClassSixDeduction : 0;
+  r.taxableIncome = Store(Ext(r.annualTaxWage) - r.employeeAllowance - r.specialExpenseAllowance -
+                          r.provisionAllowance - r.householdAllowance - r.childAllowanceTotal -
+                          r.classSixDeduction);
+  if (r.taxableIncome < 0) r.taxableIncome = 0;
+  const TariffResult tariff = IncomeTaxTariff(r.taxableIncome, c.taxClass, r.tariffRoundedIncome);
+  r.annualTax = tariff.annualTax;
+  r.tariffRoundedIncome = tariff.tariffRoundedIncome;
+}
+
+// Classes V and VI: twice the Grundtabelle tax of 1.25 base less that of 0.75 base, 53 % above
+// the limit, at least 19 % of the base.
+void Class56Tax(const WageCase& c, WageResult& r) {
+  double base = Store(kTableStepWidth * Int(Ext(r.taxableIncome) / kTableStepWidth));
+  double topPart = 0;
+  if (base > kClass56Limit) {
+    const double excess = Store(Ext(base) - kClass56Limit);
+    base = kClass56Limit;
+    topPart = Store(Ext(kClass56TopRate) * excess);
+    topPart = Store(Int(topPart));
+  }
+  const double upperIncome = Store(Ext(kClass56UpperFactor) * base);
+  const double t1 = IncomeTaxTariff(upperIncome, c.taxClass, 0).annualTax;
+  const double lowerIncome = Store(Ext(kClass56LowerFactor) * base);
+  const double t2 = IncomeTaxTariff(lowerIncome, c.taxClass, 0).annualTax;
+  const double diff = Store(Ext(t1) - t2);
+  r.annualTax = Store(Ext(topPart) + diff);
+  double minimum = Store(Ext(kClass56MinimumRate) * base);
+  minimum = Store(Int(minimum));
+  if (minimum > diff) r.annualTax = minimum;
+}
+
+// Wage tax of the period, the daily and weekly tax cut to pfennigs before it is multiplied.
+void PeriodWageTax(const WageCase& c, WageResult& r) {
+  if (c.period == kPeriodMonth) {
+    r.wageTax = Store(Ext(r.annualTax) / kMonthsPerYear);
+    r.wageTax = Store(Int(100 * Ext(r.wageTax)) / 100);
+  } else if (c.period == kPeriodDay || c.period == kPeriodWeek) {
+    r.wageTax = c.period == kPeriodDay ? Store(Ext(kDailyFactor) * r.annualTax)
+                                       : Store((kDaysPerWeek * Ext(r.annualTax)) * kDailyFactor);
+    r.wageTax = Store(Ext(c.periodCount) * (Int(100 * Ext(r.wageTax)) / 100));
+  } else if (c.period == kPeriodYear) {
+    r.wageTax = r.annualTax;
+  } else {
+    r.wageTax = 0;
+  }
+}
+
+}  // namespace
+
+void computeWageTax(const WageCase& wageCase, WageResult& result) {
+  AnnualTaxWage(wageCase, result);
+  TableStep(result);
+  LumpSums(wageCase, result);
+  TaxableIncomeAndTax(wageCase, result);
+  if (IsClass56(wageCase)) Class56Tax(wageCase, result);
+  PeriodWageTax(wageCase, result);
+}
+
+}  // namespace zebri

@@ -1,0 +1,163 @@
+#include "engine/net_search.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "fixtures.h"
+
+namespace zebri {
+namespace {
+
+using test::ExampleRates;
+using test::MonthCase;
+using test::Pf;
+
+WageCase NetToGross(double taxClass, double wantedNet, double children = 0) {
+  WageCase c = MonthCase(taxClass, wantedNet, children);
+  c.taxableWage = c.insurableWage = 0;
+  c.grossFromNet = "1";
+  return c;
+}
+
+TEST(NetWageMatches, ToATenthOfAPfennigInExtendedPrecision) {
+  struct Row {
+    double net, target;
+    bool matches;
+  };
+  const Row rows[] = {
+      {1953.27, 1953.27, true},
+      {1953.26999999955, 1953.27, true},  // the net of a gross wage of 3000
+      {1953.269, 1953.27, true},          // 1000 x 1953.27 cuts to 1953269
+      {1953.2689, 1953.27, false},
+      {1953.2701, 1953.27, false},
+      {2000.0009, 2000, true},
+      {1999.9999, 2000, false},
+      {0, 0, true},
+      {-0.0001, 0, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.net << " for " << row.target);
+    EXPECT_EQ(NetWageMatches(row.net, row.target), row.matches);
+  }
+}
+
+TEST(StartNetSearch, FirstTrialAndSteps) {
+  struct Row {
+    double taxClass, wantedNet, trial, step;
+  };
+  const Row rows[] = {{1, 2000, 3000, 1500}, {5, 1500, 9000, 4500}, {6, 100, 600, 300}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.taxClass);
+    WageCase c = NetToGross(row.taxClass, row.wantedNet);
+    NetSearch s;
+    StartNetSearch(c, s);
+    EXPECT_EQ(s.targetNet, row.wantedNet);
+    EXPECT_EQ(c.grossWage, row.trial);
+    EXPECT_EQ(c.taxableWage, row.trial);
+    EXPECT_EQ(c.insurableWage, row.trial);
+    EXPECT_EQ(s.grossStep, row.step);
+    EXPECT_EQ(s.taxableStep, row.step);
+    EXPECT_EQ(s.insurableStep, row.step);
+  }
+}
+
+struct SearchRow {
+  const char* name;
+  WageCase input;
+  int trials;
+  double foundGross;  // as shown, to the pfennig
+};
+
+TEST(RunNetSearch, FindsTheGrossWage) {
+  const SearchRow rows[] = {
+      {"2000", NetToGross(1, 2000), 22, 3094.95},
+      // stops at the first trial that matches, just below 3000
+      {"1953.27", NetToGross(1, 1953.27), 0, 2999.99},
+      {"class V 1500", NetToGross(5, 1500), 0, 2747.02},
+      {"class III 2000", NetToGross(3, 2000), 0, 2762.75},
+      {"0", NetToGross(1, 0), 1, 0},
+  };
+  for (const SearchRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    WageCase c = row.input;
+    WageResult r;
+    NetSearch s;
+    EXPECT_EQ(RunNetSearch(c, r, s, ExampleRates()), SearchOutcome::Found);
+    if (row.trials != 0) {
+      EXPECT_EQ(s.trials, row.trials);
+    }
+    EXPECT_EQ(Pf(s.foundGross), Pf(row.foundGross));
+    EXPECT_EQ(Pf(r.netWage), Pf(row.input.grossWage));
+    EXPECT_EQ(c.grossWage, row.input.grossWage);  // the form shows the wanted net again
+    EXPECT_EQ(c.taxableWage, s.foundGross);       // the last trial's wages stay
+    EXPECT_EQ(c.insurableWage, s.foundGross);
+  }
+}
+
+// The result screen's way: run, show, step, until the search ends.
+TEST(NetSearchStep, DrivenOneTrialAtATimeLikeTheResultScreen) {
+  WageCase c = NetToGross(1, 2000);
+  WageResult r;
+  NetSearch s;
+  RunFull(c, r, s, ExampleRates());
+  std::vector<double> trials{c.grossWage};
+  SearchOutcome outcome;
+  while ((outcome = NetSearchStep(c, s, r.netWage)) == SearchOutcome::NextTrial) {
+    RunTrial(c, r, ExampleRates());
+    trials.push_back(c.grossWage);
+  }
+  EXPECT_EQ(outcome, SearchOutcome::Found);
+  ASSERT_EQ(trials.size(), 22u);
+  EXPECT_EQ(trials[0], 3000);
+  EXPECT_EQ(trials[1], 4500);  // 3000 gives too little net: up by the first step
+  EXPECT_EQ(trials[2], 3750);  // too much: down by half of it
+  EXPECT_EQ(trials.back(), s.foundGross);
+  EXPECT_EQ(c.grossWage, 2000);
+}
+
+TEST(RunNetSearch, NegativeWantedNetIsUnreachableWithoutANegativeTrial) {
+  WageCase c = NetToGross(1, -100);
+  WageResult r;
+  NetSearch s;
+  EXPECT_EQ(RunNetSearch(c, r, s, ExampleRates()), SearchOutcome::Unreachable);
+  EXPECT_EQ(s.trials, 1);
+  EXPECT_EQ(s.foundGross, 0);
+  EXPECT_EQ(c.grossWage, -100);
+  EXPECT_EQ(r.netWage, 0);
+}
+
+// With a fund rate no wage can pay, no trial reaches the wanted net: the search ends once the
+// step no longer moves the trial gross wage.
+TEST(RunNetSearch, UnreachableNetEndsWhenTheStepIsExhausted) {
+  EngineRates rates = ExampleRates();
+  rates.fundRates[0] = 250;
+  WageCase c = NetToGross(1, 1000);
+  WageResult r;
+  NetSearch s;
+  EXPECT_EQ(RunNetSearch(c, r, s, rates), SearchOutcome::Unreachable);
+  EXPECT_LT(s.trials, 80);
+  EXPECT_EQ(c.grossWage, 1000);
+  EXPECT_LT(r.netWage, 1000);
+}
+
+TEST(RunQuiet, ComputesDeductionsButLeavesTheNetWage) {
+  WageCase c = MonthCase(1, 3000);
+  WageResult r;
+  r.netWage = 123;
+  NetSearch s;
+  RunQuiet(c, r, s, ExampleRates());
+  EXPECT_EQ(Pf(r.chamberLevy), 450);
+  EXPECT_EQ(r.netWage, 123);
+  EXPECT_EQ(Pf(computeNetWage(c.grossWage, r)), Pf(1953.27));
+}
+
+TEST(RunTaxOnly, StopsAfterTheWageTax) {
+  WageResult r;
+  RunTaxOnly(MonthCase(1, 3000), r);
+  EXPECT_EQ(Pf(r.wageTax), 44150);
+  EXPECT_EQ(r.churchTax, 0);
+  EXPECT_EQ(r.healthContribution, 0);
+}
+
+}  // namespace
+}  // namespace zebri
