@@ -1,0 +1,257 @@
+// Validation of batch rows: every value must be one the wage case input form would take.
+#include "batch/case_fields.h"
+
+#include <charconv>
+#include <cstdint>
+
+#include <fmt/format.h>
+
+namespace zebri::batch {
+
+namespace {
+
+// Which values a field takes, beyond fitting its width.
+enum class Accept {
+  Listed,     // whole numbers of a small set
+  Halves,     // 0 to 12 in steps of 0.5
+  Count,      // a day or week count: whole, 0 to 99
+  Any,        // every value that fits
+  NotAbove,   // not above 20000000
+};
+
+struct FieldRule {
+  std::string_view name;
+  double WageCase::*member;
+  int width;             // cells of the form's field
+  int maxIntegerPlaces;  // places before the point, a minus sign counting as one
+  Accept accept;
+  std::uint8_t listed;   // Listed: bit n set when n is accepted
+};
+
+constexpr std::uint8_t Bits(int from, int to) {
+  std::uint8_t b = 0;
+  for (int n = from; n <= to; ++n) b |= static_cast<std::uint8_t>(1u << n);
+  return b;
+}
+
+constexpr double kWageCap = 20000000;
+
+// Field widths and places as in the input form; grossFromNet follows as the fifteenth slot.
+constexpr std::array<FieldRule, 14> kRules = {{
+    {"period", &WageCase::period, 2, 1, Accept::Listed, Bits(0, 4)},
+    {"periodCount", &WageCase::periodCount, 3, 2, Accept::Count, 0},
+    {"tableKind", &WageCase::tableKind, 2, 1, Accept::Listed, Bits(1, 2)},
+    {"healthFund", &WageCase::healthFund, 2, 1, Accept::Listed, Bits(0, 5)},
+    {"pensionInsured", &WageCase::pensionInsured, 2, 1, Accept::Listed, Bits(0, 1)},
+    {"unemploymentInsured", &WageCase::unemploymentInsured, 2, 1, Accept::Listed, Bits(0, 1)},
+    {"churchTaxLiable", &WageCase::churchTaxLiable, 2, 1, Accept::Listed, Bits(0, 1)},
+    {"taxClass", &WageCase::taxClass, 2, 1, Accept::Listed, Bits(0, 6)},
+    {"childAllowances", &WageCase::childAllowances, 5, 2, Accept::Halves, 0},
+    {"periodAllowance", &WageCase::periodAllowance, 11, 7, Accept::Any, 0},
+    {"grossWage", &WageCase::grossWage, 11, 7, Accept::Any, 0},
+    {"taxableWage", &WageCase::taxableWage, 11, 7, Accept::NotAbove, 0},
+    {"insurableWage", &WageCase::insurableWage, 11, 7, Accept::NotAbove, 0},
+    {"payoutAdjustment", &WageCase::payoutAdjustment, 11, 7, Accept::NotAbove, 0},
+}};
+
+constexpr int kGrossFromNetSlot = 14;
+constexpr int kTaxableSlot = 11;
+constexpr int kInsurableSlot = 12;
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A plain decimal: an optional leading minus, digits with at most one point, at least one digit.
+struct Decimal {
+  bool negative = false;
+  std::string_view integer;   // without leading zeros
+  std::string_view fraction;  // without trailing zeros
+  double value = 0;
+};
+
+bool ReadDecimal(std::string_view text, Decimal& d) {
+  std::size_t i = 0;
+  d.negative = !text.empty() && text[0] == '-';
+  if (d.negative) ++i;
+  const std::size_t intStart = i;
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  std::string_view integer = text.substr(intStart, i - intStart);
+  std::string_view fraction;
+  if (i < text.size() && text[i] == '.') {
+    const std::size_t fracStart = ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    fraction = text.substr(fracStart, i - fracStart);
+  }
+  if (i != text.size() || (integer.empty() && fraction.empty())) return false;
+  while (!integer.empty() && integer.front() == '0') integer.remove_prefix(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  d.integer = integer;
+  d.fraction = fraction;
+  // Correctly rounded, as the form's own conversion.
+  const char* first = text.data() + (d.negative ? 1 : 0);
+  double v = 0;
+  const auto res = std::from_chars(first, text.data() + text.size(), v);
+  if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return false;
+  d.value = d.negative && v != 0 ? -v : v;  // "-0" is 0
+  return true;
+}
+
+std::string ListText(std::uint8_t bits) {
+  std::string s;
+  for (int n = 0; n < 8; ++n) {
+    if (!(bits & (1u << n))) continue;
+    if (!s.empty()) s += ", ";
+    s += static_cast<char>('0' + n);
+  }
+  return s;
+}
+
+bool IsWhole(double v) { return v == static_cast<double>(static_cast<long long>(v)); }
+
+// The number of a field, or an error message.
+bool ReadNumber(const FieldRule& rule, const FieldValue& value, double& out, std::string& error) {
+  if (value.kind == ValueKind::Bool || value.kind == ValueKind::Nested) {
+    error = value.kind == ValueKind::Bool ? value.text + " is not a number"
+                                          : "an object or array is not a number";
+    return false;
+  }
+  const std::string_view text = TrimBlanks(value.text);
+  Decimal d;
+  if (!ReadDecimal(text, d)) {
+    error = fmt::format("\"{}\" is not a plain decimal number", Shown(text));
+    return false;
+  }
+  // Counted as the form's editor counts a value written without leading or trailing zeros.
+  const int integerPlaces =
+      (d.negative ? 1 : 0) + static_cast<int>(d.integer.empty() ? 1 : d.integer.size());
+  const int places = integerPlaces + (d.fraction.empty() ? 0 : 1 + static_cast<int>(d.fraction.size()));
+  if (integerPlaces > rule.maxIntegerPlaces) {
+    error = fmt::format("{} has more than {} places before the point (a minus sign counts as one)",
+                        Shown(text), rule.maxIntegerPlaces);
+    return false;
+  }
+  if (places > rule.width) {
+    error = fmt::format("{} does not fit the field of {} places", Shown(text), rule.width);
+    return false;
+  }
+  const double v = d.value;
+  switch (rule.accept) {
+    case Accept::Listed:
+      if (!(IsWhole(v) && v >= 0 && v < 8 && (rule.listed & (1u << static_cast<int>(v))))) {
+        error = fmt::format("{} is not one of {}", Shown(text), ListText(rule.listed));
+        return false;
+      }
+      break;
+    case Accept::Halves:
+      if (!(v >= 0 && v <= 12 && IsWhole(2 * v))) {
+        error = fmt::format("{} is not one of 0 to 12 in steps of 0.5", Shown(text));
+        return false;
+      }
+      break;
+    case Accept::Count:
+      if (!(v >= 0 && IsWhole(v))) {
+        error = fmt::format("{} is not a whole number from 0 to 99", Shown(text));
+        return false;
+      }
+      break;
+    case Accept::NotAbove:
+      if (v > kWageCap) {
+        error = fmt::format("{} is above 20000000", Shown(text));
+        return false;
+      }
+      break;
+    case Accept::Any:
+      break;
+  }
+  out = v;
+  return true;
+}
+
+bool ReadFlag(const FieldValue& value, std::string& out, std::string& error) {
+  const std::string_view text = TrimBlanks(value.text);
+  const bool on = value.kind == ValueKind::Bool ? text == "true" : text == "1";
+  if (value.kind == ValueKind::Bool || (value.kind != ValueKind::Nested && (on || text == "0"))) {
+    out.assign(1, on ? '1' : '0');
+    return true;
+  }
+  error = value.kind == ValueKind::Nested ? "an object or array is not 0 or 1"
+                                          : fmt::format("{} is not 0 or 1", Shown(text));
+  return false;
+}
+
+// Missing, null and empty values all mean: not given.
+bool Given(const FieldValue& v) {
+  if (v.kind == ValueKind::Missing || v.kind == ValueKind::Null) return false;
+  return v.kind != ValueKind::Text || !TrimBlanks(v.text).empty();
+}
+
+}  // namespace
+
+std::string_view SlotName(int slot) {
+  if (slot == kGrossFromNetSlot) return "grossFromNet";
+  if (slot == kIdSlot) return "id";
+  return kRules[static_cast<std::size_t>(slot)].name;
+}
+
+int SlotOf(std::string_view name) {
+  for (int s = 0; s < kSlotCount; ++s)
+    if (SlotName(s) == name) return s;
+  return -1;
+}
+
+void RawRow::Clear() {
+  for (FieldValue& v : values) {
+    v.kind = ValueKind::Missing;
+    v.text.clear();
+  }
+  errors.clear();
+}
+
+std::string Shown(std::string_view text) {
+  constexpr std::size_t kMax = 40;
+  std::string s;
+  for (std::size_t i = 0; i < text.size() && i < kMax; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7f)
+      s += fmt::format("\\x{:02x}", c);
+    else
+      s += static_cast<char>(c);
+  }
+  if (text.size() > kMax) s += "...";
+  return s;
+}
+
+bool BuildCase(const RawRow& row, WageCase& c, RowId& id, std::vector<FieldError>& errors) {
+  const std::size_t before = errors.size();
+  c = WageCase{};
+  std::string error;
+  for (std::size_t s = 0; s < kRules.size(); ++s) {
+    const FieldValue& v = row.values[s];
+    if (!Given(v)) continue;
+    if (!ReadNumber(kRules[s], v, c.*kRules[s].member, error))
+      errors.push_back({std::string(kRules[s].name), error});
+  }
+  const FieldValue& flag = row.values[kGrossFromNetSlot];
+  if (Given(flag) && !ReadFlag(flag, c.grossFromNet, error))
+    errors.push_back({"grossFromNet", error});
+
+  // Enter on the untouched taxable and insurable wage fields copies the wage before them.
+  if (!Given(row.values[kTaxableSlot])) c.taxableWage = c.grossWage;
+  if (!Given(row.values[kInsurableSlot])) c.insurableWage = c.taxableWage;
+  if ((c.period == kPeriodDay || c.period == kPeriodWeek) && c.periodCount == 0) c.periodCount = 1;
+
+  const FieldValue& idValue = row.values[kIdSlot];
+  id.given = idValue.kind == ValueKind::Text || idValue.kind == ValueKind::Number;
+  id.number = idValue.kind == ValueKind::Number;
+  id.text = id.given ? idValue.text : std::string();
+  if (idValue.kind == ValueKind::Bool || idValue.kind == ValueKind::Nested)
+    errors.push_back({"id", "an id is a text or a number"});
+  return errors.size() == before;
+}
+
+}  // namespace zebri::batch

@@ -1,0 +1,62 @@
+// The wage case fields of a batch row: names, the values the input form accepts, and the
+// building of a WageCase from the values of one row.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/wage_case.h"
+
+namespace zebri::batch {
+
+// How a value arrived: a CSV cell or JSON string is Text, a JSON number keeps its text as Number.
+enum class ValueKind { Missing, Text, Number, Bool, Null, Nested };
+
+struct FieldValue {
+  ValueKind kind = ValueKind::Missing;
+  std::string text;  // Bool: "true" or "false"
+};
+
+// The fifteen wage case fields in input order, then the optional row id.
+inline constexpr int kCaseFieldCount = 15;
+inline constexpr int kIdSlot = kCaseFieldCount;
+inline constexpr int kSlotCount = kCaseFieldCount + 1;
+
+// Name of a slot: the WageCase field name, or "id".
+std::string_view SlotName(int slot);
+
+// The slot of a column or key name, or -1 for a name that is no field.
+int SlotOf(std::string_view name);
+
+struct FieldError {
+  std::string field;    // empty for an error of the whole row
+  std::string message;
+};
+
+// One input row before validation; reused from row to row.
+struct RawRow {
+  std::array<FieldValue, kSlotCount> values;
+  std::vector<FieldError> errors;  // found while reading (unknown or repeated keys)
+  long line = 0;                   // where the row starts
+
+  void Clear();
+};
+
+struct RowId {
+  bool given = false;
+  bool number = false;  // a JSON number, written back as a number
+  std::string text;
+};
+
+// Fills the case from the row: missing and empty values take the start values of the program,
+// an empty taxable wage the gross wage and an empty insurable wage the taxable wage, a day or
+// week count of 0 becomes 1. Appends an error per refused value and returns whether there
+// were none.
+bool BuildCase(const RawRow& row, WageCase& wageCase, RowId& id, std::vector<FieldError>& errors);
+
+// A value as an error message shows it: at most 40 bytes, control bytes as \xNN.
+std::string Shown(std::string_view text);
+
+}  // namespace zebri::batch
