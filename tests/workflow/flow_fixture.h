@@ -42,6 +42,22 @@ inline std::string Padded(const std::string& utf8, std::size_t width = 76) {
   return utf8 + std::string(width - Cp437(utf8).size(), ' ');
 }
 
+// Keeps the footer line and the result block's gross wage of every drawing shown.
+struct RecordingDevice : HeadlessDevice {
+  void present(const ScreenCells& cells, const CursorState& cursor) override {
+    HeadlessDevice::present(cells, cursor);
+    auto text = [&](int row, int col, int len) {
+      std::string s;
+      for (int i = 0; i < len; ++i) s += static_cast<char>(cells[CellIndex(row, col + i)].ch);
+      return Utf8FromCp437(s);
+    };
+    footers.push_back(text(21, 3, 76));
+    grossWages.push_back(text(5, 69, 10));
+  }
+  std::vector<std::string> footers;
+  std::vector<std::string> grossWages;
+};
+
 struct Flow {
   Flow() {
     dir.write("Stamm.dat", kExampleStammDat);
@@ -90,7 +106,7 @@ struct Flow {
   int fieldColumn() const { return p.ui.field.column; }
 
   TempDir dir;
-  HeadlessDevice dev;
+  RecordingDevice dev;
   TestPrinterSink sink;
   Program p{dev, sink};
 };

@@ -63,5 +63,79 @@ TEST(ResultScreen, BlockAfterAWholeCase) {
   }
 }
 
+// Every trial is shown with "Berechnung..." on the footer before the next one is computed.
+TEST(ResultScreen, NetToGrossShowsEveryTrial) {
+  Flow f;
+  f.menu(5).keys(NetMonthClassOne("2000"));
+  EXPECT_FALSE(f.run());
+  const std::string working = std::string(31, ' ') + "Berechnung..." + std::string(32, ' ');
+  std::vector<std::string> trials;
+  for (std::size_t i = 0; i < f.dev.footers.size(); ++i)
+    if (f.dev.footers[i] == working) trials.push_back(f.dev.grossWages[i]);
+  ASSERT_EQ(trials.size(), 22u);
+  EXPECT_EQ(trials.front(), "   3000.00");  // 1.5 times the wanted net wage
+  EXPECT_EQ(trials.back(), "   3094.95");
+  EXPECT_EQ(f.p.netSearch.trials, 22);
+  // The form shows the wanted net wage again for the next calculation.
+  EXPECT_EQ(f.p.wageCase.grossWage, 2000);
+  EXPECT_EQ(f.text(16, 24, 10), "   2000.00");
+}
+
+// A wanted net wage that no gross wage pays ends the search with a message and a key.
+TEST(ResultScreen, UnreachableNetWage) {
+  Flow f;
+  f.menu(5).keys(NetMonthClassOne("-100"));
+  EXPECT_FALSE(f.run());
+  EXPECT_EQ(f.footer(), testing::Padded(" Nettolohn nicht erreichbar - Taste drücken"));
+  EXPECT_EQ(Utf8FromCp437(UnreachableMessage()), f.footer());
+  EXPECT_EQ(f.p.con.attrAt(21, 3), AttributeOf(10, 1));
+  EXPECT_EQ(f.dev.beeps, 1);
+  EXPECT_EQ(f.amount(5), "      0.00");
+
+  Flow after;
+  after.menu(5).keys(NetMonthClassOne("-100")).typeOnly(" ");
+  EXPECT_FALSE(after.run());
+  EXPECT_EQ(after.footer(), kNetToGrossHelp);
+  EXPECT_EQ(after.p.wageCase.grossWage, -100);
+}
+
+// The keys of the result screen in both modes; anything not listed is ignored.
+TEST(ResultScreen, KeyWait) {
+  struct Case {
+    const char* name;
+    int entry;
+    std::vector<Key> keys;
+    int fieldRow;  // the form's field afterwards; 0: still the key wait; -1: the start screen
+  };
+  const Key enter = Key::Char(13), up = Key::Special(scan::Up);
+  const std::vector<Case> cases = {
+      {"Enter: the wage field", 1, {enter}, 16},
+      {"Enter, Up: the allowance", 1, {enter, up}, 14},
+      {"Esc: the start screen", 1, {Key::Char(27)}, -1},
+      {"V: ignored until the comparison exists", 1, {Key::Char('V')}, 0},
+      {"other keys", 1, {Key::Char('x'), Key::Special(scan::Down), Key::Char(' ')}, 0},
+      {"v in net-to-gross mode", 5, {Key::Char('v')}, 0},
+      {"Enter in net-to-gross mode", 5, {enter}, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Flow f;
+    f.menu(c.entry).keys(c.entry == 1 ? MonthClassOne("3000") : NetMonthClassOne("2000"));
+    for (Key k : c.keys) f.press(k);
+    EXPECT_FALSE(f.run());
+    if (c.fieldRow > 0) {
+      EXPECT_EQ(f.fieldRow(), c.fieldRow);
+      EXPECT_EQ(f.fieldColumn(), 23);
+      EXPECT_EQ(f.amount(13), c.entry == 1 ? "   1953.27" : "   2000.00");  // the block stays
+    } else if (c.fieldRow == 0) {
+      EXPECT_EQ(f.footer(), c.entry == 1 ? kGrossToNetHelp : kNetToGrossHelp);
+      EXPECT_EQ(f.p.con.row(), 21);
+    } else {
+      EXPECT_EQ(f.text(21, 3, 16), "Bitte wählen Sie");
+    }
+    EXPECT_TRUE(f.sink.bytes.empty());
+  }
+}
+
 }  // namespace
 }  // namespace zebri
