@@ -88,4 +88,33 @@ TEST(EndToEnd, StartScreenMenuMoveAndEnd) {
   EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
 }
 
+// Menu entry 1, a monthly case of 3000 DM in class I typed field by field, the result beside
+// the form, then Esc to the menu and the end.
+TEST(EndToEnd, NetWageCalculation) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  const char* bin = std::getenv("ZEBRI_BINARY_DIR");
+  ASSERT_NE(bin, nullptr);
+  zebri::testing::TempDir dir;
+  dir.write("Stamm.dat", zebri::testing::kExampleStammDat);
+
+  Tmux t("cd " + dir.path().string() + " && " + bin + "/dist/ZEBRI93; echo EXIT=$?; sleep 30");
+  t.waitFor("Bitte w\xC3\xA4hlen Sie");
+  t.keys("Enter");
+  std::string s = t.waitFor("Monatstabelle");
+  EXPECT_NE(Line(s, 2).find("N E T T O L O H N B E R E C H N U N G"), std::string::npos) << s;
+  t.keys("Enter Enter Enter Enter Enter Enter 1 Enter Enter Enter 3000 Enter Enter Enter Enter");
+  s = t.waitFor("AUSZAHLUNG");
+  EXPECT_NE(Line(s, 5).find("Bruttoarbeitslohn..........    3000.00"), std::string::npos) << s;
+  EXPECT_NE(Line(s, 13).find("NETTOLOHN" + std::string(20, ' ') + "1953.27"), std::string::npos) << s;
+  EXPECT_NE(Line(s, 16).find("AUSZAHLUNG" + std::string(19, ' ') + "1953.27"), std::string::npos) << s;
+  EXPECT_NE(Line(s, 17).find("Steuerpflichtig... <    3000.00>"), std::string::npos) << s;
+  EXPECT_NE(Line(s, 21).find("<D> = Drucken"), std::string::npos) << s;
+
+  t.keys("Escape");
+  t.waitFor("Bitte w\xC3\xA4hlen Sie");
+  t.keys("Up Enter");
+  s = t.waitFor("EXIT=");
+  EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
+}
+
 }  // namespace
