@@ -1,0 +1,173 @@
+// The engine's worked examples through the batch program's real input and output.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "batch_fixture.h"
+
+namespace zebri::batch::test {
+namespace {
+
+struct Example {
+  const char* id;
+  std::map<std::string, std::string> input;     // column -> cell; the rest take start values
+  std::map<std::string, std::string> expected;  // column -> amount as the screen shows it
+};
+
+// Example master data; monthly, general table, class I, fund 1, all insurances and church tax
+// unless a case says otherwise.
+const std::vector<Example> kExamples = {
+    // Deductions.
+    {"d3000", {{"taxClass", "1"}, {"grossWage", "3000"}},
+     {{"wageTax", "441.50"}, {"churchTax", "39.73"}, {"healthContribution", "201.00"},
+      {"pensionContribution", "265.50"}, {"unemploymentContribution", "94.50"},
+      {"chamberLevy", "4.50"}, {"netWage", "1953.27"}, {"payout", "1953.27"}}},
+    {"fund2", {{"taxClass", "1"}, {"grossWage", "3000"}, {"healthFund", "2"}},
+     {{"healthContribution", "180.00"}, {"netWage", "1974.27"}}},
+    {"nofund", {{"taxClass", "1"}, {"grossWage", "3000"}, {"healthFund", "0"}},
+     {{"healthContribution", "0.00"}, {"netWage", "2154.27"}}},
+    {"nochurch", {{"taxClass", "1"}, {"grossWage", "3000"}, {"churchTaxLiable", "0"}},
+     {{"churchTax", "0.00"}, {"netWage", "1993.00"}}},
+    {"iv1", {{"taxClass", "4"}, {"grossWage", "3000"}, {"childAllowances", "1"}},
+     {{"wageTax", "398.33"}, {"churchChildReduction", "12.50"}, {"churchTax", "34.72"},
+      {"netWage", "2001.45"}}},
+    {"iii2", {{"taxClass", "3"}, {"grossWage", "4000"}, {"childAllowances", "2"}},
+     {{"wageTax", "288.83"}, {"churchChildReduction", "50.00"}, {"churchTax", "21.49"},
+      {"healthContribution", "268.00"}, {"pensionContribution", "354.00"},
+      {"unemploymentContribution", "126.00"}, {"chamberLevy", "6.00"}, {"netWage", "2935.68"}}},
+    {"d8000", {{"taxClass", "1"}, {"grossWage", "8000"}},
+     {{"wageTax", "2184.00"}, {"churchTax", "196.56"}, {"healthBase", "5400.00"},
+      {"pensionBase", "7200.00"}, {"healthContribution", "361.80"},
+      {"pensionContribution", "637.20"}, {"unemploymentContribution", "226.80"},
+      {"chamberLevy", "12.00"}, {"netWage", "4381.64"}}},
+    {"day5", {{"taxClass", "1"}, {"grossWage", "500"}, {"period", "2"}, {"periodCount", "5"}},
+     {{"annualTaxWage", "36019.99"}, {"wageTax", "73.55"}, {"churchTax", "6.61"},
+      {"pensionCeiling", "1200.00"}, {"healthCeiling", "900.00"},
+      {"healthContribution", "33.50"}, {"pensionContribution", "44.25"},
+      {"unemploymentContribution", "15.75"}, {"chamberLevy", "0.75"}, {"netWage", "325.59"}}},
+    {"year", {{"taxClass", "1"}, {"grossWage", "36000"}, {"period", "4"}},
+     {{"wageTax", "5298.00"}, {"churchTax", "476.82"}, {"healthContribution", "2412.00"},
+      {"pensionContribution", "3186.00"}, {"unemploymentContribution", "1134.00"},
+      {"chamberLevy", "0.00"}, {"netWage", "23493.18"}}},
+    // Wage tax.
+    {"allow500", {{"taxClass", "1"}, {"grossWage", "3000"}, {"periodAllowance", "500"}},
+     {{"annualTaxWage", "30025.99"}, {"provisionAllowance", "4590.00"},
+      {"taxableIncome", "23327.99"}, {"annualTax", "3704.00"}, {"wageTax", "308.66"}}},
+    {"special", {{"taxClass", "1"}, {"grossWage", "3000"}, {"tableKind", "2"}},
+     {{"provisionAllowance", "1998.00"}, {"taxableIncome", "31913.99"}, {"wageTax", "487.00"}}},
+    {"ii1", {{"taxClass", "2"}, {"grossWage", "3000"}, {"childAllowances", "1"}},
+     {{"householdAllowance", "5616.00"}, {"childAllowanceTotal", "4104.00"},
+      {"taxableIncome", "20087.99"}, {"annualTax", "2955.00"}, {"wageTax", "246.25"}}},
+    {"v2000", {{"taxClass", "5"}, {"grossWage", "2000"}},
+     {{"taxableIncome", "22031.99"}, {"annualTax", "5102.00"}, {"wageTax", "425.16"}}},
+    {"vi2000", {{"taxClass", "6"}, {"grossWage", "2000"}},
+     {{"employeeAllowance", "0.00"}, {"classSixDeduction", "2.00"},
+      {"taxableIncome", "24029.99"}, {"annualTax", "5714.00"}, {"wageTax", "476.16"}}},
+    {"v600", {{"taxClass", "5"}, {"grossWage", "600"}}, {{"wageTax", "82.00"}}},
+    {"v8000", {{"taxClass", "5"}, {"grossWage", "8000"}},
+     {{"annualTax", "38861.00"}, {"wageTax", "3238.41"}}},
+    {"week2", {{"taxClass", "1"}, {"grossWage", "1400"}, {"period", "3"}, {"periodCount", "2"}},
+     {{"annualTaxWage", "36019.99"}, {"wageTax", "206.02"}}},
+    {"zero", {{"grossWage", "0"}}, {{"annualTaxWage", "1.99"}, {"wageTax", "0.00"}}},
+    // Net to gross: the result is the found gross wage's.
+    {"n2000", {{"taxClass", "1"}, {"grossWage", "2000"}, {"grossFromNet", "1"}},
+     {{"foundGross", "3094.95"}, {"trials", "22"}, {"reachable", "1"}, {"netWage", "2000.00"}}},
+    {"n1953", {{"taxClass", "1"}, {"grossWage", "1953.27"}, {"grossFromNet", "1"}},
+     {{"foundGross", "2999.99"}, {"reachable", "1"}}},
+    {"nv1500", {{"taxClass", "5"}, {"grossWage", "1500"}, {"grossFromNet", "1"}},
+     {{"foundGross", "2747.02"}, {"netWage", "1500.00"}}},
+    {"niii", {{"taxClass", "3"}, {"grossWage", "2000"}, {"grossFromNet", "1"}},
+     {{"foundGross", "2762.75"}}},
+    {"n0", {{"taxClass", "1"}, {"grossWage", "0"}, {"grossFromNet", "1"}},
+     {{"foundGross", "0.00"}, {"trials", "1"}, {"reachable", "1"}}},
+    {"nneg", {{"taxClass", "1"}, {"grossWage", "-100"}, {"grossFromNet", "1"}},
+     {{"foundGross", "0.00"}, {"reachable", "0"}}},
+};
+
+// All examples as one CSV, columns the union of the cases' inputs.
+std::string ExamplesCsv() {
+  std::set<std::string> columns;
+  for (const Example& e : kExamples)
+    for (const auto& [k, v] : e.input) columns.insert(k);
+  std::string csv = "id";
+  for (const std::string& c : columns) csv += "," + c;
+  csv += "\n";
+  for (const Example& e : kExamples) {
+    csv += e.id;
+    for (const std::string& c : columns) {
+      const auto it = e.input.find(c);
+      csv += "," + (it == e.input.end() ? std::string() : it->second);
+    }
+    csv += "\n";
+  }
+  return csv;
+}
+
+// Amounts compare as the screen shows them, rounded to pfennigs; counts and flags as text.
+void ExpectShown(const CsvRow& row, const Example& e) {
+  for (const auto& [column, shown] : e.expected) {
+    ASSERT_TRUE(row.count(column)) << column;
+    const std::string& text = row.at(column);
+    if (shown.find('.') == std::string::npos) {
+      EXPECT_EQ(text, shown) << e.id << " " << column;
+    } else {
+      EXPECT_EQ(std::llround(std::stod(text) * 100), std::llround(std::stod(shown) * 100))
+          << e.id << " " << column << " = " << text;
+    }
+  }
+}
+
+TEST(BatchExamples, CsvRowsGiveTheEngineExamples) {
+  const BatchRun run = RunOn(ExamplesCsv());
+  EXPECT_EQ(run.status, kExitOk);
+  EXPECT_EQ(run.err, "");
+  const std::vector<CsvRow> rows = ReadCsvOutput(run.out);
+  ASSERT_EQ(rows.size(), kExamples.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].at("id"), kExamples[i].id);
+    ExpectShown(rows[i], kExamples[i]);
+  }
+}
+
+// JSON Lines in, CSV out: the same amounts to the last digit as the CSV run.
+TEST(BatchExamples, JsonLinesGiveTheSameDigits) {
+  std::string jsonl;
+  for (const Example& e : kExamples) {
+    jsonl += std::string("{\"id\":\"") + e.id + "\"";
+    for (const auto& [k, v] : e.input) jsonl += ",\"" + k + "\":" + v;
+    jsonl += "}\n";
+  }
+  const BatchRun fromCsv = RunOn(ExamplesCsv());
+  const BatchRun fromJson = RunOn(jsonl, std::nullopt, Format::Csv);
+  EXPECT_EQ(fromJson.status, kExitOk);
+  EXPECT_EQ(fromJson.err, "");
+  const std::vector<CsvRow> a = ReadCsvOutput(fromCsv.out);
+  const std::vector<CsvRow> b = ReadCsvOutput(fromJson.out);
+  EXPECT_EQ(a, b);
+}
+
+// Amounts cut to pfennigs are written with two places; the others with every digit needed.
+TEST(BatchExamples, AmountsReadBackExactly) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {441.5, "441.50"},       {0, "0.00"},
+      {-0.0, "0.00"},          {-0.05, "-0.05"},
+      {1953.27, "1953.27"},    {29807.989999999998, "29807.989999999998"},
+      {4.50000000045, "4.50000000045"}, {0.1 + 0.2, "0.30000000000000004"},
+      {1e15, "1000000000000000.00"},    {123456789012345.67, "123456789012345.67"},
+      {1e-7, "1e-07"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    AppendAmount(out, c.value);
+    EXPECT_EQ(out, c.text);
+    EXPECT_EQ(std::stod(out), c.value) << out;
+  }
+}
+
+}  // namespace
+}  // namespace zebri::batch::test

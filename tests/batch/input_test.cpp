@@ -1,0 +1,223 @@
+// Reading rows: start values and copies, refused values with their messages, CSV quoting and
+// the errors of a whole input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "batch_fixture.h"
+
+namespace zebri::batch::test {
+namespace {
+
+// A row with a few columns and one with every column spelled out at its start value give the
+// same amounts; the empty taxable and insurable wages copy the wage before them.
+TEST(BatchInput, MissingColumnsTakeTheStartValues) {
+  const BatchRun run = RunOn(
+      "id,period,periodCount,tableKind,healthFund,pensionInsured,unemploymentInsured,"
+      "churchTaxLiable,taxClass,childAllowances,periodAllowance,grossWage,taxableWage,"
+      "insurableWage,payoutAdjustment,grossFromNet\n"
+      "full,1,0,1,1,1,1,1,1,0,0,3000,3000,3000,0,0\n"
+      "copies,,,,,,,,1,,,3000,,,,\n"
+      "day0,2,0,,,,,,1,,,500,,,,\n"
+      "day1,2,1,,,,,,1,,,500,,,,\n"
+      "insurable,,,,,,,,1,,,3000,3000,2000,-50.5,\n");
+  EXPECT_EQ(run.status, kExitOk) << run.err;
+  std::vector<CsvRow> rows = ReadCsvOutput(run.out);
+  ASSERT_EQ(rows.size(), 5u);
+  for (CsvRow& r : rows) r.erase("id");
+  EXPECT_EQ(rows[0], rows[1]);
+  EXPECT_EQ(rows[2], rows[3]);  // a day count of 0 is one day
+  EXPECT_EQ(rows[4].at("healthBase"), "2000.00");
+  EXPECT_EQ(rows[4].at("wageTax"), "441.50");
+  EXPECT_EQ(std::llround(std::stod(rows[4].at("payout")) * 100),
+            std::llround((std::stod(rows[4].at("netWage")) - 50.5) * 100));
+
+  const BatchRun few = RunOn("taxClass,grossWage\n1,3000\n");
+  std::vector<CsvRow> fewRows = ReadCsvOutput(few.out);
+  ASSERT_EQ(fewRows.size(), 1u);
+  EXPECT_EQ(fewRows[0], rows[0]);  // and so do missing columns
+}
+
+struct BadCell {
+  const char* column;
+  const char* value;
+  const char* message;
+};
+
+// Values the input form refuses, and text where a number belongs.
+const BadCell kBadCells[] = {
+    {"taxClass", "7", "taxClass: 7 is not one of 0, 1, 2, 3, 4, 5, 6"},
+    {"period", "5", "period: 5 is not one of 0, 1, 2, 3, 4"},
+    {"tableKind", "0", "tableKind: 0 is not one of 1, 2"},
+    {"healthFund", "1.5", "healthFund: 1.5 does not fit the field of 2 places"},
+    {"churchTaxLiable", "2", "churchTaxLiable: 2 is not one of 0, 1"},
+    {"childAllowances", "2.25", "childAllowances: 2.25 is not one of 0 to 12 in steps of 0.5"},
+    {"childAllowances", "12.5", "childAllowances: 12.5 is not one of 0 to 12 in steps of 0.5"},
+    {"childAllowances", "-1", "childAllowances: -1 is not one of 0 to 12 in steps of 0.5"},
+    {"periodCount", "2.5", "periodCount: 2.5 is not a whole number from 0 to 99"},
+    {"periodCount", "100",
+     "periodCount: 100 has more than 2 places before the point (a minus sign counts as one)"},
+    {"grossWage", "12345678",
+     "grossWage: 12345678 has more than 7 places before the point (a minus sign counts as one)"},
+    {"payoutAdjustment", "-1000000",
+     "payoutAdjustment: -1000000 has more than 7 places before the point (a minus sign counts "
+     "as one)"},
+    {"grossWage", "1.0000000001", "grossWage: 1.0000000001 does not fit the field of 11 places"},
+    {"grossWage", "abc", "grossWage: \"abc\" is not a plain decimal number"},
+    {"grossWage", "1e3", "grossWage: \"1e3\" is not a plain decimal number"},
+    {"grossWage", "\"3,5\"", "grossWage: \"3,5\" is not a plain decimal number"},
+    {"grossWage", "+5", "grossWage: \"+5\" is not a plain decimal number"},
+    {"grossWage", "5-", "grossWage: \"5-\" is not a plain decimal number"},
+    {"grossWage", "-", "grossWage: \"-\" is not a plain decimal number"},
+    {"grossFromNet", "2", "grossFromNet: 2 is not 0 or 1"},
+};
+
+TEST(BatchInput, RefusedValuesAreReportedAndSkipped) {
+  for (const BadCell& c : kBadCells) {
+    const BatchRun run =
+        RunOn(std::string("id,") + c.column + "\nok,\nbad," + c.value + "\nlast,\n");
+    EXPECT_EQ(run.status, kExitRowsRejected) << c.column << "=" << c.value;
+    EXPECT_EQ(run.err, std::string("line 3: ") + c.message + "\n");
+    const std::vector<CsvRow> rows = ReadCsvOutput(run.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].at("id"), "ok");
+    EXPECT_EQ(rows[1].at("id"), "last");
+  }
+}
+
+// What the form takes at the edges of its fields, written in any plain decimal form.
+TEST(BatchInput, ValuesAtTheEdgesOfTheFieldsAreTaken) {
+  const BatchRun run = RunOn(
+      "grossWage,taxableWage,childAllowances,period,periodCount,taxClass\n"
+      "9999999.99,,12,1.0,,6\n"
+      "-999999.99,,0.5,04,99,\n"
+      "3000.000000,1.23456789,.5, 1 ,0,0\n");
+  EXPECT_EQ(run.status, kExitOk) << run.err;
+  EXPECT_EQ(ReadCsvOutput(run.out).size(), 3u);
+}
+
+TEST(BatchInput, JsonLinesRowsAreCheckedLikeCells) {
+  const BatchRun run = RunOn(
+      "{\"id\": 17, \"taxClass\": 1, \"grossWage\": 3000.00, \"grossFromNet\": false}\n"
+      "\n"
+      "{\"id\": \"x\", \"taxClass\": 7, \"colour\": 1}\n"
+      "{\"taxClass\": 1, \"taxClass\": 2}\n"
+      "{\"grossWage\": true}\n"
+      "{\"grossWage\": {\"dm\": 1}}\n"
+      "{\"grossWage\": 1e3}\n"
+      "[1, 2]\n"
+      "{\"grossWage\": 3000,\n"
+      "{\"grossWage\": \"3000\", \"grossFromNet\": true, \"taxClass\": null}\n",
+      Format::Jsonl);
+  EXPECT_EQ(run.status, kExitRowsRejected);
+  const std::string err = run.err;
+  EXPECT_NE(err.find("line 3: colour: unknown field\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("line 3: taxClass: 7 is not one of 0, 1, 2, 3, 4, 5, 6\n"), std::string::npos);
+  EXPECT_NE(err.find("line 4: taxClass: given twice\n"), std::string::npos);
+  EXPECT_NE(err.find("line 5: grossWage: true is not a number\n"), std::string::npos);
+  EXPECT_NE(err.find("line 6: grossWage: an object or array is not a number\n"), std::string::npos);
+  EXPECT_NE(err.find("line 7: grossWage: \"1e3\" is not a plain decimal number\n"),
+            std::string::npos);
+  EXPECT_NE(err.find("line 8: a line must hold one JSON object\n"), std::string::npos);
+  EXPECT_NE(err.find("line 9: not valid JSON: "), std::string::npos);
+  // Two rows computed: the number id is written back as a number.
+  std::istringstream out(run.out);
+  std::string first, second, more;
+  std::getline(out, first);
+  std::getline(out, second);
+  EXPECT_FALSE(std::getline(out, more));
+  EXPECT_EQ(first.rfind("{\"id\":17,\"annualTaxWage\":36019.99,", 0), 0u) << first;
+  EXPECT_NE(first.find("\"wageTax\":441.50,"), std::string::npos);
+  EXPECT_EQ(first.find("trials"), std::string::npos);
+  EXPECT_NE(second.find("\"trials\":"), std::string::npos) << second;
+  EXPECT_EQ(second.find("\"id\""), std::string::npos);
+}
+
+// Quoted ids with commas, quotes and a line end, CRLF line ends and a byte order mark; line
+// numbers count physical lines.
+TEST(BatchInput, CsvQuoting) {
+  const BatchRun run = RunOn(
+      "\xEF\xBB\xBFid,taxClass,grossWage\r\n"
+      "\"M\xC3\xBCller, Hans \"\"Hansi\"\"\",1,3000\r\n"
+      "\"two\r\nlines\",1,3000\r\n"
+      "\r\n"
+      " plain ,7,3000\r\n"
+      "\" blank\",1,\"3000\"\r\n");
+  EXPECT_EQ(run.status, kExitRowsRejected);
+  EXPECT_EQ(run.err, "line 6: taxClass: 7 is not one of 0, 1, 2, 3, 4, 5, 6\n");
+  const std::vector<std::string> lines = [&] {
+    std::vector<std::string> v;
+    std::istringstream is(run.out);
+    for (std::string l; std::getline(is, l);) v.push_back(l);
+    return v;
+  }();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0].rfind("id,annualTaxWage,", 0), 0u);
+  EXPECT_EQ(lines[1].rfind("\"M\xC3\xBCller, Hans \"\"Hansi\"\"\",36019.99,", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2], "\"two\r");
+  EXPECT_EQ(lines[3].rfind("lines\",36019.99,", 0), 0u);
+  EXPECT_EQ(lines[4].rfind("\" blank\",36019.99,", 0), 0u);
+}
+
+// Faulty quoting refuses its row; reading goes on with the next line.
+TEST(BatchInput, FaultyQuotingRefusesTheRow) {
+  const BatchRun run = RunOn("id,grossWage\na\"b,3000\n\"c\"x,3000\nd,3000\n\"open,3000\n");
+  EXPECT_EQ(run.status, kExitRowsRejected);
+  const std::string quoting =
+      ": faulty quoting (a quote inside an unquoted field, text after a closing quote, or a "
+      "quote that is never closed)\n";
+  EXPECT_EQ(run.err, "line 2" + quoting + "line 3" + quoting + "line 5" + quoting);
+  const std::vector<CsvRow> rows = ReadCsvOutput(run.out);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].at("id"), "d");
+}
+
+TEST(BatchInput, RowsWithTooFewOrTooManyFields) {
+  const BatchRun run = RunOn("id,grossWage\na\nb,1,2\nc,3000\n");
+  EXPECT_EQ(run.status, kExitRowsRejected);
+  EXPECT_EQ(run.err,
+            "line 2: 1 fields where the header has 2\nline 3: 3 fields where the header has 2\n");
+  EXPECT_EQ(ReadCsvOutput(run.out).size(), 1u);
+}
+
+// Errors of the whole input: nothing is computed.
+TEST(BatchInput, FaultyHeadersRefuseTheInput) {
+  struct Case {
+    const char* input;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"id,grossWage,colour\n1,3000,red\n", "line 1: unknown column \"colour\"\n"},
+      {"grossWage,grossWage\n1,2\n", "line 1: column \"grossWage\" given twice\n"},
+      {"grossWage,\n1,2\n", "line 1: unknown column \"\"\n"},
+      {"\"grossWage\"x\n", "line 1: faulty quoting in the header row\n"},
+      {"", "line 1: the header row is missing\n"},
+  };
+  for (const Case& c : cases) {
+    const BatchRun run = RunOn(c.input, Format::Csv);
+    EXPECT_EQ(run.status, kExitUnreadable) << c.input;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+// Without --format the first character decides; the output keeps the input's format.
+TEST(BatchInput, FormatOfInputWithoutName) {
+  EXPECT_EQ(RunOn("\n\n{\"grossWage\": 1}\n").out.rfind("{\"annualTaxWage\"", 0), 0u);
+  EXPECT_EQ(RunOn("grossWage\n1\n").out.rfind("annualTaxWage,", 0), 0u);
+  // JSON Lines written as CSV always carry the id column.
+  EXPECT_EQ(RunOn("{\"grossWage\": 1}\n", std::nullopt, Format::Csv).out.rfind("id,annual", 0), 0u);
+  EXPECT_EQ(FormatOfName("cases.CSV"), Format::Csv);
+  EXPECT_EQ(FormatOfName("a.ndjson"), Format::Jsonl);
+  EXPECT_EQ(FormatOfName("a.jsonl"), Format::Jsonl);
+  EXPECT_EQ(FormatOfName("a.txt"), std::nullopt);
+}
+
+// Control bytes of the input never reach the terminal through a message.
+TEST(BatchInput, MessagesShowControlBytesEscaped) {
+  const BatchRun run = RunOn("grossWage\n\"\x1b[31m\"\n");
+  EXPECT_EQ(run.err, "line 2: grossWage: \"\\x1b[31m\" is not a plain decimal number\n");
+}
+
+}  // namespace
+}  // namespace zebri::batch::test
