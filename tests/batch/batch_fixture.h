@@ -1,6 +1,7 @@
 // Running the batch on strings, and reading its CSV output back by column name.
 #pragma once
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <sstream>
