@@ -32,7 +32,8 @@ class CountingBuf : public std::streambuf {
 
 // Varied monthly, daily and weekly cases of every tax class.
 std::string Cases(int rows, bool jsonl, const char* grossFromNet) {
-  std::string s = jsonl ? "" : "id,period,periodCount,taxClass,childAllowances,healthFund,grossWage,grossFromNet\n";
+  std::string s =
+      jsonl ? "" : "id,period,periodCount,taxClass,childAllowances,healthFund,grossWage,grossFromNet\n";
   char line[256];
   for (int i = 0; i < rows; ++i) {
     const int period = i % 7 == 0 ? 2 : (i % 11 == 0 ? 3 : 1);

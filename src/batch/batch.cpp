@@ -171,7 +171,8 @@ MasterData MasterDataFromJson(std::string_view text) {
         throw std::runtime_error(fmt::format("funds[{}]: unknown field \"{}\"", i, key));
     const auto name = f.find("name");
     if (name != f.end()) {
-      if (!name->is_string()) throw std::runtime_error(fmt::format("funds[{}]: name is not a text", i));
+      if (!name->is_string())
+        throw std::runtime_error(fmt::format("funds[{}]: name is not a text", i));
       m.funds[i].name = name->get<std::string>();
     }
     m.funds[i].rate = JsonNumber(f, "rate", true);

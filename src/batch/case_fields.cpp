@@ -129,7 +129,8 @@ bool ReadNumber(const FieldRule& rule, const FieldValue& value, double& out, std
   // Counted as the form's editor counts a value written without leading or trailing zeros.
   const int integerPlaces =
       (d.negative ? 1 : 0) + static_cast<int>(d.integer.empty() ? 1 : d.integer.size());
-  const int places = integerPlaces + (d.fraction.empty() ? 0 : 1 + static_cast<int>(d.fraction.size()));
+  const int places =
+      integerPlaces + (d.fraction.empty() ? 0 : 1 + static_cast<int>(d.fraction.size()));
   if (integerPlaces > rule.maxIntegerPlaces) {
     error = fmt::format("{} has more than {} places before the point (a minus sign counts as one)",
                         Shown(text), rule.maxIntegerPlaces);
@@ -182,6 +183,35 @@ bool ReadFlag(const FieldValue& value, std::string& out, std::string& error) {
   error = value.kind == ValueKind::Nested ? "an object or array is not 0 or 1"
                                           : fmt::format("{} is not 0 or 1", Shown(text));
   return false;
+}
+
+// Well-formed UTF-8 (no overlong forms, surrogates or values above U+10FFFF).
+bool IsUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t more = 0;
+    unsigned lo = 0x80, hi = 0xBF;  // range of the first continuation byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      more = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else if (c >= 0x80) {
+      return false;
+    }
+    if (s.size() - i <= more) return false;
+    for (std::size_t k = 1; k <= more; ++k) {
+      const auto b = static_cast<unsigned char>(s[i + k]);
+      if (b < (k == 1 ? lo : 0x80u) || b > (k == 1 ? hi : 0xBFu)) return false;
+    }
+    i += more + 1;
+  }
+  return true;
 }
 
 // Missing, null and empty values all mean: not given.
@@ -251,6 +281,8 @@ bool BuildCase(const RawRow& row, WageCase& c, RowId& id, std::vector<FieldError
   id.text = id.given ? idValue.text : std::string();
   if (idValue.kind == ValueKind::Bool || idValue.kind == ValueKind::Nested)
     errors.push_back({"id", "an id is a text or a number"});
+  else if (!IsUtf8(id.text))
+    errors.push_back({"id", "not valid UTF-8"});
   return errors.size() == before;
 }
 

@@ -126,8 +126,9 @@ bool ReadJsonLines(LineReader& lines, RowSink& sink, std::ostream& err) {
     if (!ok) {
       // What was read of a broken line is not used.
       row.Clear();
-      row.errors.push_back({"", handler.notObject() ? std::string("a line must hold one JSON object")
-                                                    : handler.syntaxError()});
+      row.errors.push_back({"", handler.notObject()
+                                    ? std::string("a line must hold one JSON object")
+                                    : handler.syntaxError()});
     }
     sink.Row(row);
   }

@@ -45,14 +45,16 @@ Input (a file, or standard input for "-" or no file):
 
 Output (standard output, the input's format unless --output says otherwise):
   id, every computed amount (annualTaxWage ... netWage), payout, and for net-to-gross rows
-  foundGross, trials and reachable (empty or absent otherwise). Amounts have two places when
-  that text reads back to the exact value, else the shortest text that does.
+  foundGross, trials and reachable (1/0 in CSV, true/false in JSON; empty or absent otherwise).
+  Amounts have two places when that text reads back to the exact value, else the shortest text
+  that does.
 
 Master data: --stamm FILE (default Stamm.dat in the current directory, any case of the name),
 or --master-json FILE with {"funds": [{"name": ..., "rate": ...}, ...], "churchTaxRate": ...,
 "chamberLevyRate": ..., "chamberLevyMinGross": ..., "chamberLevyMax": ...}.
 
-Refused rows are reported on standard error as "line N: field: reason" and skipped.
+Refused rows are reported on standard error as "line N: field: reason" and skipped; an unknown
+column of a CSV header refuses the whole input, an unknown key of a JSON line that line.
 Exit status: 0 all rows computed, 1 some rows refused, 2 the input or the master data could not
 be read (missing file, unreadable Stamm.dat, faulty CSV header) or the output not written.
 )";
@@ -83,7 +85,8 @@ int main(int argc, char** argv) {
   app.add_option("--output", output, "output format")->check(CLI::IsMember({"csv", "jsonl"}));
   auto* stammOption =
       app.add_option("--stamm", stamm, "master data file in Stamm.dat form")->capture_default_str();
-  app.add_option("--master-json", masterJson, "master data as a JSON object")->excludes(stammOption);
+  app.add_option("--master-json", masterJson, "master data as a JSON object")
+      ->excludes(stammOption);
   app.set_version_flag("--version", fmt::format("lohn93 {}", kVersion));
   try {
     app.parse(argc, argv);

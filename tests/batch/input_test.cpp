@@ -85,6 +85,19 @@ TEST(BatchInput, RefusedValuesAreReportedAndSkipped) {
   }
 }
 
+// Ids go into JSON output too: they must be UTF-8.
+TEST(BatchInput, IdsMustBeUtf8) {
+  const BatchRun run =
+      RunOn("id,grossWage\nM\xFCller,1\n\xED\xA0\x80,1\nab\xC3,1\n\xE2\x82\xAC,1\n");
+  EXPECT_EQ(run.status, kExitRowsRejected);
+  EXPECT_EQ(run.err,
+            "line 2: id: not valid UTF-8\nline 3: id: not valid UTF-8\n"
+            "line 4: id: not valid UTF-8\n");
+  const std::vector<CsvRow> rows = ReadCsvOutput(run.out);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].at("id"), "\xE2\x82\xAC");
+}
+
 // What the form takes at the edges of its fields, written in any plain decimal form.
 TEST(BatchInput, ValuesAtTheEdgesOfTheFieldsAreTaken) {
   const BatchRun run = RunOn(
