@@ -9,9 +9,10 @@ namespace {
 
 std::string Padded(std::string_view utf8, int blanks) { return Cp437(utf8) + std::string(blanks, ' '); }
 
-// A footer message: written at the cursor (row 21, column 3) followed by its blanks, then a key.
+// A footer message: written at the cursor (row 21, column 3) followed by its blanks; like every
+// text it ends the line, so the key is waited for at the start of row 22.
 void FooterMessage(Ui& ui, const std::string& text) {
-  ui.con.write(text);
+  ui.con.writeLine(text);
   ui.con.waitKey();
 }
 
@@ -65,7 +66,7 @@ ErrorOutcome HandleRunError(Ui& ui, int code, ErrorPlace place, int stepNumber) 
       // 6. The printer prompt of the table print run.
       con.setColours(ui.colours.status);
       con.locate(21, 3, true);
-      con.write(AbortContinueLine());
+      con.writeLine(AbortContinueLine());
       con.setColours(ui.colours.normal);
       for (;;) {
         con.locate(21, 78, true);
@@ -74,7 +75,7 @@ ErrorOutcome HandleRunError(Ui& ui, int code, ErrorPlace place, int stepNumber) 
         if (k == 'W' || k == 'w') {
           con.setColours(ui.colours.status);
           con.locate(21, 3, false);
-          con.write(StopLine());
+          con.writeLine(StopLine());
           con.setColours(ui.colours.normal);
           return ErrorOutcome::Retry;
         }
@@ -126,7 +127,7 @@ ErrorOutcome HandleRunError(Ui& ui, int code, ErrorPlace place, int stepNumber) 
   // 10. Anything else ends the program at once.
   con.setColours(ui.colours.status);
   const std::string line = "FEHLER NR" + NumberText(code) + " in" + NumberText(stepNumber) + " ";
-  con.write(line);
+  con.writeLine(line);
   con.setColours(ui.colours.normal);
   con.flush();
   EndProgram(ui, line);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "editor_fixture.h"
 #include "ui/headless_device.h"
 
 namespace zebri {
@@ -24,7 +25,7 @@ struct Fixture {
   }
   std::string text(int row, int col, int len) const { return Utf8FromCp437(con.textAt(row, col, len)); }
 
-  HeadlessDevice dev;
+  testing::RecordingDevice dev;
   Console con{dev};
   Ui ui{con};
 };
@@ -95,8 +96,8 @@ TEST(HandleRunError, DecidesByCodeAndPlace) {
       {62, P::Other, {}, Target::End, "Die Dateien sind nicht in Ordnung" + Blanks(45), 1, 1, kNormal,
        "Die Dateien sind nicht in Ordnung"},
       // Printer messages elsewhere, then the end with the error number (written at the cursor,
-      // behind the message, so wrapped onto the next row).
-      {57, P::Other, {}, Target::End, kDevice.substr(0, 76), 1, 1, kNormal, "FEHLER NR 57 in 3 "},
+      // at the start of the row below the message).
+      {57, P::Other, {}, Target::End, kDevice, 1, 1, kNormal, "FEHLER NR 57 in 3 "},
       {24, P::Other, {}, Target::End, kTimeout, 1, 1, kNormal, "FEHLER NR 24 in 3 "},
       // Anything else ends the program at once.
       {6, P::Other, {}, Target::End, "FEHLER NR 6 in 3 ", 1, 0, kNormal, "FEHLER NR 6 in 3 "},
@@ -127,6 +128,11 @@ TEST(HandleRunError, DecidesByCodeAndPlace) {
     if (c.beeps > 0 && !c.jump) {
       EXPECT_TRUE(f.con.cursorVisible());
     }
+    // The message ends its line: the key is waited for at the start of row 22.
+    if (c.keys > 0) {
+      ASSERT_FALSE(f.dev.shots.empty());
+      EXPECT_EQ(f.dev.shots[0].cursor, (CursorState{22, 1, true}));
+    }
   }
 }
 
@@ -138,10 +144,11 @@ TEST(HandleRunError, ErrorNumberFollowsTheMessageAtTheCursor) {
   const Result r = Handle(f, errc::DeviceError, ErrorPlace::Other, 7);
   EXPECT_EQ(r.jump, Target::End);
   EXPECT_EQ(f.text(21, 3, 77), kDevice);
-  EXPECT_EQ(f.text(21, 80, 1), "F");
-  EXPECT_EQ(f.text(22, 1, 17), "EHLER NR 57 in 7 ");
+  EXPECT_EQ(f.text(21, 80, 1), " ");
+  EXPECT_EQ(f.text(22, 1, 18), "FEHLER NR 57 in 7 ");
   EXPECT_EQ(f.con.attrAt(22, 1), kStatus);
-  EXPECT_EQ(f.con.attrAt(22, 18), kNormal);
+  EXPECT_EQ(f.con.attrAt(22, 18), kStatus);
+  EXPECT_EQ(f.con.attrAt(22, 19), kNormal);
 }
 
 TEST(HandleRunError, MissingFilesClearTheScreenAndEnd) {
