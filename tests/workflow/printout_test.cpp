@@ -59,6 +59,18 @@ TEST(Printout, BytesOfOneCaseInEachMode) {
   }
 }
 
+// A period of 0 has no period text and fund 0 no name: the labels are followed by blanks up
+// to the deduction column.
+TEST(Printout, PeriodAndFundWithoutText) {
+  Flow f;
+  f.menu(1).keys(Steps{"0", "", "0", "", "", "", "1", "", "", "3000", "", "", ""}).typeOnly("d");
+  f.keys({""});
+  EXPECT_FALSE(f.run());
+  const std::string pad(21, ' ');
+  EXPECT_NE(f.sink.bytes.find("\r\nSteuertabelle    : " + pad + "Bruttoarbeitslohn"), std::string::npos);
+  EXPECT_NE(f.sink.bytes.find("\r\nKrankenkasse     : " + pad + "- Kirchensteuer"), std::string::npos);
+}
+
 // What the heading prompt does with each way of leaving it.
 TEST(Printout, HeadingPrompt) {
   struct Case {
