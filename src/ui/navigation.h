@@ -12,6 +12,7 @@ enum class Target {
   WageFormContinue,
   Calculation,        // the wage case form's last field: calculate and show the result
   ResultKeyWait,
+  DirectInsurance,    // from the result key wait: the comparison with a direct insurance
   MasterDataEntry,
   IncomeTax,
   TableSelection,
