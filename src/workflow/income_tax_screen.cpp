@@ -1,0 +1,144 @@
+// The income tax screen: a table field, an income field, and a list of up to ten results that
+// starts afresh when it is full.
+#include "workflow/income_tax_screen.h"
+
+#include <string>
+
+#include "engine/tariff.h"
+#include "ui/number_editor.h"
+#include "ui/number_text.h"
+#include "ui/screen.h"
+
+namespace zebri {
+
+namespace {
+
+constexpr int kFieldRow = 19;
+constexpr int kTableColumn = 21;   // input cells 21-22, the value shown in 22
+constexpr int kIncomeColumn = 60;  // input cells 60-72, the value shown in 61-72
+constexpr int kFirstListRow = 8;
+constexpr int kListEnd = 18;       // the row after the tenth result
+constexpr const char* kIncomeMask = "#########.##";
+
+const std::string kTableBlanks(2, ' ');
+const std::string kIncomeBlanks(13, ' ');
+
+void EditField(Ui& ui, int column, int width, int maxIntegerPlaces, const std::string& blanks) {
+  InputField& in = ui.field;
+  in.row = kFieldRow;
+  in.column = column;
+  in.width = width;
+  in.maxIntegerPlaces = maxIntegerPlaces;
+  in.blankMask = blanks;
+  in.exitCode.clear();
+  EditNumberField(ui);
+}
+
+void Put(Console& con, int column, const std::string& text) { con.print(kFieldRow, column, text); }
+
+void DrawScreen(IncomeTaxScreens& s) {
+  Console& con = s.ui.con;
+  const ColourScheme& colours = s.ui.colours;
+  s.result.taxableIncome = 0;
+  s.state.row = kFirstListRow;
+  con.setColours(colours.normal);
+  ClearFrameInterior(con);
+  con.setColours(colours.title);
+  con.print(2, 19, "   E I N K O M M E N S T E U E R    '93       ");
+  con.setColours(colours.normal);
+  con.print(kFieldRow, 7, "Tabelle    : <  >");
+  Put(con, 22, FormatMasked("#", s.state.table));
+  con.print(kFieldRow, 31, "zu versteuerndes Einkommen: <             >");
+  Put(con, 61, FormatMasked(kIncomeMask, s.result.taxableIncome));
+  con.print(5, 3, "             zu versteuerndes                              Einkommensteuer ");
+  con.print(6, 3, " Tabelle        Einkommen            Einkommensteuer             in %      ");
+  con.print(7, 3, " " + std::string(74, '-'));
+}
+
+// The table field until it holds 1 or 2 and is left forward.
+void EditTable(IncomeTaxScreens& s) {
+  Ui& ui = s.ui;
+  Console& con = ui.con;
+  for (;;) {
+    con.setColours(ui.colours.status);
+    con.print(21, 3, " 1 = Grundtabelle                                     2 = Splittingtabelle  ");
+    con.setColours(ui.colours.normal);
+    std::string exit;
+    for (;;) {
+      EditField(ui, kTableColumn, 2, 1, kTableBlanks);
+      exit = ui.field.exitCode;
+      if (exit == "1") break;
+      if (exit != "2") s.state.table = ui.field.numberValue;
+      if (s.state.table == 1 || s.state.table == 2) break;
+      // The help line stays; the field is wiped and edited again.
+      con.beep();
+      Put(con, kTableColumn, kTableBlanks);
+    }
+    if (exit == "1") continue;  // the first field: going back stays on it
+    Put(con, kTableColumn, kTableBlanks);
+    Put(con, 22, FormatMasked("#", s.state.table));
+    if (exit != "3") return;
+  }
+}
+
+// The income field: true when an income is to be computed, false when the user went back to
+// the table field.
+bool EditIncome(IncomeTaxScreens& s) {
+  Ui& ui = s.ui;
+  Console& con = ui.con;
+  con.setColours(ui.colours.status);
+  con.print(21, 3, ui.footers.footerEscMenu);
+  con.setColours(ui.colours.normal);
+  EditField(ui, kIncomeColumn, 13, 9, kIncomeBlanks);
+  const std::string& exit = ui.field.exitCode;
+  if (exit == "1") return false;
+  if (exit == "2") return true;  // the income shown is computed again
+  s.result.taxableIncome = ui.field.numberValue;
+  Put(con, kIncomeColumn, kIncomeBlanks);
+  Put(con, 61, FormatMasked(kIncomeMask, s.result.taxableIncome));
+  return exit != "3";
+}
+
+// The tax of the income as the next line of the list; true when the list is now full.
+bool ComputeAndList(IncomeTaxScreens& s) {
+  Console& con = s.ui.con;
+  WageResult& r = s.result;
+  const double savedClass = s.wageCase.taxClass;
+  s.wageCase.taxClass = s.state.table == 1 ? 1 : 3;
+  const TariffResult t = IncomeTaxTariff(r.taxableIncome, s.wageCase.taxClass, r.tariffRoundedIncome);
+  r.annualTax = t.annualTax;
+  r.tariffRoundedIncome = t.tariffRoundedIncome;
+
+  s.state.percent = r.taxableIncome == 0
+                        ? 0
+                        : static_cast<double>(100.0L * r.annualTax / r.taxableIncome);
+  const int row = s.state.row;
+  con.setColours(s.ui.colours.title);
+  con.print(row, 7, NumberText(s.state.table) + " ");
+  con.print(row, 16, FormatMasked("##########.##", r.taxableIncome));
+  con.print(row, 39, FormatMasked("##########.##", r.annualTax));
+  con.print(row, 68, FormatMasked("###.##", s.state.percent));
+  con.setColours(s.ui.colours.normal);
+  s.wageCase.taxClass = savedClass;
+
+  s.state.row = row + 1;
+  return s.state.row == kListEnd;
+}
+
+}  // namespace
+
+Target IncomeTaxScreen(IncomeTaxScreens& s) {
+  for (;;) {
+    DrawScreen(s);
+    bool listFull = false;
+    while (!listFull) {
+      EditTable(s);
+      while (EditIncome(s)) {
+        listFull = ComputeAndList(s);
+        if (listFull) break;
+      }
+    }
+  }
+}
+
+}  // namespace zebri
