@@ -1,0 +1,338 @@
+// The table print run: printer set-up, the heading on every page, the rows computed cell by cell
+// through the engine, F3 watched between any two steps, and the page end on every way out.
+#include <array>
+
+#include "engine/arithmetic.h"
+#include "platform/cp437.h"
+#include "tables/table_screens.h"
+#include "ui/error_handler.h"
+#include "ui/number_text.h"
+
+namespace zebri {
+
+namespace {
+
+constexpr int kRunWidth = 140;
+constexpr const char* kTaxMask = "#######.##";
+
+// Thrown to leave for the end of the run: "A" at the pause, or a printing step abandoned by the
+// error handling.
+struct EndOfRun {};
+
+struct TableSettings {
+  bool wageTax;
+  double period;     // 0: not changed
+  double tableKind;
+  bool singleUnit;   // day and week tables compute for one day or week
+  const char* label;
+  double stepOffset;
+  double stepWidth;
+  double taxClass;   // income tax tables: the tariff's selector
+};
+
+const std::array<TableSettings, 10> kTables = {{
+    {true, kPeriodMonth, kTableGeneral, false, "  Monat  ", 4.65, 4.5, 0},
+    {true, kPeriodDay, kTableGeneral, true, "   Tag   ", 0.14, 0.15, 0},
+    {true, kPeriodWeek, kTableGeneral, true, "  Woche  ", 1.07, 1.05, 0},
+    {true, kPeriodYear, kTableGeneral, false, "  Jahr   ", 55.99, 54, 0},
+    {true, kPeriodMonth, kTableSpecial, false, "  Monat  ", 4.65, 4.5, 0},
+    {true, kPeriodDay, kTableSpecial, true, "   Tag   ", 0.14, 0.15, 0},
+    {true, kPeriodWeek, kTableSpecial, true, "  Woche  ", 1.07, 1.05, 0},
+    {true, kPeriodYear, kTableSpecial, false, "  Jahr   ", 55.99, 54, 0},
+    {false, 0, kTableGeneral, false, "Grundtabelle    ", 0, 54, 1},
+    {false, 0, kTableGeneral, false, "Splittingtabelle", 0, 108, 3},
+}};
+
+// The lowest taxable income of the tariff's tax zones: an income table from 0 starts there.
+constexpr double kTaxFreeTop = 5616;
+
+// The run's own state besides the records.
+struct RunState {
+  TableScreens& s;
+  bool pauseAgain = false;  // F3 pressed while the pause waited for its answer
+};
+
+void StopFooter(Ui& ui, ColourPair colours) {
+  Console& con = ui.con;
+  con.setColours(colours);
+  con.print(21, 3, StopLine());
+  con.showCursor(false);
+  con.setColours(ui.colours.normal);
+}
+
+// The pause: "A" ends the run, "W" goes on where it stopped; an F3 pressed meanwhile pauses
+// again at once after "W".
+void Pause(RunState& r) {
+  Ui& ui = r.s.ui;
+  Console& con = ui.con;
+  for (;;) {
+    con.setColours(ui.colours.status);
+    con.print(21, 3, AbortContinueLine());
+    con.setColours(ui.colours.normal);
+    con.locate(21, 78, true);
+    for (;;) {
+      const Key k = con.waitKey();
+      if (k == Key::Special(scan::F3)) {
+        r.pauseAgain = true;
+        continue;
+      }
+      if (k == Key::Char('A') || k == Key::Char('a')) throw EndOfRun{};
+      if (k == Key::Char('W') || k == Key::Char('w')) break;
+    }
+    StopFooter(ui, ui.colours.title);
+    if (!r.pauseAgain) return;
+    r.pauseAgain = false;
+  }
+}
+
+// Between any two steps of the run.
+void Watch(RunState& r) {
+  const std::optional<Key> k = r.s.ui.con.pollKey();
+  if (k && *k == Key::Special(scan::F3)) Pause(r);
+}
+
+// One printed line as one step under the error handling: a retry builds the whole line anew.
+template <class Body>
+void PrintLine(RunState& r, Body&& body) {
+  const StepResult done = Guarded(r.s.ui, ErrorPlace::TablePrinting, step::TablePrinting, [&] {
+    body();
+    Watch(r);
+    r.s.printer.endLine();
+  });
+  if (done == StepResult::Abandoned) throw EndOfRun{};
+}
+
+// One item of a printed line.
+void Item(RunState& r, std::string_view cp437) {
+  Watch(r);
+  r.s.printer.print(cp437);
+}
+
+void TextLine(RunState& r, const std::string& cp437) {
+  PrintLine(r, [&] { Item(r, cp437); });
+}
+
+void ControlLine(RunState& r, const std::string& code) { TextLine(r, code); }
+
+void EmptyLines(RunState& r, int count) {
+  for (int i = 0; i < count; ++i) TextLine(r, "");
+}
+
+void Heading(RunState& r) {
+  for (const std::string& line : r.s.run.heading) TextLine(r, line);
+}
+
+// The step end at or above the amount: offset + width * k for a whole k.
+double FirstStepEnd(double amount, double offset, double width) {
+  double q = Store((Ext(amount) - offset) / width);
+  q = Store(Int(100000 * Ext(q)) / 100000);
+  const double k = Store(Int(q));
+  return q == k ? Store(offset + width * Ext(k)) : Store(offset + width * (Ext(k) + 1));
+}
+
+// A row line's classes: the tax class without children and the class with 0.5 to 3.
+struct RowLine {
+  const char* lead;        // after the amount (line 1) or 12 blanks
+  int noChildCell;
+  const char* classLabel;
+  int firstChildCell;
+};
+
+const std::array<RowLine, 4> kRowLines = {{
+    {" I,IV ", 0, "    I ", 4},
+    {"III ", 1, "   II ", 10},
+    {"  V ", 2, "  III ", 16},
+    {" VI ", 3, "   IV ", 22},
+}};
+
+using RowTaxes = std::array<double, 28>;
+
+// The 28 cells: classes I, III, V, VI without children, then I to IV with 0.5 to 3.
+void ComputeRow(RunState& r, RowTaxes& taxes) {
+  WageCase& c = r.s.wageCase;
+  c.taxableWage = r.s.run.rowAmount;
+  std::size_t i = 0;
+  auto cell = [&](double taxClass) {
+    Watch(r);
+    c.taxClass = taxClass;
+    RunTaxOnly(c, r.s.result);
+    taxes[i++] = r.s.result.wageTax;
+  };
+  for (double taxClass : {1, 3, 5, 6}) cell(taxClass);
+  for (double taxClass : {1, 2, 3, 4}) {
+    for (double children : {0.5, 1.0, 1.5, 2.0, 2.5, 3.0}) {
+      c.childAllowances = children;
+      cell(taxClass);
+    }
+  }
+}
+
+void PrintRow(RunState& r, const RowTaxes& taxes) {
+  for (std::size_t line = 0; line < kRowLines.size(); ++line) {
+    const RowLine& l = kRowLines[line];
+    PrintLine(r, [&] {
+      if (line == 0) Item(r, FormatMasked(kTaxMask, r.s.run.rowAmount));
+      else Item(r, std::string(12, ' '));
+      Item(r, l.lead);
+      Item(r, FormatMasked(kTaxMask, taxes[static_cast<std::size_t>(l.noChildCell)]));
+      Item(r, l.classLabel);
+      for (int j = 0; j < 6; ++j) {
+        if (j > 0) Item(r, " ");
+        Item(r, FormatMasked(kTaxMask, taxes[static_cast<std::size_t>(l.firstChildCell + j)]));
+      }
+    });
+  }
+  EmptyLines(r, 1);
+}
+
+void WageTaxTable(RunState& r) {
+  TableRun& run = r.s.run;
+  WageCase& c = r.s.wageCase;
+  run.rowAmount = FirstStepEnd(run.fromAmount, run.stepOffset, run.stepWidth);
+  run.tableTitle = (c.tableKind == kTableSpecial ? "besondere Tabelle " : "allgemeine Tabelle ") +
+                   run.periodLabel + " '93";
+  run.heading = {
+      Cp437("┌─────────┬────┬──────────╥────┬─────────────────────────────────────────────────────────────────┐"),
+      Cp437("│ bis DM  │ St.│  Lohn-   ║ St.│                   Zahl  der  Kinderfreibeträge                  │"),
+      Cp437("│") + run.periodLabel +
+          Cp437("│ Kl.│  Steuer  ║ Kl.│   0,5    │    1     │   1,5    │     2    │   2,5    │    3     │   ") +
+          run.tableTitle,
+      Cp437("└─────────┴────┴──────────╨────┴──────────┴──────────┴──────────┴──────────┴──────────┴──────────┘"),
+  };
+  Heading(r);
+  RowTaxes taxes{};
+  for (;;) {
+    ComputeRow(r, taxes);
+    PrintRow(r, taxes);
+    if (run.toAmount <= run.rowAmount) return;
+    run.rowAmount = Store(Ext(run.rowAmount) + run.stepWidth);
+    c.childAllowances = 0;
+    ++run.pageRowCount;
+    if (run.pageRowCount == 13) {
+      EmptyLines(r, 8);
+      Heading(r);
+      run.pageRowCount = 1;
+    }
+  }
+}
+
+void IncomeTaxTable(RunState& r, const TableSettings& t) {
+  TableRun& run = r.s.run;
+  WageResult& res = r.s.result;
+  WageCase& c = r.s.wageCase;
+  c.taxClass = t.taxClass;
+  res.taxableIncome = run.fromAmount;
+  if (res.taxableIncome == 0) res.taxableIncome = t.taxClass == 3 ? 2 * kTaxFreeTop : kTaxFreeTop;
+  run.heading = {
+      Cp437("┌────────────────────────────────┬───────────────────┐"),
+      Cp437("│   zu versteuerndes Einkommen   │ Einkommensteuer 93│"),
+      Cp437("│      von               bis     │ ") + run.periodLabel + Cp437("  │"),
+      Cp437("└────────────────────────────────┴───────────────────┘"),
+  };
+  ControlLine(r, r.s.codes.printerReset);
+  ControlLine(r, r.s.codes.printerPitch);
+  Heading(r);
+  for (;;) {
+    run.rowAmount = res.taxableIncome;
+    Watch(r);
+    const TariffResult tariff = IncomeTaxTariff(res.taxableIncome, c.taxClass, res.tariffRoundedIncome);
+    res.annualTax = tariff.annualTax;
+    res.tariffRoundedIncome = tariff.tariffRoundedIncome;
+    PrintLine(r, [&] {
+      Item(r, FormatMasked("#############", res.tariffRoundedIncome));
+      Item(r, std::string(7, ' '));
+      Item(r, FormatMasked("#############", Store(Ext(res.tariffRoundedIncome) + run.stepWidth - 1)));
+      Item(r, std::string(5, ' '));
+      Item(r, FormatMasked("############", res.annualTax));
+    });
+    if (run.toAmount <= res.taxableIncome) return;
+    res.taxableIncome = Store(Ext(res.tariffRoundedIncome) + run.stepWidth);
+    ++run.pageRowCount;
+    if (run.pageRowCount == 60) {
+      EmptyLines(r, 10);
+      Heading(r);
+      run.pageRowCount = 1;
+    }
+  }
+}
+
+// Saves the borrowed wage case fields and gives them back on every way out of the run, with
+// the printer's width and the sink closed.
+class Borrowing {
+ public:
+  explicit Borrowing(TableScreens& s) : s_(s) {
+    const WageCase& c = s.wageCase;
+    s.run.saved = {c.period, c.periodCount, c.tableKind, c.childAllowances,
+                   c.taxClass, c.periodAllowance, c.taxableWage};
+  }
+  ~Borrowing() {
+    WageCase& c = s_.wageCase;
+    const SavedWageCase& v = s_.run.saved;
+    c.period = v.period;
+    c.periodCount = v.periodCount;
+    c.tableKind = v.tableKind;
+    c.childAllowances = v.childAllowances;
+    c.taxClass = v.taxClass;
+    c.periodAllowance = v.periodAllowance;
+    c.taxableWage = v.taxableWage;
+    try {
+      s_.printer.close();
+    } catch (const RunError&) {
+      // Nothing is left to send: every line has ended or been dropped.
+    }
+    s_.printer.setWidth(Printer::kDefaultWidth);
+  }
+  Borrowing(const Borrowing&) = delete;
+  Borrowing& operator=(const Borrowing&) = delete;
+
+ private:
+  TableScreens& s_;
+};
+
+void SetUpPrinter(RunState& r) {
+  Printer& p = r.s.printer;
+  PrintLine(r, [&] {
+    p.open();
+    Item(r, r.s.codes.printerReset);
+  });
+  p.setWidth(kRunWidth);
+  ControlLine(r, r.s.codes.printerCondensed);
+  ControlLine(r, r.s.codes.printerPitch);
+}
+
+}  // namespace
+
+Target PrintTable(TableScreens& s) {
+  Ui& ui = s.ui;
+  const double number = s.run.tableNumber;
+  if (!(number >= 1 && number <= 10)) return Target::StartScreen;
+  const TableSettings& t = kTables[static_cast<std::size_t>(number) - 1];
+
+  StopFooter(ui, ui.colours.status);
+  Borrowing borrowing(s);
+  RunState r{s};
+  try {
+    SetUpPrinter(r);
+    TableRun& run = s.run;
+    WageCase& c = s.wageCase;
+    run.pageRowCount = 1;
+    c.taxableWage = run.fromAmount;
+    c.tableKind = t.tableKind;
+    c.childAllowances = 0;
+    c.periodAllowance = 0;
+    if (t.period != 0) c.period = t.period;
+    if (t.singleUnit) c.periodCount = 1;
+    run.periodLabel = t.label;
+    run.stepOffset = t.stepOffset;
+    run.stepWidth = t.stepWidth;
+    if (t.wageTax) WageTaxTable(r);
+    else IncomeTaxTable(r, t);
+  } catch (const EndOfRun&) {
+    // Straight to the page end.
+  }
+  Guarded(ui, ErrorPlace::TablePageEnd, step::TablePageEnd,
+          [&] { s.printer.controlLine(s.codes.printerPageEnd); });
+  return Target::StartScreen;
+}
+
+}  // namespace zebri

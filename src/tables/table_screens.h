@@ -1,0 +1,64 @@
+// Tax table printing: the screen that chooses the table and its amount range, and the print
+// run that computes the table cell by cell and prints it. Both entry points return the next
+// target.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "engine/engine.h"
+#include "masterdata/master_data.h"
+#include "printer/printer.h"
+#include "ui/navigation.h"
+#include "ui/ui.h"
+
+namespace zebri {
+
+// The seven wage case fields a print run borrows, as they were before it.
+struct SavedWageCase {
+  double period = 0;
+  double periodCount = 0;
+  double tableKind = 0;
+  double childAllowances = 0;
+  double taxClass = 0;
+  double periodAllowance = 0;
+  double taxableWage = 0;
+};
+
+// The table chosen on the screen (kept for the whole program run) and the working fields of
+// the print run.
+struct TableRun {
+  double tableNumber = 0;  // 1 to 10
+  double fromAmount = 0;   // "von DM"
+  double toAmount = 0;     // "bis DM"
+
+  double stepOffset = 0;    // wage tables: the last pfennig amount of the scale's first step
+  double stepWidth = 0;     // distance between two rows
+  std::string periodLabel;  // 9 characters, or 16 for an income tax table
+  std::string tableTitle;   // wage tables: printed beside the heading
+  double rowAmount = 0;     // the amount of the current row
+  int pageRowCount = 0;     // 1 at the start of each page
+  std::array<std::string, 4> heading;
+  SavedWageCase saved;
+};
+
+// The shared records the table screens work on.
+struct TableScreens {
+  Ui& ui;
+  WageCase& wageCase;
+  WageResult& result;
+  const PrinterCodes& codes;
+  Printer& printer;
+  TableRun& run;
+};
+
+// The table printing screen: the list, the three fields and the confirmation. Returns
+// Target::PrintRun on "d"/"D" and Target::StartScreen on Esc at the prompt (Esc in a field
+// jumps there by itself).
+Target TableSelection(TableScreens& s);
+
+// Prints the chosen table from fromAmount to toAmount; F3 pauses the run. The wage case is
+// given back on every way out. Returns Target::StartScreen.
+Target PrintTable(TableScreens& s);
+
+}  // namespace zebri

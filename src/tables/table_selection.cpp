@@ -1,0 +1,147 @@
+// The table printing screen: the list of tables, the table number and the amount range, and the
+// confirmation that starts the print run.
+#include <array>
+#include <cmath>
+
+#include "platform/cp437.h"
+#include "tables/table_screens.h"
+#include "ui/number_editor.h"
+#include "ui/number_text.h"
+
+namespace zebri {
+
+namespace {
+
+constexpr double kHighestAmount = 9000000;
+
+struct ListLine {
+  int row;
+  const char* text;
+};
+
+const std::array<ListLine, 10> kTableList = {{
+    {5, "<1>............ allgemeine Monatslohnsteuertabelle"},
+    {6, "<2>............ allgemeine Tageslohnsteuertabelle"},
+    {7, "<3>............ allgemeine Wochenlohnsteuertabelle"},
+    {8, "<4>............ allgemeine Jahreslohnsteuertabelle"},
+    {10, "<5>............ besondere  Monatslohnsteuertabelle"},
+    {11, "<6>............ besondere  Tageslohnsteuertabelle"},
+    {12, "<7>............ besondere  Wochenlohnsteuertabelle"},
+    {13, "<8>............ besondere  Jahreslohnsteuertabelle"},
+    {15, "<9>............ Einkommensteuer Grundtabelle"},
+    {16, "<10>........... Einkommensteuer Splittingtabelle"},
+}};
+
+// The steps of the screen; each field step says where its exit codes lead.
+enum class Step { Table, From, To, Confirm };
+
+struct RangeField {
+  double TableRun::*value;
+  int inputColumn;
+  int displayColumn;
+};
+
+constexpr RangeField kFrom{&TableRun::fromAmount, 39, 40};
+constexpr RangeField kTo{&TableRun::toAmount, 65, 66};
+
+void EscFooter(Ui& ui) {
+  ui.con.setColours(ui.colours.status);
+  ui.con.print(21, 3, ui.footers.footerEscMenu);
+  ui.con.setColours(ui.colours.normal);
+}
+
+void EditField(Ui& ui, int column, int width, int maxIntegerPlaces) {
+  InputField& in = ui.field;
+  in.row = 19;
+  in.column = column;
+  in.width = width;
+  in.maxIntegerPlaces = maxIntegerPlaces;
+  in.blankMask = std::string(static_cast<std::size_t>(width), ' ');
+  in.exitCode.clear();
+  EditNumberField(ui);
+}
+
+Step EditTableNumber(TableScreens& s) {
+  Ui& ui = s.ui;
+  Console& con = ui.con;
+  for (;;) {
+    EscFooter(ui);
+    EditField(ui, 13, 2, 2);
+    const std::string exit = ui.field.exitCode;
+    if (exit == "1") continue;
+    if (exit != "2") s.run.tableNumber = std::floor(ui.field.numberValue);
+    if (s.run.tableNumber < 1 || s.run.tableNumber > 10) {
+      con.beep();
+      con.print(19, 13, "  ");
+      continue;
+    }
+    con.print(19, 13, "  ");
+    con.print(19, 13, FormatMasked("##", s.run.tableNumber));
+    if (exit == "3") continue;
+    return Step::From;
+  }
+}
+
+// "von DM" or "bis DM": back leads to the step before, on to the step after.
+Step EditAmount(TableScreens& s, const RangeField& f, Step back, Step on) {
+  Ui& ui = s.ui;
+  Console& con = ui.con;
+  double& value = s.run.*f.value;
+  const std::string blanks(11, ' ');
+  for (;;) {
+    EscFooter(ui);
+    EditField(ui, f.inputColumn, 11, 7);
+    const std::string exit = ui.field.exitCode;
+    if (exit == "1") return back;
+    if (exit != "2") value = ui.field.numberValue;
+    if (value > kHighestAmount) {
+      con.beep();
+      con.print(19, f.inputColumn, blanks);
+      continue;
+    }
+    con.print(19, f.inputColumn, blanks);
+    con.print(19, f.displayColumn, FormatMasked("#######.##", value));
+    return exit == "3" ? back : on;
+  }
+}
+
+}  // namespace
+
+Target TableSelection(TableScreens& s) {
+  Ui& ui = s.ui;
+  Console& con = ui.con;
+  con.setColours(ui.colours.normal);
+  ClearFrameInterior(con);
+  con.setColours(ui.colours.title);
+  con.print(2, 19, "T A B E L L E N  '93       D R U C K E N   ");
+  con.setColours(ui.colours.normal);
+  for (const ListLine& l : kTableList) con.print(l.row, 13, l.text);
+  con.print(19, 4, "Tabelle <  >              von DM  <           >     bis DM  <           >");
+
+  const std::string confirm =
+      Cp437("ESC ==> Hauptmenü               <D> Drucken             <K> ==> Korrektur   ");
+  Step step = Step::Table;
+  for (;;) {
+    switch (step) {
+      case Step::Table: step = EditTableNumber(s); break;
+      case Step::From: step = EditAmount(s, kFrom, Step::Table, Step::To); break;
+      case Step::To: step = EditAmount(s, kTo, Step::From, Step::Confirm); break;
+      case Step::Confirm: {
+        con.setColours(ui.colours.status);
+        con.print(21, 3, confirm);
+        con.setColours(ui.colours.normal);
+        con.locate(21, 78, true);
+        for (;;) {
+          const Key k = con.waitKey();
+          if (k == Key::Char('d') || k == Key::Char('D')) return Target::PrintRun;
+          if (k == Key::Char(keych::Esc)) return Target::StartScreen;
+          if (k == Key::Char(keych::Enter) || k == Key::Char('k') || k == Key::Char('K')) break;
+        }
+        step = Step::To;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace zebri
