@@ -21,6 +21,7 @@ Target Enter(Program& p, Target t) {
     case Target::WageFormContinue: return WageFlow(p, ContinueAtWageField);
     case Target::Calculation: return WageFlow(p, RunCalculation);
     case Target::ResultKeyWait: return WageFlow(p, ResultKeyWait);
+    case Target::DirectInsurance: return WageFlow(p, StartDirectInsurance);
     case Target::End: return Target::End;
     default: return Target::StartScreen;  // entries this build does not offer
   }

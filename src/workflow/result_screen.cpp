@@ -296,10 +296,7 @@ Target ResultKeyWait(WageScreens& s) {
       PrintResult(s);
       return Target::ResultKeyWait;
     }
-    if ((k == Key::Char('v') || k == Key::Char('V')) && !NetToGross(s)) {
-      // The direct insurance comparison is entered from here once it exists.
-      continue;
-    }
+    if ((k == Key::Char('v') || k == Key::Char('V')) && !NetToGross(s)) return Target::DirectInsurance;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "printer/printer.h"
 #include "ui/navigation.h"
 #include "ui/ui.h"
+#include "workflow/direct_insurance.h"
 
 namespace zebri {
 
@@ -19,6 +20,7 @@ struct WorkflowState {
   std::string wageHelpLine;    // help line of the wage field, by the mode of the last drawing
   std::string resultHelpLine;  // help line of the result key wait, by the mode
   std::string printHeading;    // heading of the printout, at most 47 characters
+  DirectInsurance direct;      // the direct insurance comparison
 };
 
 // The shared records the workflow works on, and its own state.
