@@ -1,0 +1,300 @@
+// Master data entry: screen A (funds), B (church tax and chamber levy), C (printer and monitor),
+// each a run over its part of one table of fields, a prompt, and the save question at the end.
+#include "masterdata/entry_screens.h"
+
+#include <array>
+#include <string>
+
+#include "platform/cp437.h"
+#include "ui/error_handler.h"
+#include "ui/number_editor.h"
+#include "ui/number_text.h"
+#include "ui/screen.h"
+#include "ui/text_editor.h"
+
+namespace zebri {
+
+namespace {
+
+enum class Kind { Text, Number };
+
+struct EntryField {
+  char screen;
+  int row;
+  int column;  // first cell of the field
+  int width;
+  Kind kind;
+  int maxIntegerPlaces;
+  const char* mask;  // display mask of a number
+  int displayColumn;
+  int fund;                   // fund fields: index into funds, else -1
+  double MasterData::*value;  // the other fields
+  int highestValid;           // printer and monitor: valid values 1 to this; 0 = any value
+};
+
+constexpr int kNoFund = -1;
+
+// In editing order; each screen's fields follow one another.
+const std::array<EntryField, 17> kFields = {{
+    {'A', 11, 35, 9, Kind::Text, 0, nullptr, 35, 0, nullptr, 0},
+    {'A', 11, 56, 6, Kind::Number, 2, "###.##", 56, 0, nullptr, 0},
+    {'A', 12, 35, 9, Kind::Text, 0, nullptr, 35, 1, nullptr, 0},
+    {'A', 12, 56, 6, Kind::Number, 2, "###.##", 56, 1, nullptr, 0},
+    {'A', 13, 35, 9, Kind::Text, 0, nullptr, 35, 2, nullptr, 0},
+    {'A', 13, 56, 6, Kind::Number, 2, "###.##", 56, 2, nullptr, 0},
+    {'A', 14, 35, 9, Kind::Text, 0, nullptr, 35, 3, nullptr, 0},
+    {'A', 14, 56, 6, Kind::Number, 2, "###.##", 56, 3, nullptr, 0},
+    {'A', 15, 35, 9, Kind::Text, 0, nullptr, 35, 4, nullptr, 0},
+    {'A', 15, 56, 6, Kind::Number, 2, "###.##", 56, 4, nullptr, 0},
+    {'B', 8, 58, 6, Kind::Number, 2, "###.##", 58, kNoFund, &MasterData::churchTaxRate, 0},
+    {'B', 9, 58, 6, Kind::Number, 2, "###.##", 58, kNoFund, &MasterData::flatChurchTaxRate, 0},
+    {'B', 14, 58, 6, Kind::Number, 2, "###.##", 58, kNoFund, &MasterData::chamberLevyRate, 0},
+    {'B', 15, 55, 9, Kind::Number, 5, "######.##", 55, kNoFund, &MasterData::chamberLevyMinGross, 0},
+    {'B', 16, 55, 9, Kind::Number, 5, "######.##", 55, kNoFund, &MasterData::chamberLevyMax, 0},
+    {'C', 10, 45, 2, Kind::Number, 1, "#", 46, kNoFund, &MasterData::printerType, 3},
+    {'C', 17, 45, 2, Kind::Number, 1, "#", 46, kNoFund, &MasterData::monitorType, 2},
+}};
+
+// First and last field of each screen.
+constexpr int kFirstA = 0, kLastA = 9, kFirstB = 10, kLastB = 14, kPrinter = 15, kMonitor = 16;
+
+constexpr const char* kTitle = "S T A M M D A T E N E R F A S S U N G";
+
+double& NumberOf(MasterData& m, const EntryField& f) {
+  return f.value ? m.*f.value : m.funds[static_cast<std::size_t>(f.fund)].rate;
+}
+
+std::string& TextOf(MasterData& m, const EntryField& f) {
+  return m.funds[static_cast<std::size_t>(f.fund)].name;
+}
+
+bool IsValid(const EntryField& f, double v) {
+  if (f.highestValid == 0) return true;
+  for (int i = 1; i <= f.highestValid; ++i)
+    if (v == i) return true;
+  return false;
+}
+
+// A field's value in its display form, at its display column.
+void ShowValue(Console& con, MasterData& m, const EntryField& f) {
+  if (f.kind == Kind::Text)
+    con.print(f.row, f.displayColumn, TextOf(m, f));
+  else
+    con.print(f.row, f.displayColumn, FormatMasked(f.mask, NumberOf(m, f)));
+}
+
+enum class Move { Back, Forward };
+
+// One field until it is left; a printer or monitor value out of range beeps, blanks the field
+// and edits it again (the refused value stays stored until it is replaced).
+Move EditEntryField(Ui& ui, MasterData& m, const EntryField& f) {
+  Console& con = ui.con;
+  InputField& in = ui.field;
+  for (;;) {
+    in.row = f.row;
+    in.column = f.column;
+    in.width = f.width;
+    in.maxIntegerPlaces = f.maxIntegerPlaces;
+    in.blankMask = std::string(static_cast<std::size_t>(f.width), ' ');
+    in.exitCode.clear();
+    if (f.kind == Kind::Text)
+      EditTextField(ui);
+    else
+      EditNumberField(ui);
+
+    const std::string exit = in.exitCode;
+    if (exit == "1") return Move::Back;
+    if (exit != "2") {
+      if (f.kind == Kind::Text)
+        TextOf(m, f) = in.textValue;
+      else
+        NumberOf(m, f) = in.numberValue;
+    }
+    const bool checked = f.highestValid != 0;
+    if (checked && !IsValid(f, NumberOf(m, f))) {
+      con.beep();
+      con.print(f.row, f.column, in.blankMask);
+      continue;
+    }
+    if (exit != "2" || checked) {
+      con.print(f.row, f.column, in.blankMask);
+      ShowValue(con, m, f);
+    }
+    return exit == "3" ? Move::Back : Move::Forward;
+  }
+}
+
+// Edits the fields first to last in order. Back from the first field stays on it when
+// `stayOnFirst`, else it leaves the screen (Move::Back); forward from the last gives Forward.
+Move EditFields(Ui& ui, MasterData& m, int first, int last, bool stayOnFirst) {
+  int k = first;
+  for (;;) {
+    if (EditEntryField(ui, m, kFields[static_cast<std::size_t>(k)]) == Move::Forward) {
+      if (k == last) return Move::Forward;
+      ++k;
+    } else if (k > first) {
+      --k;
+    } else if (!stayOnFirst) {
+      return Move::Back;
+    }
+  }
+}
+
+void StatusLine(Ui& ui, int col, const std::string& text) {
+  ui.con.setColours(ui.colours.status);
+  ui.con.print(21, col, text);
+  ui.con.setColours(ui.colours.normal);
+}
+
+void EscFooter(Ui& ui) { StatusLine(ui, 3, ui.footers.footerEscMenu); }
+void ContinueFooter(Ui& ui) { StatusLine(ui, 2, ui.footers.footerContinueCorrect); }
+
+void DrawTitle(Ui& ui) {
+  Console& con = ui.con;
+  con.setColours(ui.colours.normal);
+  ClearFrameInterior(con);
+  con.setColours(ui.colours.title);
+  con.print(2, 22, kTitle);
+  con.setColours(ui.colours.normal);
+}
+
+void DrawFundTable(Ui& ui, MasterData& m) {
+  Console& con = ui.con;
+  con.print(9, 19, "Nr.            Bezeichnung       Prozentsatz");
+  con.print(10, 19, std::string(44, '-'));
+  for (int i = 1; i <= 5; ++i) {
+    con.print(10 + i, 19, "<  >           <         >          <      >");
+    con.print(10 + i, 21, std::to_string(i));
+  }
+  for (int k = kFirstA; k <= kLastA; ++k) ShowValue(con, m, kFields[static_cast<std::size_t>(k)]);
+}
+
+void DrawLevyLabels(Ui& ui, MasterData& m) {
+  Console& con = ui.con;
+  con.print(6, 10, "B) Kirchensteuer");
+  con.print(8, 13, "Kirchensteuersatz in % der Lohnsteuer       <      >");
+  con.showCursor(true);
+  ShowValue(con, m, kFields[kFirstB]);
+  con.print(9, 13, "Pauschal-Kirchensteuersatz (Direktvers.)    <      >");
+  ShowValue(con, m, kFields[kFirstB + 1]);
+  con.print(12, 10, "C) Arbeitskammer");
+  con.print(14, 13, "Prozentsatz vom Bruttolohn                  <      >");
+  ShowValue(con, m, kFields[kFirstB + 2]);
+  con.print(15, 13, "ab wieviel DM vom Bruttolohn             <         >");
+  ShowValue(con, m, kFields[kFirstB + 3]);
+  con.print(16, 13, Cp437("bis wieviel DM höchstens                 <         >"));
+  ShowValue(con, m, kFields[kLastB]);
+}
+
+void DrawDeviceChoice(Ui& ui, MasterData& m) {
+  Console& con = ui.con;
+  con.print(6, 10, "D) Druckeranwahl");
+  con.print(8, 13, "1 = EPSON-Drucker");
+  con.print(9, 13, "2 = IBM-Drucker");
+  con.print(10, 13, "3 = HP-Laserjet");
+  con.print(10, 43, " <  >");
+  ShowValue(con, m, kFields[kPrinter]);
+  con.print(14, 10, "E) Monitorwahl");
+  con.print(16, 13, Cp437("1 = Schwarz/Weiß-Monitor"));
+  con.print(17, 13, "2 = Farb-Monitor");
+  con.print(17, 43, " <  >");
+  ShowValue(con, m, kFields[kMonitor]);
+}
+
+enum class Choice { GoOn, Correct };
+
+// The prompt after a screen's last field. Screens A and B also go on with Enter and
+// cursor-down; only the last character of a key's code is compared with 80 and 72, so "P" and
+// "H" count as those. Other keys are ignored.
+Choice PromptAfterScreen(Ui& ui, bool enterAndDownGoOn) {
+  Console& con = ui.con;
+  con.locate(21, 70, true);
+  for (;;) {
+    const Key k = con.waitKey();
+    if (k.ch == 'W' || k.ch == 'w') return Choice::GoOn;
+    if (enterAndDownGoOn && (k.ch == keych::Enter || k.last() == scan::Down)) return Choice::GoOn;
+    if (k.ch == 'K' || k.ch == 'k' || k.last() == scan::Up) return Choice::Correct;
+  }
+}
+
+Target SaveQuestion(Ui& ui, MasterData& m) {
+  Console& con = ui.con;
+  con.beep();
+  for (int row = 13; row <= 18; ++row) con.print(row, 21, std::string(35, ' '));
+  static const std::array<std::string, 5> kBox = {
+      Cp437("╓───────────────────────────────╖"),
+      Cp437("║     Stammdaten speichern ?    ║"),
+      Cp437("╟───────────────────────────────╢"),
+      Cp437("║       j(a)  oder  n(ein)      ║"),
+      Cp437("╙───────────────────────────────╜"),
+  };
+  con.setColours(ui.colours.status);
+  for (std::size_t i = 0; i < kBox.size(); ++i) con.print(13 + static_cast<int>(i), 22, kBox[i]);
+  con.setColours(ui.colours.normal);
+  con.locate(21, 70, true);
+  for (;;) {
+    const Key k = con.waitKey();
+    if (k.ch == 'J' || k.ch == 'j') {
+      Guarded(ui, ErrorPlace::Other, step::SaveMasterData, [&] { SaveMasterData(m); });
+      return Target::StartScreenRedraw;
+    }
+    if (k.ch == 'N' || k.ch == 'n') return Target::StartScreenRedraw;
+  }
+}
+
+enum class Step { ScreenA, FundTable, ScreenB, LevyLabels, ScreenC, PrinterField, Save };
+
+}  // namespace
+
+Target MasterDataEntry(Ui& ui, MasterData& master) {
+  Step step = Step::ScreenA;
+  for (;;) {
+    switch (step) {
+      case Step::ScreenA:
+        DrawTitle(ui);
+        ui.con.print(6, 32, "A) Krankenkassen");
+        step = Step::FundTable;
+        break;
+      case Step::FundTable:
+        DrawFundTable(ui, master);
+        EscFooter(ui);
+        EditFields(ui, master, kFirstA, kLastA, true);
+        ContinueFooter(ui);
+        step = PromptAfterScreen(ui, true) == Choice::GoOn ? Step::ScreenB : Step::FundTable;
+        break;
+      case Step::ScreenB:
+        DrawTitle(ui);
+        step = Step::LevyLabels;
+        break;
+      case Step::LevyLabels:
+        DrawLevyLabels(ui, master);
+        EscFooter(ui);
+        if (EditFields(ui, master, kFirstB, kLastB, false) == Move::Back) {
+          step = Step::ScreenA;
+          break;
+        }
+        ContinueFooter(ui);
+        step = PromptAfterScreen(ui, true) == Choice::GoOn ? Step::ScreenC : Step::LevyLabels;
+        break;
+      case Step::ScreenC:
+        DrawTitle(ui);
+        DrawDeviceChoice(ui, master);
+        EscFooter(ui);
+        step = Step::PrinterField;
+        break;
+      case Step::PrinterField:
+        // The correction key comes back here without drawing anything again.
+        if (EditFields(ui, master, kPrinter, kMonitor, false) == Move::Back) {
+          step = Step::ScreenB;
+          break;
+        }
+        ContinueFooter(ui);
+        step = PromptAfterScreen(ui, false) == Choice::GoOn ? Step::Save : Step::PrinterField;
+        break;
+      case Step::Save:
+        return SaveQuestion(ui, master);
+    }
+  }
+}
+
+}  // namespace zebri
