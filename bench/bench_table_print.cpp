@@ -1,0 +1,65 @@
+// Speed of the table print run: a wage tax table printed to a sink that keeps nothing, with the
+// keyboard polled between every two steps as in a real run. Prints cells and bytes per second.
+#include <chrono>
+#include <cstdio>
+
+#include "tables/table_screens.h"
+#include "ui/headless_device.h"
+
+namespace zebri {
+namespace {
+
+// Counts the bytes and drops them.
+struct NullSink : PrinterSink {
+  void open() override {}
+  void write(std::string_view bytes) override { count += bytes.size(); }
+  void close() override {}
+  std::size_t count = 0;
+};
+
+struct Figures {
+  double seconds;
+  double cells;
+  std::size_t bytes;
+};
+
+Figures TimeTable(double table, double from, double to, double rowWidth) {
+  HeadlessDevice dev;
+  Console con(dev);
+  Ui ui(con);
+  WageCase wageCase;
+  WageResult result;
+  PrinterCodes codes;
+  SetPrinterCodes(codes, 1);
+  NullSink sink;
+  Printer printer(sink);
+  TableRun run;
+  run.tableNumber = table;
+  run.fromAmount = from;
+  run.toAmount = to;
+  TableScreens s{ui, wageCase, result, codes, printer, run};
+  const auto start = std::chrono::steady_clock::now();
+  PrintTable(s);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  const double rows = (to - from) / rowWidth + 1;
+  return {took.count(), rows * 28, sink.count};
+}
+
+void Report(const char* name, const Figures& f) {
+  std::printf("%-40s %8.2f s  %12.0f cells  %10.0f cells/s  %12zu bytes  %10.0f bytes/s\n", name,
+              f.seconds, f.cells, f.cells / f.seconds, f.bytes, static_cast<double>(f.bytes) / f.seconds);
+}
+
+}  // namespace
+}  // namespace zebri
+
+int main(int argc, char** argv) {
+  using namespace zebri;
+  // The whole year table (0 to 9 000 000 DM, 4.7 million cells) with "full" as argument.
+  const bool full = argc > 1 && std::string_view(argv[1]) == "full";
+  Report("month table 0 to 100 000 DM", TimeTable(1, 0, 100000, 4.5));
+  Report("special day table 0 to 3 000 DM", TimeTable(6, 0, 3000, 0.15));
+  if (full) Report("year table 0 to 9 000 000 DM", TimeTable(4, 0, 9000000, 54));
+  else Report("year table 0 to 900 000 DM", TimeTable(4, 0, 900000, 54));
+  return 0;
+}
