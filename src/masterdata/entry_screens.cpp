@@ -35,7 +35,7 @@ struct EntryField {
 constexpr int kNoFund = -1;
 
 // In editing order; each screen's fields follow one another.
-const std::array<EntryField, 17> kFields = {{
+constexpr std::array<EntryField, 17> kFields = {{
     {'A', 11, 35, 9, Kind::Text, 0, nullptr, 35, 0, nullptr, 0},
     {'A', 11, 56, 6, Kind::Number, 2, "###.##", 56, 0, nullptr, 0},
     {'A', 12, 35, 9, Kind::Text, 0, nullptr, 35, 1, nullptr, 0},
@@ -55,8 +55,25 @@ const std::array<EntryField, 17> kFields = {{
     {'C', 17, 45, 2, Kind::Number, 1, "#", 46, kNoFund, &MasterData::monitorType, 2},
 }};
 
-// First and last field of each screen.
-constexpr int kFirstA = 0, kLastA = 9, kFirstB = 10, kLastB = 14, kPrinter = 15, kMonitor = 16;
+struct FieldRange {
+  int first;
+  int last;
+};
+
+constexpr FieldRange FieldsOf(char screen) {
+  FieldRange r{-1, -1};
+  for (int k = 0; k < static_cast<int>(kFields.size()); ++k) {
+    if (kFields[static_cast<std::size_t>(k)].screen != screen) continue;
+    if (r.first < 0) r.first = k;
+    r.last = k;
+  }
+  return r;
+}
+
+constexpr FieldRange kScreenA = FieldsOf('A'), kScreenB = FieldsOf('B'), kScreenC = FieldsOf('C');
+constexpr int kPrinter = kScreenC.first, kMonitor = kScreenC.last;
+static_assert(kScreenA.last - kScreenA.first == 9 && kScreenB.last - kScreenB.first == 4 &&
+              kMonitor == kPrinter + 1);
 
 constexpr const char* kTitle = "S T A M M D A T E N E R F A S S U N G";
 
@@ -166,7 +183,7 @@ void DrawFundTable(Ui& ui, MasterData& m) {
     con.print(10 + i, 19, "<  >           <         >          <      >");
     con.print(10 + i, 21, std::to_string(i));
   }
-  for (int k = kFirstA; k <= kLastA; ++k) ShowValue(con, m, kFields[static_cast<std::size_t>(k)]);
+  for (int k = kScreenA.first; k <= kScreenA.last; ++k) ShowValue(con, m, kFields[static_cast<std::size_t>(k)]);
 }
 
 void DrawLevyLabels(Ui& ui, MasterData& m) {
@@ -174,16 +191,16 @@ void DrawLevyLabels(Ui& ui, MasterData& m) {
   con.print(6, 10, "B) Kirchensteuer");
   con.print(8, 13, "Kirchensteuersatz in % der Lohnsteuer       <      >");
   con.showCursor(true);
-  ShowValue(con, m, kFields[kFirstB]);
+  ShowValue(con, m, kFields[kScreenB.first]);
   con.print(9, 13, "Pauschal-Kirchensteuersatz (Direktvers.)    <      >");
-  ShowValue(con, m, kFields[kFirstB + 1]);
+  ShowValue(con, m, kFields[kScreenB.first + 1]);
   con.print(12, 10, "C) Arbeitskammer");
   con.print(14, 13, "Prozentsatz vom Bruttolohn                  <      >");
-  ShowValue(con, m, kFields[kFirstB + 2]);
+  ShowValue(con, m, kFields[kScreenB.first + 2]);
   con.print(15, 13, "ab wieviel DM vom Bruttolohn             <         >");
-  ShowValue(con, m, kFields[kFirstB + 3]);
+  ShowValue(con, m, kFields[kScreenB.first + 3]);
   con.print(16, 13, Cp437("bis wieviel DM höchstens                 <         >"));
-  ShowValue(con, m, kFields[kLastB]);
+  ShowValue(con, m, kFields[kScreenB.last]);
 }
 
 void DrawDeviceChoice(Ui& ui, MasterData& m) {
@@ -258,7 +275,7 @@ Target MasterDataEntry(Ui& ui, MasterData& master) {
       case Step::FundTable:
         DrawFundTable(ui, master);
         EscFooter(ui);
-        EditFields(ui, master, kFirstA, kLastA, true);
+        EditFields(ui, master, kScreenA.first, kScreenA.last, true);
         ContinueFooter(ui);
         step = PromptAfterScreen(ui, true) == Choice::GoOn ? Step::ScreenB : Step::FundTable;
         break;
@@ -269,7 +286,7 @@ Target MasterDataEntry(Ui& ui, MasterData& master) {
       case Step::LevyLabels:
         DrawLevyLabels(ui, master);
         EscFooter(ui);
-        if (EditFields(ui, master, kFirstB, kLastB, false) == Move::Back) {
+        if (EditFields(ui, master, kScreenB.first, kScreenB.last, false) == Move::Back) {
           step = Step::ScreenA;
           break;
         }
