@@ -1,6 +1,8 @@
 // The navigation loop: a flat loop over the program's entry points, so that a user can do any
 // number of calculations without the call stack growing.
 #include "app/program.h"
+#include "masterdata/entry_screens.h"
+#include "workflow/direct_insurance.h"
 
 namespace zebri {
 
@@ -22,6 +24,7 @@ Target Enter(Program& p, Target t) {
     case Target::Calculation: return WageFlow(p, RunCalculation);
     case Target::ResultKeyWait: return WageFlow(p, ResultKeyWait);
     case Target::DirectInsurance: return WageFlow(p, StartDirectInsurance);
+    case Target::MasterDataEntry: return MasterDataEntry(p.ui, p.master);
     case Target::End: return Target::End;
     default: return Target::StartScreen;  // entries this build does not offer
   }
