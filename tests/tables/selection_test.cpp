@@ -114,6 +114,36 @@ TEST(TableSelection, UpTargets) {
   }
 }
 
+// A value typed and then left with Up (the cursor brought back to the first cell) is taken
+// and shown, and the field before is edited.
+TEST(TableSelection, TypedValueLeftWithUp) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> fieldsBefore;
+    const char* typed;
+    int shownColumn;
+    const char* shown;
+    int column;
+  };
+  const Case cases[] = {
+      {"table field", {}, "7", 13, " 7", 13},
+      {"von DM", {"7"}, "12", 40, "     12.00", 13},
+      {"bis DM", {"7", "12"}, "30", 66, "     30.00", 39},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableFixture f;
+    for (const std::string& v : c.fieldsBefore) f.dev.type(v).enter();
+    f.dev.type(c.typed);
+    for (std::size_t i = 0; i < std::string_view(c.typed).size(); ++i) f.dev.press(scan::Left);
+    f.dev.press(scan::Up);
+    EXPECT_FALSE(f.select());
+    EXPECT_EQ(f.text(19, c.shownColumn, static_cast<int>(std::string_view(c.shown).size())), c.shown);
+    EXPECT_EQ(f.ui.field.column, c.column);
+    EXPECT_EQ(f.dev.beeps, 0);
+  }
+}
+
 TEST(TableSelection, ConfirmationKeys) {
   struct Case {
     const char* name;
