@@ -10,6 +10,7 @@
 #include "ui/console.h"
 #include "ui/navigation.h"
 #include "ui/ui.h"
+#include "workflow/income_tax_screen.h"
 #include "workflow/wage_screens.h"
 
 namespace zebri {
@@ -31,6 +32,7 @@ struct Program {
   FilePrinterSink lpt1;
   Printer printer;
   WorkflowState wageFlow;
+  IncomeTaxScreenState incomeTax;
   int menuSelection = 1;
   Date (*today)() = SystemDate;
 

@@ -25,6 +25,10 @@ Target Enter(Program& p, Target t) {
     case Target::ResultKeyWait: return WageFlow(p, ResultKeyWait);
     case Target::DirectInsurance: return WageFlow(p, StartDirectInsurance);
     case Target::MasterDataEntry: return MasterDataEntry(p.ui, p.master);
+    case Target::IncomeTax: {
+      IncomeTaxScreens s{p.ui, p.wageCase, p.wageResult, p.incomeTax};
+      return IncomeTaxScreen(s);
+    }
     case Target::End: return Target::End;
     default: return Target::StartScreen;  // entries this build does not offer
   }

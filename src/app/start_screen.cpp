@@ -116,7 +116,7 @@ int MenuKeyLoop(Program& p) {
 }  // namespace
 
 bool MenuEntryAvailable(int entry) {
-  return entry == 1 || entry == 2 || entry == 5 || entry == kManualEntry || entry == kEndEntry;
+  return entry != 4;
 }
 
 Target StartProgram(Program& p) {

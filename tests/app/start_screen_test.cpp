@@ -125,11 +125,11 @@ TEST(StartScreen, MenuKeysMoveWrapAndBeep) {
 
 TEST(StartScreen, EntriesNotYetBuiltBeepAndStay) {
   Fixture f;
-  f.dev.press(Key::Special(80)).press(Key::Special(80)).enter();
+  f.dev.press(Key::Special(80)).press(Key::Special(80)).press(Key::Special(80)).enter();
   f.run();
   EXPECT_EQ(f.dev.beeps, 1);
-  EXPECT_EQ(f.p.menuSelection, 3);
-  EXPECT_EQ(f.attr(10, 31), 0x4F);
+  EXPECT_EQ(f.p.menuSelection, 4);
+  EXPECT_EQ(f.attr(12, 31), 0x4F);
 }
 
 // Each entry opens its screen; the title (or first text) shows where the menu went.
@@ -141,6 +141,7 @@ TEST(StartScreen, EntriesOpenTheirScreens) {
   };
   for (Case c : {Case{0, 2, 19, "N E T T O L O H N B E R E C H N U N G   '93"},
                  Case{1, 2, 22, "S T A M M D A T E N E R F A S S U N G"},
+                 Case{2, 2, 19, "   E I N K O M M E N S T E U E R    '93       "},
                  Case{4, 2, 19, "N E T T O       ──>     B R U T T O   '93"}}) {
     Fixture f;
     for (int i = 0; i < c.downs; ++i) f.dev.press(Key::Special(80));
@@ -149,7 +150,7 @@ TEST(StartScreen, EntriesOpenTheirScreens) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(f.dev.beeps, 0);
     EXPECT_EQ(f.text(c.row, c.col, static_cast<int>(Cp437(c.text).size())), c.text);
-    EXPECT_EQ(f.p.ui.inWageForm, c.downs == 1 ? "0" : "1");
+    EXPECT_EQ(f.p.ui.inWageForm, c.downs == 1 || c.downs == 2 ? "0" : "1");
   }
 }
 
