@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/terminal_render.h"
 #include "tables/table_screens.h"
 #include "ui/headless_device.h"
 
@@ -17,14 +18,26 @@ struct NullSink : PrinterSink {
   std::size_t count = 0;
 };
 
+// Renders every present as the terminal does (the output is dropped): each poll of the run
+// presents the screen first.
+struct RenderingDevice : HeadlessDevice {
+  void present(const ScreenCells& cells, const CursorState& cursor) override {
+    HeadlessDevice::present(cells, cursor);
+    rendered += renderer.render(cells, cursor, TerminalSize{}).size();
+  }
+  TerminalRenderer renderer;
+  std::size_t rendered = 0;
+};
+
 struct Figures {
   double seconds;
   double cells;
   std::size_t bytes;
 };
 
+template <class Device>
 Figures TimeTable(double table, double from, double to, double rowWidth) {
-  HeadlessDevice dev;
+  Device dev;
   Console con(dev);
   Ui ui(con);
   WageCase wageCase;
@@ -57,9 +70,10 @@ int main(int argc, char** argv) {
   using namespace zebri;
   // The whole year table (0 to 9 000 000 DM, 4.7 million cells) with "full" as argument.
   const bool full = argc > 1 && std::string_view(argv[1]) == "full";
-  Report("month table 0 to 100 000 DM", TimeTable(1, 0, 100000, 4.5));
-  Report("special day table 0 to 3 000 DM", TimeTable(6, 0, 3000, 0.15));
-  if (full) Report("year table 0 to 9 000 000 DM", TimeTable(4, 0, 9000000, 54));
-  else Report("year table 0 to 900 000 DM", TimeTable(4, 0, 900000, 54));
+  Report("month table 0 to 100 000 DM", TimeTable<HeadlessDevice>(1, 0, 100000, 4.5));
+  Report("special day table 0 to 3 000 DM", TimeTable<HeadlessDevice>(6, 0, 3000, 0.15));
+  if (full) Report("year table 0 to 9 000 000 DM", TimeTable<HeadlessDevice>(4, 0, 9000000, 54));
+  else Report("year table 0 to 900 000 DM", TimeTable<HeadlessDevice>(4, 0, 900000, 54));
+  Report("month table, screen rendered per poll", TimeTable<RenderingDevice>(1, 0, 100000, 4.5));
   return 0;
 }
