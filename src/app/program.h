@@ -10,6 +10,7 @@
 #include "ui/console.h"
 #include "ui/navigation.h"
 #include "ui/ui.h"
+#include "tables/table_screens.h"
 #include "workflow/income_tax_screen.h"
 #include "workflow/wage_screens.h"
 
@@ -33,6 +34,7 @@ struct Program {
   Printer printer;
   WorkflowState wageFlow;
   IncomeTaxScreenState incomeTax;
+  TableRun tableRun;
   int menuSelection = 1;
   Date (*today)() = SystemDate;
 
@@ -59,8 +61,5 @@ Target EndProgram(Program& p);
 
 // Runs the program from start-up to its end; returns the exit status.
 int RunProgram(Program& p);
-
-// The menu entries a user can choose in this build; the others only beep.
-bool MenuEntryAvailable(int entry);
 
 }  // namespace zebri

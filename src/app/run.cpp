@@ -29,9 +29,17 @@ Target Enter(Program& p, Target t) {
       IncomeTaxScreens s{p.ui, p.wageCase, p.wageResult, p.incomeTax};
       return IncomeTaxScreen(s);
     }
+    case Target::TableSelection: {
+      TableScreens s{p.ui, p.wageCase, p.wageResult, p.printerCodes, p.printer, p.tableRun};
+      return TableSelection(s);
+    }
+    case Target::PrintRun: {
+      TableScreens s{p.ui, p.wageCase, p.wageResult, p.printerCodes, p.printer, p.tableRun};
+      return PrintTable(s);
+    }
     case Target::End: return Target::End;
-    default: return Target::StartScreen;  // entries this build does not offer
   }
+  return Target::StartScreen;  // every target is handled above
 }
 
 }  // namespace

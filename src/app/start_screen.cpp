@@ -91,9 +91,7 @@ int MenuKeyLoop(Program& p) {
     const Key k = con.waitKey();
     if (k == Key::Char(keych::Enter)) {
       con.setColours(p.ui.colours.normal);
-      if (MenuEntryAvailable(p.menuSelection)) return p.menuSelection;
-      con.beep();
-      continue;
+      return p.menuSelection;
     }
     if (k.last() == scan::Down) ++p.menuSelection;
     else if (k.last() == scan::Up) --p.menuSelection;
@@ -114,10 +112,6 @@ int MenuKeyLoop(Program& p) {
 }
 
 }  // namespace
-
-bool MenuEntryAvailable(int entry) {
-  return entry != 4;
-}
 
 Target StartProgram(Program& p) {
   p.ui.video = DetectVideo();

@@ -5,6 +5,7 @@
 namespace zebri {
 
 void Console::locate(int row, int col) {
+  dirty_ = true;
   cursor_.row = std::clamp(row, 1, kScreenRows);
   cursor_.col = std::clamp(col, 1, kScreenCols);
 }
@@ -18,6 +19,7 @@ CursorState Console::cursor() const {
 // The column may stand at 81 after the last cell of a row was written; the next character
 // then wraps to the next row, while a line end moves there only once.
 void Console::write(std::string_view text) {
+  dirty_ = true;
   for (char c : text) {
     if (cursor_.col > kScreenCols) {
       cursor_.col = 1;
@@ -44,6 +46,7 @@ void Console::print(int row, int col, std::string_view text) {
 }
 
 void Console::clear() {
+  dirty_ = true;
   cells_.fill(Cell{' ', attr_});
   cursor_.row = 1;
   cursor_.col = 1;

@@ -26,7 +26,7 @@ class Console {
 
   void locate(int row, int col);
   void locate(int row, int col, bool visible) { locate(row, col), showCursor(visible); }
-  void showCursor(bool visible) { cursor_.visible = visible; }
+  void showCursor(bool visible) { cursor_.visible = visible, dirty_ = true; }
   int row() const { return cursor_.row; }
   int col() const { return cursor_.col > kScreenCols ? kScreenCols : cursor_.col; }
   bool cursorVisible() const { return cursor_.visible; }
@@ -45,11 +45,16 @@ class Console {
   std::uint8_t charAt(int row, int col) const { return cells_[CellIndex(row, col)].ch; }
   std::uint8_t attrAt(int row, int col) const { return cells_[CellIndex(row, col)].attr; }
   std::string textAt(int row, int col, int length) const;
-  Cell& cell(int row, int col) { return cells_[CellIndex(row, col)]; }
+  Cell& cell(int row, int col) { return dirty_ = true, cells_[CellIndex(row, col)]; }
   const ScreenCells& cells() const { return cells_; }
 
-  // Shows what has been drawn; waiting for a key does it too.
-  void flush() { device_.present(cells_, cursor()); }
+  // Shows what has been drawn since the last time; waiting for or polling a key does it too.
+  // Nothing changed, nothing is sent: a print run polls the keyboard between all its steps.
+  void flush() {
+    if (!dirty_) return;
+    device_.present(cells_, cursor());
+    dirty_ = false;
+  }
   Key waitKey();
   std::optional<Key> pollKey();
   void beep() { device_.beep(); }
@@ -63,6 +68,7 @@ class Console {
   ScreenCells cells_{};
   CursorState cursor_{};
   std::uint8_t attr_ = 0x07;
+  bool dirty_ = true;  // cells or cursor changed since the last present
 };
 
 }  // namespace zebri

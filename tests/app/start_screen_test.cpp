@@ -123,15 +123,6 @@ TEST(StartScreen, MenuKeysMoveWrapAndBeep) {
   }
 }
 
-TEST(StartScreen, EntriesNotYetBuiltBeepAndStay) {
-  Fixture f;
-  f.dev.press(Key::Special(80)).press(Key::Special(80)).press(Key::Special(80)).enter();
-  f.run();
-  EXPECT_EQ(f.dev.beeps, 1);
-  EXPECT_EQ(f.p.menuSelection, 4);
-  EXPECT_EQ(f.attr(12, 31), 0x4F);
-}
-
 // Each entry opens its screen; the title (or first text) shows where the menu went.
 TEST(StartScreen, EntriesOpenTheirScreens) {
   struct Case {
@@ -142,6 +133,7 @@ TEST(StartScreen, EntriesOpenTheirScreens) {
   for (Case c : {Case{0, 2, 19, "N E T T O L O H N B E R E C H N U N G   '93"},
                  Case{1, 2, 22, "S T A M M D A T E N E R F A S S U N G"},
                  Case{2, 2, 19, "   E I N K O M M E N S T E U E R    '93       "},
+                 Case{3, 2, 19, "T A B E L L E N  '93       D R U C K E N   "},
                  Case{4, 2, 19, "N E T T O       ──>     B R U T T O   '93"}}) {
     Fixture f;
     for (int i = 0; i < c.downs; ++i) f.dev.press(Key::Special(80));
@@ -150,7 +142,7 @@ TEST(StartScreen, EntriesOpenTheirScreens) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(f.dev.beeps, 0);
     EXPECT_EQ(f.text(c.row, c.col, static_cast<int>(Cp437(c.text).size())), c.text);
-    EXPECT_EQ(f.p.ui.inWageForm, c.downs == 1 || c.downs == 2 ? "0" : "1");
+    EXPECT_EQ(f.p.ui.inWageForm, c.downs == 0 || c.downs == 4 ? "1" : "0");
   }
 }
 
