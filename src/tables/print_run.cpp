@@ -257,7 +257,7 @@ void IncomeTaxTable(RunState& r, const TableSettings& t) {
 }
 
 // Saves the borrowed wage case fields and gives them back on every way out of the run, with
-// the printer's width and the sink closed.
+// the sink closed. The printer keeps the run's width of 140 afterwards.
 class Borrowing {
  public:
   explicit Borrowing(TableScreens& s) : s_(s) {
@@ -280,7 +280,6 @@ class Borrowing {
     } catch (const RunError&) {
       // Nothing is left to send: every line has ended or been dropped.
     }
-    s_.printer.setWidth(Printer::kDefaultWidth);
   }
   Borrowing(const Borrowing&) = delete;
   Borrowing& operator=(const Borrowing&) = delete;

@@ -132,7 +132,7 @@ TEST(PrintTable, PrinterCodesEachOnALineOfItsOwn) {
   EXPECT_EQ(lines[10], "");  // page end
   EXPECT_EQ(f.sink.opens, 1);
   EXPECT_EQ(f.sink.closes, 1);
-  EXPECT_EQ(f.printer.width(), Printer::kDefaultWidth);
+  EXPECT_EQ(f.printer.width(), 140);
 }
 
 TEST(PrintTable, PageBreaks) {
@@ -245,7 +245,7 @@ TEST(PrintTable, PauseAndAbort) {
     EXPECT_EQ(f.wageCase, before);
     EXPECT_EQ(f.footer(), Utf8FromCp437(AbortContinueLine()));
     EXPECT_EQ(f.con.attrAt(21, 3), AttributeOf(10, 1));
-    EXPECT_EQ(f.printer.width(), Printer::kDefaultWidth);
+    EXPECT_EQ(f.printer.width(), 140);
   }
 }
 
@@ -311,7 +311,7 @@ TEST(PrintTable, WageCaseGivenBack) {
   g.sink.failAtLine(5, 99);
   EXPECT_THROW(g.print(6, 10, 12), Jump);
   EXPECT_EQ(g.wageCase, before);
-  EXPECT_EQ(g.printer.width(), Printer::kDefaultWidth);
+  EXPECT_EQ(g.printer.width(), 140);
 }
 
 }  // namespace
