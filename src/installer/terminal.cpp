@@ -65,6 +65,12 @@ int ReadByte(unsigned char& c) {
   return n == 0 ? -1 : 0;
 }
 
+// The rest of a key that arrived in several bytes (a typed umlaut) would otherwise be read by
+// the command interpreter that runs next.
+void DiscardPendingInput() {
+  if (isatty(STDIN_FILENO)) tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
 }  // namespace
 
 Terminal::Terminal() {
@@ -91,12 +97,16 @@ std::optional<int> Terminal::pollKey() {
   const int got = ReadByte(c);
   if (got < 0) return kEscKey;
   if (got == 0) return std::nullopt;
-  if (c != kEscKey) return c;
+  if (c != kEscKey) {
+    DiscardPendingInput();
+    return c;
+  }
   if (!Readable(kLoneEscMs)) return kEscKey;
   // A function key's sequence, which arrives together with its Esc: read it whole.
   unsigned char next = 0;
   while (ReadByte(next) == 1 && Readable(kLoneEscMs)) {
   }
+  DiscardPendingInput();
   return kSpecialKey;
 }
 
