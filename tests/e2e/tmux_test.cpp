@@ -1,69 +1,20 @@
 // The real program in a real terminal: tmux runs it at 80 x 25, keys are sent and the screen is read.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <array>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "support/temp_dir.h"
+#include "support/tmux.h"
 
 namespace {
 
-std::string Run(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
-  pclose(pipe);
-  return out;
-}
-
-class Tmux {
- public:
-  explicit Tmux(const std::string& command) : socket_("zebri-e2e-" + std::to_string(getpid())) {
-    Run(tmux() + " new-session -d -s e2e -x 80 -y 25 '" + command + "'");
-  }
-  ~Tmux() { Run(tmux() + " kill-server 2>/dev/null"); }
-
-  void keys(const std::string& keys) { Run(tmux() + " send-keys -t e2e " + keys); }
-  std::string screen(bool withColours = false) {
-    return Run(tmux() + " capture-pane -p " + (withColours ? "-e " : "") + "-t e2e");
-  }
-  // Waits until the screen shows the text; returns the screen.
-  std::string waitFor(const std::string& text, bool withColours = false) {
-    std::string s;
-    for (int i = 0; i < 100; ++i) {
-      s = screen(withColours);
-      if (s.find(text) != std::string::npos) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return s;
-  }
-
- private:
-  std::string tmux() const { return "tmux -L " + socket_; }
-  std::string socket_;
-};
-
-std::string Line(const std::string& screen, int row) {
-  std::size_t start = 0;
-  for (int r = 1; r < row && start != std::string::npos; ++r) {
-    start = screen.find('\n', start);
-    if (start != std::string::npos) ++start;
-  }
-  if (start == std::string::npos) return "";
-  return screen.substr(start, screen.find('\n', start) - start);
-}
+using zebri::testing::Line;
+using zebri::testing::Tmux;
+using zebri::testing::TmuxInstalled;
 
 TEST(EndToEnd, StartScreenMenuMoveAndEnd) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   const char* bin = std::getenv("ZEBRI_BINARY_DIR");
   ASSERT_NE(bin, nullptr);
   zebri::testing::TempDir dir;
@@ -91,7 +42,7 @@ TEST(EndToEnd, StartScreenMenuMoveAndEnd) {
 // Menu entry 1, a monthly case of 3000 DM in class I typed field by field, the result beside
 // the form, then Esc to the menu and the end.
 TEST(EndToEnd, NetWageCalculation) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   const char* bin = std::getenv("ZEBRI_BINARY_DIR");
   ASSERT_NE(bin, nullptr);
   zebri::testing::TempDir dir;

@@ -1,15 +1,11 @@
 // The real installer in a real terminal: Esc copies nothing, a function key copies and shows
 // the closing box.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <array>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include "installer_fixture.h"
+#include "support/tmux.h"
 
 namespace zebri::installer {
 namespace {
@@ -18,38 +14,8 @@ using testing::Files;
 using testing::Place;
 using testing::Tree;
 
-std::string Run(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
-  pclose(pipe);
-  return out;
-}
-
-class Tmux {
- public:
-  explicit Tmux(const std::string& command) : socket_("zebri-inst-" + std::to_string(getpid())) {
-    Run(tmux() + " new-session -d -s inst -x 80 -y 25 '" + command + "'");
-  }
-  ~Tmux() { Run(tmux() + " kill-server 2>/dev/null"); }
-  void keys(const std::string& keys) { Run(tmux() + " send-keys -t inst " + keys); }
-  std::string waitFor(const std::string& text) {
-    std::string s;
-    for (int i = 0; i < 100; ++i) {
-      s = Run(tmux() + " capture-pane -p -t inst");
-      if (s.find(text) != std::string::npos) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return s;
-  }
-
- private:
-  std::string tmux() const { return "tmux -L " + socket_; }
-  std::string socket_;
-};
+using zebri::testing::Tmux;
+using zebri::testing::TmuxInstalled;
 
 std::string Command(const Place& p) {
   const char* bin = std::getenv("ZEBRI_BINARY_DIR");
@@ -58,7 +24,7 @@ std::string Command(const Place& p) {
 }
 
 TEST(InstallerProgram, EscOrAnyKey) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   ASSERT_NE(std::getenv("ZEBRI_BINARY_DIR"), nullptr);
   {
     Place p;
