@@ -13,14 +13,19 @@ using zebri::testing::Line;
 using zebri::testing::Tmux;
 using zebri::testing::TmuxInstalled;
 
+// The calculator started in the directory with the example master data; its exit status is
+// shown when it ends.
+std::string CalculatorIn(const zebri::testing::TempDir& dir) {
+  dir.write("Stamm.dat", zebri::testing::kExampleStammDat);
+  return "cd " + dir.path().string() + " && " + std::getenv("ZEBRI_BINARY_DIR") +
+         "/dist/ZEBRI93; echo EXIT=$?; sleep 30";
+}
+
 TEST(EndToEnd, StartScreenMenuMoveAndEnd) {
   if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
-  const char* bin = std::getenv("ZEBRI_BINARY_DIR");
-  ASSERT_NE(bin, nullptr);
+  ASSERT_NE(std::getenv("ZEBRI_BINARY_DIR"), nullptr);
   zebri::testing::TempDir dir;
-  dir.write("Stamm.dat", zebri::testing::kExampleStammDat);
-
-  Tmux t("cd " + dir.path().string() + " && " + bin + "/dist/ZEBRI93; echo EXIT=$?; sleep 30");
+  Tmux t(CalculatorIn(dir));
   std::string s = t.waitFor("Bitte w\xC3\xA4hlen Sie");
   EXPECT_NE(Line(s, 2).find("ZEBRI-V 93 / V.3.4"), std::string::npos) << s;
   EXPECT_NE(Line(s, 3).find("g\xC3\xBCltig ab 01.01.93"), std::string::npos) << s;
@@ -43,12 +48,9 @@ TEST(EndToEnd, StartScreenMenuMoveAndEnd) {
 // the form, then Esc to the menu and the end.
 TEST(EndToEnd, NetWageCalculation) {
   if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
-  const char* bin = std::getenv("ZEBRI_BINARY_DIR");
-  ASSERT_NE(bin, nullptr);
+  ASSERT_NE(std::getenv("ZEBRI_BINARY_DIR"), nullptr);
   zebri::testing::TempDir dir;
-  dir.write("Stamm.dat", zebri::testing::kExampleStammDat);
-
-  Tmux t("cd " + dir.path().string() + " && " + bin + "/dist/ZEBRI93; echo EXIT=$?; sleep 30");
+  Tmux t(CalculatorIn(dir));
   t.waitFor("Bitte w\xC3\xA4hlen Sie");
   t.keys("Enter");
   std::string s = t.waitFor("Monatstabelle");
