@@ -108,12 +108,7 @@ Move EditEntryField(Ui& ui, MasterData& m, const EntryField& f) {
   Console& con = ui.con;
   InputField& in = ui.field;
   for (;;) {
-    in.row = f.row;
-    in.column = f.column;
-    in.width = f.width;
-    in.maxIntegerPlaces = f.maxIntegerPlaces;
-    in.blankMask = std::string(static_cast<std::size_t>(f.width), ' ');
-    in.exitCode.clear();
+    PrepareField(in, f.row, f.column, f.width, f.maxIntegerPlaces);
     if (f.kind == Kind::Text)
       EditTextField(ui);
     else
@@ -157,14 +152,8 @@ Move EditFields(Ui& ui, MasterData& m, int first, int last, bool stayOnFirst) {
   }
 }
 
-void StatusLine(Ui& ui, int col, const std::string& text) {
-  ui.con.setColours(ui.colours.status);
-  ui.con.print(21, col, text);
-  ui.con.setColours(ui.colours.normal);
-}
-
-void EscFooter(Ui& ui) { StatusLine(ui, 3, ui.footers.footerEscMenu); }
-void ContinueFooter(Ui& ui) { StatusLine(ui, 2, ui.footers.footerContinueCorrect); }
+void EscFooter(Ui& ui) { WriteStatusLine(ui, 3, ui.footers.footerEscMenu); }
+void ContinueFooter(Ui& ui) { WriteStatusLine(ui, 2, ui.footers.footerContinueCorrect); }
 
 void DrawTitle(Ui& ui) {
   Console& con = ui.con;

@@ -66,9 +66,7 @@ void Pause(RunState& r) {
   Ui& ui = r.s.ui;
   Console& con = ui.con;
   for (;;) {
-    con.setColours(ui.colours.status);
-    con.print(21, 3, AbortContinueLine());
-    con.setColours(ui.colours.normal);
+    WriteStatusLine(ui, 3, AbortContinueLine());
     con.locate(21, 78, true);
     for (;;) {
       const Key k = con.waitKey();

@@ -44,20 +44,10 @@ struct RangeField {
 constexpr RangeField kFrom{&TableRun::fromAmount, 39, 40};
 constexpr RangeField kTo{&TableRun::toAmount, 65, 66};
 
-void EscFooter(Ui& ui) {
-  ui.con.setColours(ui.colours.status);
-  ui.con.print(21, 3, ui.footers.footerEscMenu);
-  ui.con.setColours(ui.colours.normal);
-}
+void EscFooter(Ui& ui) { WriteStatusLine(ui, 3, ui.footers.footerEscMenu); }
 
 void EditField(Ui& ui, int column, int width, int maxIntegerPlaces) {
-  InputField& in = ui.field;
-  in.row = 19;
-  in.column = column;
-  in.width = width;
-  in.maxIntegerPlaces = maxIntegerPlaces;
-  in.blankMask = std::string(static_cast<std::size_t>(width), ' ');
-  in.exitCode.clear();
+  PrepareField(ui.field, 19, column, width, maxIntegerPlaces);
   EditNumberField(ui);
 }
 
@@ -127,9 +117,7 @@ Target TableSelection(TableScreens& s) {
       case Step::From: step = EditAmount(s, kFrom, Step::Table, Step::To); break;
       case Step::To: step = EditAmount(s, kTo, Step::From, Step::Confirm); break;
       case Step::Confirm: {
-        con.setColours(ui.colours.status);
-        con.print(21, 3, confirm);
-        con.setColours(ui.colours.normal);
+        WriteStatusLine(ui, 3, confirm);
         con.locate(21, 78, true);
         for (;;) {
           const Key k = con.waitKey();

@@ -17,4 +17,15 @@ struct InputField {
   std::string enterOnUntouched;  // "AN" when left with Enter without any key pressed
 };
 
+// Sets the field up for the next edit: its place, width and integer places, a blank mask of its
+// width and an empty exit code.
+inline void PrepareField(InputField& f, int row, int column, int width, int maxIntegerPlaces = 0) {
+  f.row = row;
+  f.column = column;
+  f.width = width;
+  f.maxIntegerPlaces = maxIntegerPlaces;
+  f.blankMask.assign(static_cast<std::size_t>(width), ' ');
+  f.exitCode.clear();
+}
+
 }  // namespace zebri

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "ui/colours.h"
 #include "ui/console.h"
@@ -21,5 +22,13 @@ struct Ui {
   std::string inWageForm = "0";  // "1" while the wage case form is open: input errors only beep
   int exitStatus = 0;            // 1 when the program ends through an error
 };
+
+// Writes a text on the footer line (row 21) in the status colours, then switches back to the
+// normal colours.
+inline void WriteStatusLine(Ui& ui, int col, std::string_view text) {
+  ui.con.setColours(ui.colours.status);
+  ui.con.print(21, col, text);
+  ui.con.setColours(ui.colours.normal);
+}
 
 }  // namespace zebri

@@ -42,11 +42,7 @@ std::string WindowFooter() {
 }
 std::string SavedFooter() { return "   ----- Daten wurden gespeichert ----" + Line(' ', 9); }
 
-void StatusFooter(Ui& ui, const std::string& text) {
-  ui.con.setColours(ui.colours.status);
-  ui.con.print(21, 3, text);
-  ui.con.setColours(ui.colours.normal);
-}
+void StatusFooter(Ui& ui, const std::string& text) { WriteStatusLine(ui, 3, text); }
 
 // The two fields of the input screen, in their order.
 enum : int { kContributionField, kInsurableField, kRun };
@@ -84,12 +80,7 @@ int EditComparisonField(WageScreens& s, int no) {
   InputField& in = ui.field;
   for (;;) {
     StatusFooter(ui, f.help());
-    in.blankMask = Line(' ', f.width);
-    in.width = f.width;
-    in.maxIntegerPlaces = f.maxIntegerPlaces;
-    in.exitCode.clear();
-    in.row = f.row;
-    in.column = kInputColumn;
+    PrepareField(in, f.row, kInputColumn, f.width, f.maxIntegerPlaces);
     EditNumberField(ui);
 
     const std::string exit = in.exitCode;

@@ -23,14 +23,8 @@ constexpr const char* kIncomeMask = "#########.##";
 const std::string kTableBlanks(2, ' ');
 const std::string kIncomeBlanks(13, ' ');
 
-void EditField(Ui& ui, int column, int width, int maxIntegerPlaces, const std::string& blanks) {
-  InputField& in = ui.field;
-  in.row = kFieldRow;
-  in.column = column;
-  in.width = width;
-  in.maxIntegerPlaces = maxIntegerPlaces;
-  in.blankMask = blanks;
-  in.exitCode.clear();
+void EditField(Ui& ui, int column, int width, int maxIntegerPlaces) {
+  PrepareField(ui.field, kFieldRow, column, width, maxIntegerPlaces);
   EditNumberField(ui);
 }
 
@@ -60,12 +54,10 @@ void EditTable(IncomeTaxScreens& s) {
   Ui& ui = s.ui;
   Console& con = ui.con;
   for (;;) {
-    con.setColours(ui.colours.status);
-    con.print(21, 3, " 1 = Grundtabelle                                     2 = Splittingtabelle  ");
-    con.setColours(ui.colours.normal);
+    WriteStatusLine(ui, 3, " 1 = Grundtabelle                                     2 = Splittingtabelle  ");
     std::string exit;
     for (;;) {
-      EditField(ui, kTableColumn, 2, 1, kTableBlanks);
+      EditField(ui, kTableColumn, 2, 1);
       exit = ui.field.exitCode;
       if (exit == "1") break;
       if (exit != "2") s.state.table = ui.field.numberValue;
@@ -86,10 +78,8 @@ void EditTable(IncomeTaxScreens& s) {
 bool EditIncome(IncomeTaxScreens& s) {
   Ui& ui = s.ui;
   Console& con = ui.con;
-  con.setColours(ui.colours.status);
-  con.print(21, 3, ui.footers.footerEscMenu);
-  con.setColours(ui.colours.normal);
-  EditField(ui, kIncomeColumn, 13, 9, kIncomeBlanks);
+  WriteStatusLine(ui, 3, ui.footers.footerEscMenu);
+  EditField(ui, kIncomeColumn, 13, 9);
   const std::string& exit = ui.field.exitCode;
   if (exit == "1") return false;
   if (exit == "2") return true;  // the income shown is computed again

@@ -68,12 +68,7 @@ void DrawResultBlock(WageScreens& s) {
   con.print(17, 69, std::string(10, '='));
 }
 
-void StatusFooter(WageScreens& s, const std::string& text) {
-  Console& con = s.ui.con;
-  con.setColours(s.ui.colours.status);
-  con.print(21, 3, text);
-  con.setColours(s.ui.colours.normal);
-}
+void StatusFooter(WageScreens& s, const std::string& text) { WriteStatusLine(s.ui, 3, text); }
 
 // The period as the printout names it: "Monat '93", "Tage '93 ( 5 )", "Wochen '93 ( 2 )", "Jahr '93 ".
 void PrintPeriod(Printer& p, const WageCase& c) {
@@ -233,11 +228,7 @@ bool EditHeading(WageScreens& s) {
   con.print(21, 3, Cp437("Überschrift: <") + blanks + ">" + std::string(15, ' '));
   con.print(21, 17, st.printHeading);
   InputField& in = ui.field;
-  in.row = 21;
-  in.column = 17;
-  in.width = kHeadingWidth;
-  in.blankMask = blanks;
-  in.exitCode.clear();
+  PrepareField(in, 21, 17, kHeadingWidth);
   EditTextField(ui);
   const std::string exit = in.exitCode;
   if (exit == "1") return false;

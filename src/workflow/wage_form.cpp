@@ -187,17 +187,10 @@ int EditWageField(WageScreens& s, int no) {
       con.setColours(ui.colours.normal);
       con.print(21, 3, ui.footers.footerBlank);
     }
-    con.setColours(ui.colours.status);
-    con.print(21, 3, HelpLine(s, no));
-    con.setColours(ui.colours.normal);
+    WriteStatusLine(ui, 3, HelpLine(s, no));
     if (no == kPeriod) con.print(5, 27, std::string(12, ' '));
 
-    in.blankMask = std::string(static_cast<std::size_t>(f.width), ' ');
-    in.width = f.width;
-    in.maxIntegerPlaces = f.maxIntegerPlaces;
-    in.exitCode.clear();
-    in.row = f.row;
-    in.column = f.inputColumn;
+    PrepareField(in, f.row, f.inputColumn, f.width, f.maxIntegerPlaces);
     EditNumberField(ui);
 
     const std::string exit = in.exitCode;
