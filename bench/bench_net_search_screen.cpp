@@ -24,8 +24,7 @@ void Measure(const char* name, double taxClass, double wantedNet) {
   WageScreens s = WageScreensOf(p);
   try {
     OpenWageCaseForm(s);  // draws the form and stops at its first field
-  } catch (const Stop&) {
-  }
+  } catch (const Stop&) {}
 
   const std::size_t before = dev.flushes.size();
   const std::size_t bytesBefore = dev.total();
@@ -38,12 +37,12 @@ void Measure(const char* name, double taxClass, double wantedNet) {
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < kRepeats; ++i) RunCalculation(s);
   const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-      kRepeats;
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kRepeats;
 
-  std::printf("%s: %d trials, %zu flushes that changed the screen, %zu bytes to the terminal (%.0f per trial), "
-              "%.3f ms per search\n",
-              name, trials, flushes, bytes, trials ? double(bytes) / trials : 0.0, ms);
+  std::printf(
+      "%s: %d trials, %zu flushes that changed the screen, %zu bytes to the terminal (%.0f per trial), "
+      "%.3f ms per search\n",
+      name, trials, flushes, bytes, trials ? double(bytes) / trials : 0.0, ms);
 }
 
 }  // namespace

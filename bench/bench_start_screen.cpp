@@ -21,8 +21,7 @@ int main() {
   const auto start = std::chrono::steady_clock::now();
   try {
     RunProgram(p);
-  } catch (const Stop&) {
-  }
+  } catch (const Stop&) {}
   const double ms = std::chrono::duration<double, std::milli>(dev.firstWait - start).count();
   std::printf("start-up to the first drawn screen: %.3f ms\n", ms);
   if (!dev.flushes.empty()) std::printf("first full drawing: %zu bytes\n", dev.flushes[0]);

@@ -59,8 +59,8 @@ Figures TimeTable(double table, double from, double to, double rowWidth) {
 }
 
 void Report(const char* name, const Figures& f) {
-  std::printf("%-40s %8.2f s  %12.0f cells  %10.0f cells/s  %12zu bytes  %10.0f bytes/s\n", name,
-              f.seconds, f.cells, f.cells / f.seconds, f.bytes, static_cast<double>(f.bytes) / f.seconds);
+  std::printf("%-40s %8.2f s  %12.0f cells  %10.0f cells/s  %12zu bytes  %10.0f bytes/s\n", name, f.seconds,
+              f.cells, f.cells / f.seconds, f.bytes, static_cast<double>(f.bytes) / f.seconds);
 }
 
 }  // namespace

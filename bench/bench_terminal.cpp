@@ -32,8 +32,7 @@ ScreenCells ShownAfter(std::deque<Key> keys) {
   p.today = [] { return Date{7, 1, 1993}; };
   try {
     RunProgram(p);
-  } catch (const ScriptExhausted&) {
-  }
+  } catch (const ScriptExhausted&) {}
   return p.con.cells();
 }
 

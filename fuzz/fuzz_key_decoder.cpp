@@ -20,7 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   d.elapsed(1000);
-  while (d.next()) {
-  }
+  while (d.next()) {}
   return 0;
 }

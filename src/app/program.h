@@ -7,10 +7,10 @@
 #include "masterdata/master_data.h"
 #include "platform/date.h"
 #include "printer/printer.h"
+#include "tables/table_screens.h"
 #include "ui/console.h"
 #include "ui/navigation.h"
 #include "ui/ui.h"
-#include "tables/table_screens.h"
 #include "workflow/income_tax_screen.h"
 #include "workflow/wage_screens.h"
 

@@ -53,15 +53,11 @@ int RunProgram(Program& p) {
   Target t;
   try {
     t = StartProgram(p);
-  } catch (const Jump& j) {
-    t = j.target;
-  }
+  } catch (const Jump& j) { t = j.target; }
   while (t != Target::End) {
     try {
       t = Enter(p, t);
-    } catch (const Jump& j) {
-      t = j.target;
-    }
+    } catch (const Jump& j) { t = j.target; }
   }
   return p.ui.exitStatus;
 }

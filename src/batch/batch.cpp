@@ -59,10 +59,8 @@ class BatchSink : public RowSink {
     }
     ++rejected_;
     for (const FieldError& e : errors_) {
-      if (e.field.empty())
-        err_ << fmt::format("line {}: {}\n", row.line, e.message);
-      else
-        err_ << fmt::format("line {}: {}: {}\n", row.line, e.field, e.message);
+      if (e.field.empty()) err_ << fmt::format("line {}: {}\n", row.line, e.message);
+      else err_ << fmt::format("line {}: {}: {}\n", row.line, e.field, e.message);
     }
   }
 
@@ -96,8 +94,7 @@ double JsonNumber(const nlohmann::json& obj, const char* key, bool required) {
 
 std::optional<Format> FormatOfName(std::string_view fileName) {
   if (EndsWithNoCase(fileName, ".csv")) return Format::Csv;
-  if (EndsWithNoCase(fileName, ".jsonl") || EndsWithNoCase(fileName, ".ndjson"))
-    return Format::Jsonl;
+  if (EndsWithNoCase(fileName, ".jsonl") || EndsWithNoCase(fileName, ".ndjson")) return Format::Jsonl;
   return std::nullopt;
 }
 
@@ -123,14 +120,12 @@ RowResult ComputeRow(WageCase c, const EngineRates& rates) {
   return r;
 }
 
-int RunBatch(std::istream& in, std::ostream& out, std::ostream& err,
-             std::optional<Format> inputFormat, std::optional<Format> outputFormat,
-             const EngineRates& rates) {
+int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, std::optional<Format> inputFormat,
+             std::optional<Format> outputFormat, const EngineRates& rates) {
   LineReader lines(in);
   const Format input = inputFormat ? *inputFormat : SniffFormat(lines);
   BatchSink sink(out, err, outputFormat ? *outputFormat : input, input == Format::Csv, rates);
-  const bool readable =
-      input == Format::Csv ? ReadCsv(lines, sink, err) : ReadJsonLines(lines, sink, err);
+  const bool readable = input == Format::Csv ? ReadCsv(lines, sink, err) : ReadJsonLines(lines, sink, err);
   if (!sink.Finish()) {
     err << "the output could not be written\n";
     return kExitUnreadable;
@@ -147,13 +142,11 @@ MasterData MasterDataFromJson(std::string_view text) {
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    throw std::runtime_error(e.what());
-  }
+  } catch (const nlohmann::json::exception& e) { throw std::runtime_error(e.what()); }
   if (!j.is_object()) throw std::runtime_error("the master data must be one JSON object");
-  static constexpr const char* kKeys[] = {
-      "funds", "churchTaxRate", "flatChurchTaxRate", "chamberLevyRate", "chamberLevyMinGross",
-      "chamberLevyMax", "printerType", "monitorType"};
+  static constexpr const char* kKeys[] = {"funds",           "churchTaxRate",       "flatChurchTaxRate",
+                                          "chamberLevyRate", "chamberLevyMinGross", "chamberLevyMax",
+                                          "printerType",     "monitorType"};
   for (const auto& [key, value] : j.items()) {
     bool known = false;
     for (const char* k : kKeys) known = known || key == k;
@@ -171,8 +164,7 @@ MasterData MasterDataFromJson(std::string_view text) {
         throw std::runtime_error(fmt::format("funds[{}]: unknown field \"{}\"", i, key));
     const auto name = f.find("name");
     if (name != f.end()) {
-      if (!name->is_string())
-        throw std::runtime_error(fmt::format("funds[{}]: name is not a text", i));
+      if (!name->is_string()) throw std::runtime_error(fmt::format("funds[{}]: name is not a text", i));
       m.funds[i].name = name->get<std::string>();
     }
     m.funds[i].rate = JsonNumber(f, "rate", true);

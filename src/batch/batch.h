@@ -25,7 +25,6 @@ std::optional<Format> FormatOfName(std::string_view fileName);
 // The format named on the command line ("csv", "jsonl").
 std::optional<Format> FormatOfWord(std::string_view word);
 
-
 // Runs the engine as the interactive program does: a full calculation, or in net-to-gross mode
 // the whole search, whose last trial gives the result.
 RowResult ComputeRow(WageCase wageCase, const EngineRates& rates);
@@ -35,9 +34,8 @@ RowResult ComputeRow(WageCase wageCase, const EngineRates& rates);
 // a row was refused, 2 when the input could not be read (or the output not written).
 // Input that names no format is JSON Lines when its first non-blank character is '{', else
 // CSV; the output takes the input's format unless it names its own.
-int RunBatch(std::istream& in, std::ostream& out, std::ostream& err,
-             std::optional<Format> inputFormat, std::optional<Format> outputFormat,
-             const EngineRates& rates);
+int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, std::optional<Format> inputFormat,
+             std::optional<Format> outputFormat, const EngineRates& rates);
 
 // Master data from a Stamm.dat file, read as the interactive program reads it (the name is
 // looked up in any case). Throws RunError.

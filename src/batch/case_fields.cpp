@@ -12,11 +12,11 @@ namespace {
 
 // Which values a field takes, beyond fitting its width.
 enum class Accept {
-  Listed,     // whole numbers of a small set
-  Halves,     // 0 to 12 in steps of 0.5
-  Count,      // a day or week count: whole, 0 to 99
-  Any,        // every value that fits
-  NotAbove,   // not above 20000000
+  Listed,    // whole numbers of a small set
+  Halves,    // 0 to 12 in steps of 0.5
+  Count,     // a day or week count: whole, 0 to 99
+  Any,       // every value that fits
+  NotAbove,  // not above 20000000
 };
 
 struct FieldRule {
@@ -25,7 +25,7 @@ struct FieldRule {
   int width;             // cells of the form's field
   int maxIntegerPlaces;  // places before the point, a minus sign counting as one
   Accept accept;
-  std::uint8_t listed;   // Listed: bit n set when n is accepted
+  std::uint8_t listed;  // Listed: bit n set when n is accepted
 };
 
 constexpr std::uint8_t Bits(int from, int to) {
@@ -127,10 +127,8 @@ bool ReadNumber(const FieldRule& rule, const FieldValue& value, double& out, std
     return false;
   }
   // Counted as the form's editor counts a value written without leading or trailing zeros.
-  const int integerPlaces =
-      (d.negative ? 1 : 0) + static_cast<int>(d.integer.empty() ? 1 : d.integer.size());
-  const int places =
-      integerPlaces + (d.fraction.empty() ? 0 : 1 + static_cast<int>(d.fraction.size()));
+  const int integerPlaces = (d.negative ? 1 : 0) + static_cast<int>(d.integer.empty() ? 1 : d.integer.size());
+  const int places = integerPlaces + (d.fraction.empty() ? 0 : 1 + static_cast<int>(d.fraction.size()));
   if (integerPlaces > rule.maxIntegerPlaces) {
     error = fmt::format("{} has more than {} places before the point (a minus sign counts as one)",
                         Shown(text), rule.maxIntegerPlaces);
@@ -166,8 +164,7 @@ bool ReadNumber(const FieldRule& rule, const FieldValue& value, double& out, std
         return false;
       }
       break;
-    case Accept::Any:
-      break;
+    case Accept::Any: break;
   }
   out = v;
   return true;
@@ -247,10 +244,8 @@ std::string Shown(std::string_view text) {
   std::string s;
   for (std::size_t i = 0; i < text.size() && i < kMax; ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7f)
-      s += fmt::format("\\x{:02x}", c);
-    else
-      s += static_cast<char>(c);
+    if (c < 0x20 || c == 0x7f) s += fmt::format("\\x{:02x}", c);
+    else s += static_cast<char>(c);
   }
   if (text.size() > kMax) s += "...";
   return s;
@@ -267,8 +262,7 @@ bool BuildCase(const RawRow& row, WageCase& c, RowId& id, std::vector<FieldError
       errors.push_back({std::string(kRules[s].name), error});
   }
   const FieldValue& flag = row.values[kGrossFromNetSlot];
-  if (Given(flag) && !ReadFlag(flag, c.grossFromNet, error))
-    errors.push_back({"grossFromNet", error});
+  if (Given(flag) && !ReadFlag(flag, c.grossFromNet, error)) errors.push_back({"grossFromNet", error});
 
   // Enter on the untouched taxable and insurable wage fields copies the wage before them.
   if (!Given(row.values[kTaxableSlot])) c.taxableWage = c.grossWage;
@@ -281,8 +275,7 @@ bool BuildCase(const RawRow& row, WageCase& c, RowId& id, std::vector<FieldError
   id.text = id.given ? idValue.text : std::string();
   if (idValue.kind == ValueKind::Bool || idValue.kind == ValueKind::Nested)
     errors.push_back({"id", "an id is a text or a number"});
-  else if (!IsUtf8(id.text))
-    errors.push_back({"id", "not valid UTF-8"});
+  else if (!IsUtf8(id.text)) errors.push_back({"id", "not valid UTF-8"});
   return errors.size() == before;
 }
 

@@ -31,7 +31,7 @@ std::string_view SlotName(int slot);
 int SlotOf(std::string_view name);
 
 struct FieldError {
-  std::string field;    // empty for an error of the whole row
+  std::string field;  // empty for an error of the whole row
   std::string message;
 };
 

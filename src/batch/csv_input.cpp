@@ -30,8 +30,7 @@ class CsvReader {
         inRow_ = true;
         rowLine_ = current_;
       }
-      if (csv_parse(&parser_, line.data(), line.size(), OnField, OnRowEnd, this) != line.size())
-        ParseError();
+      if (csv_parse(&parser_, line.data(), line.size(), OnField, OnRowEnd, this) != line.size()) ParseError();
     }
     if (!failed_ && csv_fini(&parser_, OnField, OnRowEnd, this) != 0) ParseError();
     if (failed_) return false;
@@ -47,9 +46,7 @@ class CsvReader {
   }
 
  private:
-  void Init() {
-    csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI);
-  }
+  void Init() { csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI); }
 
   static void OnField(void* text, std::size_t size, void* self) {
     static_cast<CsvReader*>(self)->Field(std::string_view(static_cast<const char*>(text), size));
@@ -118,8 +115,9 @@ class CsvReader {
     }
     row_.Clear();
     row_.line = line;
-    row_.errors.push_back({"", "faulty quoting (a quote inside an unquoted field, text after "
-                               "a closing quote, or a quote that is never closed)"});
+    row_.errors.push_back({"",
+                           "faulty quoting (a quote inside an unquoted field, text after "
+                           "a closing quote, or a quote that is never closed)"});
     sink_.Row(row_);
     row_.Clear();
     column_ = 0;

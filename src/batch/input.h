@@ -27,7 +27,7 @@ class LineReader {
  public:
   explicit LineReader(std::istream& in);
   bool Next(std::string_view& line);  // false at the end
-  void Unread();  // hands the line of the last Next out again
+  void Unread();                      // hands the line of the last Next out again
   long number() const { return number_; }
   bool failed() const { return failed_; }  // the stream reported an error, not just its end
 

@@ -22,9 +22,7 @@ class RowHandler : public nlohmann::json_sax<Json> {
   bool boolean(bool v) override { return Value(ValueKind::Bool, v ? "true" : "false"); }
   bool number_integer(number_integer_t v) override { return Integer(v); }
   bool number_unsigned(number_unsigned_t v) override { return Integer(v); }
-  bool number_float(number_float_t, const string_t& text) override {
-    return Value(ValueKind::Number, text);
-  }
+  bool number_float(number_float_t, const string_t& text) override { return Value(ValueKind::Number, text); }
   bool string(string_t& v) override { return Value(ValueKind::Text, v); }
   bool binary(binary_t&) override { return Value(ValueKind::Nested, ""); }
 
@@ -62,8 +60,7 @@ class RowHandler : public nlohmann::json_sax<Json> {
     }
     return true;
   }
-  bool parse_error(std::size_t, const std::string&,
-                   const nlohmann::detail::exception& e) override {
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
     syntaxError_ = fmt::format("not valid JSON: {}", e.what());
     return false;
   }
@@ -106,9 +103,7 @@ std::string_view WithoutLineEnd(std::string_view line) {
   return line;
 }
 
-bool IsBlank(std::string_view s) {
-  return s.find_first_not_of(" \t") == std::string_view::npos;
-}
+bool IsBlank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
 
 }  // namespace
 
@@ -126,9 +121,8 @@ bool ReadJsonLines(LineReader& lines, RowSink& sink, std::ostream& err) {
     if (!ok) {
       // What was read of a broken line is not used.
       row.Clear();
-      row.errors.push_back({"", handler.notObject()
-                                    ? std::string("a line must hold one JSON object")
-                                    : handler.syntaxError()});
+      row.errors.push_back({"", handler.notObject() ? std::string("a line must hold one JSON object")
+                                                    : handler.syntaxError()});
     }
     sink.Row(row);
   }

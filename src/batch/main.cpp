@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 
 #include "batch/batch.h"
 #include "masterdata/engine_rates.h"
@@ -66,9 +66,7 @@ std::optional<MasterData> ReadMaster(const std::string& stamm, const std::string
   } catch (const RunError& e) {
     std::cerr << fmt::format("lohn93: {}: {}\n", masterJson.empty() ? stamm : masterJson,
                              DescribeRunError(e.code));
-  } catch (const std::exception& e) {
-    std::cerr << fmt::format("lohn93: {}: {}\n", masterJson, e.what());
-  }
+  } catch (const std::exception& e) { std::cerr << fmt::format("lohn93: {}: {}\n", masterJson, e.what()); }
   return std::nullopt;
 }
 
@@ -85,8 +83,7 @@ int main(int argc, char** argv) {
   app.add_option("--output", output, "output format")->check(CLI::IsMember({"csv", "jsonl"}));
   auto* stammOption =
       app.add_option("--stamm", stamm, "master data file in Stamm.dat form")->capture_default_str();
-  app.add_option("--master-json", masterJson, "master data as a JSON object")
-      ->excludes(stammOption);
+  app.add_option("--master-json", masterJson, "master data as a JSON object")->excludes(stammOption);
   app.set_version_flag("--version", fmt::format("lohn93 {}", kVersion));
   try {
     app.parse(argc, argv);

@@ -54,9 +54,9 @@ void AppendInt(std::string& out, long long v) {
 
 // RFC 4180: quoted when it holds a comma, a quote, a line end or outer blanks.
 void AppendCsvText(std::string& out, std::string_view s) {
-  const bool quote = s.find_first_of(",\"\r\n") != std::string_view::npos ||
-                     (!s.empty() && (s.front() == ' ' || s.back() == ' ' || s.front() == '\t' ||
-                                     s.back() == '\t'));
+  const bool quote =
+      s.find_first_of(",\"\r\n") != std::string_view::npos ||
+      (!s.empty() && (s.front() == ' ' || s.back() == ' ' || s.front() == '\t' || s.back() == '\t'));
   if (!quote) {
     out += s;
     return;
@@ -138,10 +138,8 @@ void ResultWriter::WriteHeader() {
 }
 
 void ResultWriter::WriteRow(const RowId& id, const RowResult& row) {
-  if (format_ == Format::Csv)
-    WriteCsvRow(id, row);
-  else
-    WriteJsonRow(id, row);
+  if (format_ == Format::Csv) WriteCsvRow(id, row);
+  else WriteJsonRow(id, row);
   if (buffer_.size() >= kFlushSize) Flush();
 }
 
@@ -170,10 +168,8 @@ void ResultWriter::WriteJsonRow(const RowId& id, const RowResult& row) {
   buffer_ += '{';
   if (id.given) {
     buffer_ += "\"id\":";
-    if (id.number)
-      buffer_ += id.text;
-    else
-      AppendJsonText(buffer_, id.text);
+    if (id.number) buffer_ += id.text;
+    else AppendJsonText(buffer_, id.text);
     buffer_ += ',';
   }
   for (const ResultField& f : kResultFields) {

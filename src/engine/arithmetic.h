@@ -24,7 +24,7 @@ inline X Int(X v) {
   constexpr X kLimit = 0x1p62L;
   constexpr X kMagic = 0x1.8p63L;
   if (!(std::fabs(v) < kLimit)) return std::floor(v);  // huge, infinite or NaN
-  const X r = (v + kMagic) - kMagic;  // kept as written: no fast-math reassociation
+  const X r = (v + kMagic) - kMagic;                   // kept as written: no fast-math reassociation
   return r > v ? r - 1 : r;
 }
 

@@ -14,9 +14,7 @@ namespace {
 using namespace constants;
 
 double CutToPfennigs(double v) { return Store(Int(100 * Ext(v)) / 100); }
-double RoundToPfennigs(double v) {
-  return Store(Int(100 * (kContributionRoundingAddend + Ext(v))) / 100);
-}
+double RoundToPfennigs(double v) { return Store(Int(100 * (kContributionRoundingAddend + Ext(v))) / 100); }
 
 void ChurchTax(const WageCase& c, WageResult& r, const EngineRates& rates) {
   r.churchChildReduction = 0;
@@ -61,9 +59,7 @@ void CeilingsAndBases(const WageCase& c, WageResult& r) {
     r.pensionCeiling = 0;
     r.healthCeiling = 0;
   }
-  const auto capped = [&](double ceiling) {
-    return ceiling < c.insurableWage ? ceiling : c.insurableWage;
-  };
+  const auto capped = [&](double ceiling) { return ceiling < c.insurableWage ? ceiling : c.insurableWage; };
   r.healthBase = c.healthFund == 0 ? 0 : capped(r.healthCeiling);
   r.pensionBase = c.pensionInsured == 0 ? 0 : capped(r.pensionCeiling);
   r.unemploymentBase = c.unemploymentInsured == 0 ? 0 : capped(r.pensionCeiling);

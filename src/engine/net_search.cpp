@@ -12,21 +12,18 @@ using namespace constants;
 
 std::ostream& operator<<(std::ostream& os, const NetSearch& s) {
   const auto saved = os.precision(17);
-  os << "{targetNet=" << s.targetNet << ", grossStep=" << s.grossStep
-     << ", taxableStep=" << s.taxableStep << ", insurableStep=" << s.insurableStep
-     << ", foundGross=" << s.foundGross << ", trials=" << s.trials << '}';
+  os << "{targetNet=" << s.targetNet << ", grossStep=" << s.grossStep << ", taxableStep=" << s.taxableStep
+     << ", insurableStep=" << s.insurableStep << ", foundGross=" << s.foundGross << ", trials=" << s.trials
+     << '}';
   os.precision(saved);
   return os;
 }
 
 std::ostream& operator<<(std::ostream& os, SearchOutcome o) {
   switch (o) {
-    case SearchOutcome::NextTrial:
-      return os << "NextTrial";
-    case SearchOutcome::Found:
-      return os << "Found";
-    case SearchOutcome::Unreachable:
-      return os << "Unreachable";
+    case SearchOutcome::NextTrial: return os << "NextTrial";
+    case SearchOutcome::Found: return os << "Found";
+    case SearchOutcome::Unreachable: return os << "Unreachable";
   }
   return os << "SearchOutcome(" << static_cast<int>(o) << ')';
 }

@@ -41,25 +41,22 @@ std::ostream& operator<<(std::ostream& os, const WageCase& c) {
   FieldPrinter{os}("period", c.period)("periodCount", c.periodCount)("tableKind", c.tableKind)(
       "healthFund", c.healthFund)("pensionInsured", c.pensionInsured)(
       "unemploymentInsured", c.unemploymentInsured)("churchTaxLiable", c.churchTaxLiable)(
-      "taxClass", c.taxClass)("childAllowances", c.childAllowances)(
-      "periodAllowance", c.periodAllowance)("grossWage", c.grossWage)("taxableWage", c.taxableWage)(
-      "insurableWage", c.insurableWage)("payoutAdjustment", c.payoutAdjustment)("grossFromNet",
-                                                                                c.grossFromNet);
+      "taxClass", c.taxClass)("childAllowances", c.childAllowances)("periodAllowance", c.periodAllowance)(
+      "grossWage", c.grossWage)("taxableWage", c.taxableWage)("insurableWage", c.insurableWage)(
+      "payoutAdjustment", c.payoutAdjustment)("grossFromNet", c.grossFromNet);
   return os;
 }
 
 std::ostream& operator<<(std::ostream& os, const WageResult& r) {
   FieldPrinter{os}("annualTaxWage", r.annualTaxWage)("employeeAllowance", r.employeeAllowance)(
-      "specialExpenseAllowance", r.specialExpenseAllowance)(
-      "provisionAllowance", r.provisionAllowance)("householdAllowance", r.householdAllowance)(
-      "childAllowanceTotal", r.childAllowanceTotal)("classSixDeduction", r.classSixDeduction)(
-      "taxableIncome", r.taxableIncome)("annualTax", r.annualTax)(
+      "specialExpenseAllowance", r.specialExpenseAllowance)("provisionAllowance", r.provisionAllowance)(
+      "householdAllowance", r.householdAllowance)("childAllowanceTotal", r.childAllowanceTotal)(
+      "classSixDeduction", r.classSixDeduction)("taxableIncome", r.taxableIncome)("annualTax", r.annualTax)(
       "tariffRoundedIncome", r.tariffRoundedIncome)("wageTax", r.wageTax)(
       "churchChildReduction", r.churchChildReduction)("churchTax", r.churchTax)(
-      "pensionCeiling", r.pensionCeiling)("healthCeiling", r.healthCeiling)(
-      "healthBase", r.healthBase)("pensionBase", r.pensionBase)(
-      "unemploymentBase", r.unemploymentBase)("healthContribution", r.healthContribution)(
-      "pensionContribution", r.pensionContribution)(
+      "pensionCeiling", r.pensionCeiling)("healthCeiling", r.healthCeiling)("healthBase", r.healthBase)(
+      "pensionBase", r.pensionBase)("unemploymentBase", r.unemploymentBase)(
+      "healthContribution", r.healthContribution)("pensionContribution", r.pensionContribution)(
       "unemploymentContribution", r.unemploymentContribution)("chamberBase", r.chamberBase)(
       "chamberLevy", r.chamberLevy)("netWage", r.netWage);
   return os;
@@ -68,8 +65,8 @@ std::ostream& operator<<(std::ostream& os, const WageResult& r) {
 std::ostream& operator<<(std::ostream& os, const EngineRates& r) {
   FieldPrinter{os}("fund1", r.fundRates[0])("fund2", r.fundRates[1])("fund3", r.fundRates[2])(
       "fund4", r.fundRates[3])("fund5", r.fundRates[4])("churchTaxRate", r.churchTaxRate)(
-      "chamberLevyRate", r.chamberLevyRate)("chamberLevyMinGross", r.chamberLevyMinGross)(
-      "chamberLevyMax", r.chamberLevyMax);
+      "chamberLevyRate", r.chamberLevyRate)("chamberLevyMinGross", r.chamberLevyMinGross)("chamberLevyMax",
+                                                                                          r.chamberLevyMax);
   return os;
 }
 

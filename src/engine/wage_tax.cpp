@@ -23,10 +23,9 @@ void AnnualTaxWage(const WageCase& c, WageResult& r) {
         Store(kMonthsPerYear * ((Ext(kPfennigPerPeriodUnit) + c.taxableWage) - c.periodAllowance));
   } else if (c.period == kPeriodDay || c.period == kPeriodWeek) {
     if (c.periodCount == 0) return;  // division by zero: the step is skipped
-    const X perUnit =
-        (Ext(kPfennigPerPeriodUnit) + Ext(c.taxableWage) / c.periodCount) - c.periodAllowance;
-    r.annualTaxWage = c.period == kPeriodDay ? Store(kDaysPerYear * perUnit)
-                                             : Store(kDaysPerYear * perUnit / kDaysPerWeek);
+    const X perUnit = (Ext(kPfennigPerPeriodUnit) + Ext(c.taxableWage) / c.periodCount) - c.periodAllowance;
+    r.annualTaxWage =
+        c.period == kPeriodDay ? Store(kDaysPerYear * perUnit) : Store(kDaysPerYear * perUnit / kDaysPerWeek);
   } else if (c.period == kPeriodYear) {
     r.annualTaxWage = Store(Ext(c.taxableWage) - c.periodAllowance);
   }
@@ -92,9 +91,9 @@ void TaxableIncomeAndTax(const WageCase& c, WageResult& r) {
                           : IsClass(c, 4) ? Store(Ext(kChildAllowanceClass4) * c.childAllowances)
                                           : Store(Ext(kChildAllowance) * c.childAllowances);
   r.classSixDeduction = IsClass(c, 6) ? kClassSixDeduction : 0;
-  r.taxableIncome = Store(Ext(r.annualTaxWage) - r.employeeAllowance - r.specialExpenseAllowance -
-                          r.provisionAllowance - r.householdAllowance - r.childAllowanceTotal -
-                          r.classSixDeduction);
+  r.taxableIncome =
+      Store(Ext(r.annualTaxWage) - r.employeeAllowance - r.specialExpenseAllowance - r.provisionAllowance -
+            r.householdAllowance - r.childAllowanceTotal - r.classSixDeduction);
   if (r.taxableIncome < 0) r.taxableIncome = 0;
   const TariffResult tariff = IncomeTaxTariff(r.taxableIncome, c.taxClass, r.tariffRoundedIncome);
   r.annualTax = tariff.annualTax;

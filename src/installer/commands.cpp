@@ -145,7 +145,8 @@ bool IsDriveChange(const std::vector<std::string>& w) {
 bool IsDirectoryChange(const std::vector<std::string>& w) {
   if (w.empty()) return false;
   const std::string first = Upper(w[0]);
-  return first == "CD" || first == "CHDIR" || (first.starts_with("CD") && (first[2] == '\\' || first[2] == '.'));
+  return first == "CD" || first == "CHDIR" ||
+         (first.starts_with("CD") && (first[2] == '\\' || first[2] == '.'));
 }
 
 void RunOwnCommand(std::string_view line, const CommandPlace& place) {
@@ -181,8 +182,7 @@ void RunInterpreter(std::string_view line, const CommandPlace& place, const std:
   posix_spawn_file_actions_destroy(&actions);
   if (err != 0) throw std::system_error(err, std::generic_category(), comspec);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
 }
 
 }  // namespace

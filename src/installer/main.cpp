@@ -62,8 +62,6 @@ int Install() {
 int main() {
   try {
     return Install();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "installer: %s\n", e.what());
-  }
+  } catch (const std::exception& e) { std::fprintf(stderr, "installer: %s\n", e.what()); }
   return 0;
 }

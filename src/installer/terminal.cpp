@@ -104,8 +104,7 @@ std::optional<int> Terminal::pollKey() {
   if (!Readable(kLoneEscMs)) return kEscKey;
   // A function key's sequence, which arrives together with its Esc: read it whole.
   unsigned char next = 0;
-  while (ReadByte(next) == 1 && Readable(kLoneEscMs)) {
-  }
+  while (ReadByte(next) == 1 && Readable(kLoneEscMs)) {}
   DiscardPendingInput();
   return kSpecialKey;
 }

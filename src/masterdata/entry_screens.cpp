@@ -94,10 +94,8 @@ bool IsValid(const EntryField& f, double v) {
 
 // A field's value in its display form, at its display column.
 void ShowValue(Console& con, MasterData& m, const EntryField& f) {
-  if (f.kind == Kind::Text)
-    con.print(f.row, f.displayColumn, TextOf(m, f));
-  else
-    con.print(f.row, f.displayColumn, FormatMasked(f.mask, NumberOf(m, f)));
+  if (f.kind == Kind::Text) con.print(f.row, f.displayColumn, TextOf(m, f));
+  else con.print(f.row, f.displayColumn, FormatMasked(f.mask, NumberOf(m, f)));
 }
 
 enum class Move { Back, Forward };
@@ -109,18 +107,14 @@ Move EditEntryField(Ui& ui, MasterData& m, const EntryField& f) {
   InputField& in = ui.field;
   for (;;) {
     PrepareField(in, f.row, f.column, f.width, f.maxIntegerPlaces);
-    if (f.kind == Kind::Text)
-      EditTextField(ui);
-    else
-      EditNumberField(ui);
+    if (f.kind == Kind::Text) EditTextField(ui);
+    else EditNumberField(ui);
 
     const std::string exit = in.exitCode;
     if (exit == "1") return Move::Back;
     if (exit != "2") {
-      if (f.kind == Kind::Text)
-        TextOf(m, f) = in.textValue;
-      else
-        NumberOf(m, f) = in.numberValue;
+      if (f.kind == Kind::Text) TextOf(m, f) = in.textValue;
+      else NumberOf(m, f) = in.numberValue;
     }
     const bool checked = f.highestValid != 0;
     if (checked && !IsValid(f, NumberOf(m, f))) {
@@ -172,7 +166,8 @@ void DrawFundTable(Ui& ui, MasterData& m) {
     con.print(10 + i, 19, "<  >           <         >          <      >");
     con.print(10 + i, 21, std::to_string(i));
   }
-  for (int k = kScreenA.first; k <= kScreenA.last; ++k) ShowValue(con, m, kFields[static_cast<std::size_t>(k)]);
+  for (int k = kScreenA.first; k <= kScreenA.last; ++k)
+    ShowValue(con, m, kFields[static_cast<std::size_t>(k)]);
 }
 
 void DrawLevyLabels(Ui& ui, MasterData& m) {
@@ -227,6 +222,7 @@ Target SaveQuestion(Ui& ui, MasterData& m) {
   Console& con = ui.con;
   con.beep();
   for (int row = 13; row <= 18; ++row) con.print(row, 21, std::string(35, ' '));
+  // clang-format off
   static const std::array<std::string, 5> kBox = {
       Cp437("╓───────────────────────────────╖"),
       Cp437("║     Stammdaten speichern ?    ║"),
@@ -234,6 +230,7 @@ Target SaveQuestion(Ui& ui, MasterData& m) {
       Cp437("║       j(a)  oder  n(ein)      ║"),
       Cp437("╙───────────────────────────────╜"),
   };
+  // clang-format on
   con.setColours(ui.colours.status);
   for (std::size_t i = 0; i < kBox.size(); ++i) con.print(13 + static_cast<int>(i), 22, kBox[i]);
   con.setColours(ui.colours.normal);
@@ -297,8 +294,7 @@ Target MasterDataEntry(Ui& ui, MasterData& master) {
         ContinueFooter(ui);
         step = PromptAfterScreen(ui, false) == Choice::GoOn ? Step::Save : Step::PrinterField;
         break;
-      case Step::Save:
-        return SaveQuestion(ui, master);
+      case Step::Save: return SaveQuestion(ui, master);
     }
   }
 }

@@ -94,9 +94,9 @@ MasterData ParseMasterData(std::string_view bytes) {
     fund.name = reader.Text();
     fund.rate = reader.Number();
   }
-  for (double* field : {&data.churchTaxRate, &data.flatChurchTaxRate, &data.chamberLevyRate,
-                        &data.chamberLevyMinGross, &data.chamberLevyMax, &data.printerType,
-                        &data.monitorType}) {
+  for (double* field :
+       {&data.churchTaxRate, &data.flatChurchTaxRate, &data.chamberLevyRate, &data.chamberLevyMinGross,
+        &data.chamberLevyMax, &data.printerType, &data.monitorType}) {
     *field = reader.Number();
   }
   return data;
@@ -111,8 +111,7 @@ std::string FormatMasterData(const MasterData& data) {
   text += "\r\n";
   bool first = true;
   for (double value : {data.churchTaxRate, data.flatChurchTaxRate, data.chamberLevyRate,
-                       data.chamberLevyMinGross, data.chamberLevyMax, data.printerType,
-                       data.monitorType}) {
+                       data.chamberLevyMinGross, data.chamberLevyMax, data.printerType, data.monitorType}) {
     if (!first) text += ',';
     first = false;
     text += NumberTextBare(value);

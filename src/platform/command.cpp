@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -46,7 +46,7 @@ int RunCommandLine(const std::string& interpreter, const std::string& commandLin
   char* argv[] = {arg0.data(), dashC.data(), line.data(), nullptr};
 
   // As a shell does for a foreground command: the keyboard's signals are the command's alone.
-  struct sigaction ignore {}, oldInt {}, oldQuit {};
+  struct sigaction ignore = {}, oldInt = {}, oldQuit = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &oldInt);
@@ -68,8 +68,7 @@ int RunCommandLine(const std::string& interpreter, const std::string& commandLin
   posix_spawnattr_destroy(&attr);
   int status = 0;
   if (rc == 0)
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
   if (rc != 0) throw RunError(ErrorCodeFromErrno(rc));

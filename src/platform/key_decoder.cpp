@@ -14,6 +14,7 @@ struct SequenceKey {
 constexpr Key S(std::uint8_t scanCode) { return Key::Special(scanCode); }
 
 // Escape sequences after folding (see Fold), by the terminal family that sends them.
+// clang-format off
 constexpr SequenceKey kSequences[] = {
     // xterm and its descendants, cursor keys in normal and in application mode
     {"\x1b[A",   S(scan::Up)},     {"\x1bOA",   S(scan::Up)},
@@ -41,6 +42,7 @@ constexpr SequenceKey kSequences[] = {
     {"\x1b[[C",  S(scan::F3)},     {"\x1b[[D",  S(scan::F4)},
     {"\x1b[[E",  S(scan::F5)},
 };
+// clang-format on
 
 bool IsDigits(std::string_view s) {
   for (char c : s)
@@ -94,9 +96,7 @@ void KeyDecoder::feed(std::uint8_t b) {
     ground(b);
   };
   switch (state_) {
-    case State::Ground:
-      ground(b);
-      return;
+    case State::Ground: ground(b); return;
     case State::Esc:
       if (b == 27) {
         push(Key::Char(keych::Esc));  // the first Esc was alone; the second starts anew
@@ -163,8 +163,8 @@ void KeyDecoder::feed(std::uint8_t b) {
       state_ = State::Ground;
       {
         static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        const bool valid = utf8_ >= kMinimum[utf8Length_] && utf8_ <= 0x10FFFF &&
-                           !(utf8_ >= 0xD800 && utf8_ <= 0xDFFF);
+        const bool valid =
+            utf8_ >= kMinimum[utf8Length_] && utf8_ <= 0x10FFFF && !(utf8_ >= 0xD800 && utf8_ <= 0xDFFF);
         const int byte = valid ? Cp437FromUnicode(utf8_) : -1;
         // Glyphs of the control codes would act as Enter, Esc and the like; they are dropped.
         if (byte >= 32) push(Key::Char(static_cast<std::uint8_t>(byte)));

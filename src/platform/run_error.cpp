@@ -23,9 +23,9 @@ int ErrorCodeFromErrno(int err) {
     case EIO: return errc::DiskMediaError;
     case ENAMETOOLONG: return 64;  // bad file name
     case EMFILE:
-    case ENFILE: return 67;        // too many files
-    case ENOTDIR: return 76;       // path not found
-    default: return 75;            // path or file access error
+    case ENFILE: return 67;   // too many files
+    case ENOTDIR: return 76;  // path not found
+    default: return 75;       // path or file access error
   }
 }
 

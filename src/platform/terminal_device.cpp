@@ -21,12 +21,12 @@ namespace {
 
 // What the signal handlers need; only async-signal-safe work touches it from a handler.
 struct TerminalState {
-  volatile sig_atomic_t raw = 0;      // the terminal is ours and must be given back
+  volatile sig_atomic_t raw = 0;  // the terminal is ours and must be given back
   volatile sig_atomic_t resized = 0;
   int in = -1;
   int out = -1;
   termios original{};
-  int wakeRead = -1;                  // self-pipe: a resize wakes poll()
+  int wakeRead = -1;  // self-pipe: a resize wakes poll()
   int wakeWrite = -1;
   bool owned = false;
 };
@@ -34,8 +34,7 @@ struct TerminalState {
 TerminalState g;
 std::string gExitMessage;  // CP437
 
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT,
-                               SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction gPrevious[std::size(kEndSignals)];
 struct sigaction gPreviousWinch;
 stack_t gPreviousAltStack;
@@ -95,16 +94,14 @@ void InstallHandlers() {
   sigemptyset(&sa.sa_mask);
   sa.sa_handler = OnEndSignal;
   sa.sa_flags = SA_ONSTACK;
-  for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
-    sigaction(kEndSignals[i], &sa, &gPrevious[i]);
+  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &sa, &gPrevious[i]);
   sa.sa_handler = OnResize;
   sa.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &sa, &gPreviousWinch);
 }
 
 void RemoveHandlers() {
-  for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
-    sigaction(kEndSignals[i], &gPrevious[i], nullptr);
+  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &gPrevious[i], nullptr);
   sigaction(SIGWINCH, &gPreviousWinch, nullptr);
   sigaltstack(&gPreviousAltStack, nullptr);
 }
@@ -113,8 +110,7 @@ void RemoveHandlers() {
 
 TerminalDevice::TerminalDevice(int inFd, int outFd) : in_(inFd), out_(outFd) {
   if (!isatty(in_) || !isatty(out_))
-    throw std::runtime_error(
-        "ZEBRI93 muss in einem Terminal laufen (Ein- und Ausgabe sind kein Terminal).");
+    throw std::runtime_error("ZEBRI93 muss in einem Terminal laufen (Ein- und Ausgabe sind kein Terminal).");
   if (g.owned) throw std::runtime_error("Das Terminal ist bereits in Gebrauch.");
   termios original{};
   if (tcgetattr(in_, &original) != 0)
@@ -167,18 +163,15 @@ void TerminalDevice::enterRawMode() {
 
 void TerminalDevice::readSize() {
   winsize ws{};
-  if (ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-    size_ = {ws.ws_row, ws.ws_col};
-  else
-    size_ = {24, 80};
+  if (ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) size_ = {ws.ws_row, ws.ws_col};
+  else size_ = {24, 80};
 }
 
 void TerminalDevice::handleResize() {
   if (!g.resized) return;
   g.resized = 0;
   char buf[64];
-  while (read(g.wakeRead, buf, sizeof buf) > 0) {
-  }
+  while (read(g.wakeRead, buf, sizeof buf) > 0) {}
   readSize();
   renderer_.invalidate();
   if (presented_) writeOut(renderer_.render(last_, lastCursor_, size_));

@@ -103,8 +103,7 @@ std::size_t TerminalRenderer::bridgeCost(const Cell* rowCells, int from, int to)
   return cost + SgrTransition(attr, rowCells[to].attr).size();
 }
 
-std::string TerminalRenderer::render(const ScreenCells& cells, const CursorState& cursor,
-                                     TerminalSize size) {
+std::string TerminalRenderer::render(const ScreenCells& cells, const CursorState& cursor, TerminalSize size) {
   std::string out;
   if (size.rows < kMinTerminalRows || size.cols < kMinTerminalCols) {
     if (!notice_ || size != size_) {
@@ -154,9 +153,8 @@ std::string TerminalRenderer::render(const ScreenCells& cells, const CursorState
         int next = c;
         while (next < kScreenCols && !differs(next)) ++next;
         if (next == kScreenCols) break;
-        const std::size_t move =
-            std::min(ForwardLength(next - c), AbsoluteLength(r, next)) +
-            SgrTransition(attr_, row[next].attr).size();
+        const std::size_t move = std::min(ForwardLength(next - c), AbsoluteLength(r, next)) +
+                                 SgrTransition(attr_, row[next].attr).size();
         if (bridgeCost(row, c, next) > move) break;
         for (; c < next; ++c) emitCell(out, r, c, row[c]);
       }

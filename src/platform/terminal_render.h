@@ -49,10 +49,10 @@ class TerminalRenderer {
 
   ScreenCells shadow_{};
   bool valid_ = false;
-  bool notice_ = false;                // the enlarge notice is on the terminal
-  TerminalSize size_{};                // size at the last render
-  std::optional<std::uint8_t> attr_;   // attribute sent last
-  int curRow_ = -1, curCol_ = -1;      // terminal cursor (0-based); -1 when unknown
+  bool notice_ = false;               // the enlarge notice is on the terminal
+  TerminalSize size_{};               // size at the last render
+  std::optional<std::uint8_t> attr_;  // attribute sent last
+  int curRow_ = -1, curCol_ = -1;     // terminal cursor (0-based); -1 when unknown
   std::optional<bool> cursorShown_;
 };
 

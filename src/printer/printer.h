@@ -15,7 +15,7 @@ namespace zebri {
 class PrinterSink {
  public:
   virtual ~PrinterSink() = default;
-  virtual void open() = 0;   // start of a printout; opening an open sink does nothing
+  virtual void open() = 0;  // start of a printout; opening an open sink does nothing
   virtual void write(std::string_view bytes) = 0;
   virtual void close() = 0;  // end of a printout; never fails
 };

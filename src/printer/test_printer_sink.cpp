@@ -6,13 +6,9 @@
 
 namespace zebri {
 
-void TestPrinterSink::failAtLine(int line, int code, int times) {
-  fault_ = Fault{code, line, 0, times};
-}
+void TestPrinterSink::failAtLine(int line, int code, int times) { fault_ = Fault{code, line, 0, times}; }
 
-void TestPrinterSink::failAtWrite(int n, int code, int times) {
-  fault_ = Fault{code, 0, n, times};
-}
+void TestPrinterSink::failAtWrite(int n, int code, int times) { fault_ = Fault{code, 0, n, times}; }
 
 void TestPrinterSink::open() {
   if (isOpen) return;
@@ -33,8 +29,8 @@ void TestPrinterSink::write(std::string_view data) {
   if (fault_.code != 0 && fault_.times != 0) {
     const int first = lines() + 1;
     const int last = lines() + static_cast<int>(std::count(data.begin(), data.end(), '\n'));
-    const bool strikes = fault_.line > 0 ? first <= fault_.line && fault_.line <= last
-                                         : writeCalls >= fault_.write;
+    const bool strikes =
+        fault_.line > 0 ? first <= fault_.line && fault_.line <= last : writeCalls >= fault_.write;
     if (strikes) {
       const int code = fault_.code;
       ++failures;

@@ -21,13 +21,13 @@ struct EndOfRun {};
 
 struct TableSettings {
   bool wageTax;
-  double period;     // 0: not changed
+  double period;  // 0: not changed
   double tableKind;
-  bool singleUnit;   // day and week tables compute for one day or week
+  bool singleUnit;  // day and week tables compute for one day or week
   const char* label;
   double stepOffset;
   double stepWidth;
-  double taxClass;   // income tax tables: the tariff's selector
+  double taxClass;  // income tax tables: the tariff's selector
 };
 
 const std::array<TableSettings, 10> kTables = {{
@@ -130,7 +130,7 @@ double FirstStepEnd(double amount, double offset, double width) {
 
 // A row line's classes: the tax class without children and the class with 0.5 to 3.
 struct RowLine {
-  const char* lead;        // after the amount (line 1) or 12 blanks
+  const char* lead;  // after the amount (line 1) or 12 blanks
   int noChildCell;
   const char* classLabel;
   int firstChildCell;
@@ -189,6 +189,7 @@ void WageTaxTable(RunState& r) {
   run.rowAmount = FirstStepEnd(run.fromAmount, run.stepOffset, run.stepWidth);
   run.tableTitle = (c.tableKind == kTableSpecial ? "besondere Tabelle " : "allgemeine Tabelle ") +
                    run.periodLabel + " '93";
+  // clang-format off
   run.heading = {
       Cp437("┌─────────┬────┬──────────╥────┬─────────────────────────────────────────────────────────────────┐"),
       Cp437("│ bis DM  │ St.│  Lohn-   ║ St.│                   Zahl  der  Kinderfreibeträge                  │"),
@@ -197,6 +198,7 @@ void WageTaxTable(RunState& r) {
           run.tableTitle,
       Cp437("└─────────┴────┴──────────╨────┴──────────┴──────────┴──────────┴──────────┴──────────┴──────────┘"),
   };
+  // clang-format on
   Heading(r);
   RowTaxes taxes{};
   for (;;) {
@@ -221,12 +223,14 @@ void IncomeTaxTable(RunState& r, const TableSettings& t) {
   c.taxClass = t.taxClass;
   res.taxableIncome = run.fromAmount;
   if (res.taxableIncome == 0) res.taxableIncome = t.taxClass == 3 ? 2 * kTaxFreeTop : kTaxFreeTop;
+  // clang-format off
   run.heading = {
       Cp437("┌────────────────────────────────┬───────────────────┐"),
       Cp437("│   zu versteuerndes Einkommen   │ Einkommensteuer 93│"),
       Cp437("│      von               bis     │ ") + run.periodLabel + Cp437("  │"),
       Cp437("└────────────────────────────────┴───────────────────┘"),
   };
+  // clang-format on
   ControlLine(r, r.s.codes.printerReset);
   ControlLine(r, r.s.codes.printerPitch);
   Heading(r);
@@ -260,7 +264,7 @@ class Borrowing {
  public:
   explicit Borrowing(TableScreens& s) : s_(s) {
     const WageCase& c = s.wageCase;
-    s.run.saved = {c.period, c.periodCount, c.tableKind, c.childAllowances,
+    s.run.saved = {c.period,   c.periodCount,     c.tableKind,  c.childAllowances,
                    c.taxClass, c.periodAllowance, c.taxableWage};
   }
   ~Borrowing() {

@@ -29,8 +29,7 @@ struct ColourScheme {
 };
 
 inline constexpr ColourScheme kMonochromeScheme{};
-inline constexpr ColourScheme kColourScheme{{15, 1}, {15, 4}, {14, 1}, {4, 1},
-                                            {14, 1}, {11, 1}, {10, 1}};
+inline constexpr ColourScheme kColourScheme{{15, 1}, {15, 4}, {14, 1}, {4, 1}, {14, 1}, {11, 1}, {10, 1}};
 
 // 2 sets the colour values, 1 the monochrome ones (the type rounded to the nearest whole number);
 // any other value leaves the scheme unchanged.

@@ -89,6 +89,7 @@ ErrorOutcome HandleRunError(Ui& ui, int code, ErrorPlace place, int stepNumber) 
     const char* text;
     int blanks;
   };
+  // clang-format off
   static constexpr DiskMessage kDiskMessages[] = {
       {errc::DriveNotReady, " Laufwerk nicht bereit !  ", 49},
       {errc::DiskMediaError, " Diskettenfehler !        ", 49},
@@ -96,6 +97,7 @@ ErrorOutcome HandleRunError(Ui& ui, int code, ErrorPlace place, int stepNumber) 
       {errc::DiskFull, " Diskette bzw. Festplatte voll", 46},
       {errc::PastEndOfFile, "Die Dateien sind nicht in Ordnung", 45},
   };
+  // clang-format on
   con.setColours(ui.colours.status);
   for (const DiskMessage& m : kDiskMessages) {
     if (m.code != code) continue;

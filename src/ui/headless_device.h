@@ -17,7 +17,10 @@ struct ScriptExhausted {};
 class HeadlessDevice : public ConsoleDevice {
  public:
   // Keys for waitKey, in order.
-  HeadlessDevice& press(Key k) { keys.push_back(k); return *this; }
+  HeadlessDevice& press(Key k) {
+    keys.push_back(k);
+    return *this;
+  }
   HeadlessDevice& press(std::uint8_t scanCode) { return press(Key::Special(scanCode)); }
   // Every byte of the CP437 text as a typed key.
   HeadlessDevice& type(std::string_view cp437);
@@ -31,8 +34,8 @@ class HeadlessDevice : public ConsoleDevice {
   int runCommand(const std::string& commandLine) override;
   void setExitMessage(const std::string& text) override { exitMessage = text; }
 
-  std::deque<Key> keys;       // served by waitKey
-  std::deque<Key> pollKeys;   // served by pollKey
+  std::deque<Key> keys;      // served by waitKey
+  std::deque<Key> pollKeys;  // served by pollKey
   int beeps = 0;
   int presents = 0;
   std::vector<std::string> commands;

@@ -10,9 +10,9 @@ enum class Target {
   WageFormOpen,
   WageFormRedraw,
   WageFormContinue,
-  Calculation,        // the wage case form's last field: calculate and show the result
+  Calculation,  // the wage case form's last field: calculate and show the result
   ResultKeyWait,
-  DirectInsurance,    // from the result key wait: the comparison with a direct insurance
+  DirectInsurance,  // from the result key wait: the comparison with a direct insurance
   MasterDataEntry,
   IncomeTax,
   TableSelection,

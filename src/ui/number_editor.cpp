@@ -61,14 +61,9 @@ struct FieldEdit {
         case scan::Right:
           if (position < f.width) moveTo(position + 1);
           break;
-        case scan::Del:
-          deleteUnderCursor();
-          break;
-        case scan::Ins:
-          insertMode = !insertMode;
-          break;
-        default:
-          break;
+        case scan::Del: deleteUnderCursor(); break;
+        case scan::Ins: insertMode = !insertMode; break;
+        default: break;
       }
     } else if (key.ch == keych::CtrlG) {
       deleteUnderCursor();

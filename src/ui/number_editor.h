@@ -27,8 +27,8 @@ enum class TypedAction {
 
 struct TypedKey {
   TypedAction action;
-  std::uint8_t ch;      // the character to place
-  bool wipesField;      // typed on the first cell, it wipes the field first
+  std::uint8_t ch;  // the character to place
+  bool wipesField;  // typed on the first cell, it wipes the field first
 };
 
 // Where the two editors differ.

@@ -1,11 +1,11 @@
 // Number text: the 16-digit decimal form of a value, and the texts built from it.
 #include "ui/number_text.h"
 
+#include <locale.h>
 #include <array>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 
 namespace zebri {
 namespace {

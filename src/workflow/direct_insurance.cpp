@@ -37,8 +37,7 @@ std::string ComparisonFooter() {
   return Cp437("ESC = Nettolohnberechnung <E> = Ersparnis anzeigen  <──┘ Nächste Berechnung ");
 }
 std::string WindowFooter() {
-  return Cp437("<S>  Werte in ASCII-Datei speichern                       <──┘   weiter") +
-         Line(' ', 5);
+  return Cp437("<S>  Werte in ASCII-Datei speichern                       <──┘   weiter") + Line(' ', 5);
 }
 std::string SavedFooter() { return "   ----- Daten wurden gespeichert ----" + Line(' ', 9); }
 
@@ -105,12 +104,14 @@ void EnterFields(WageScreens& s) {
   const DirectInsurance& d = s.state.direct;
   con.setColours(s.ui.colours.normal);
   ClearLeftPanel(con);
+  // clang-format off
   static const std::array<const char*, 8> kExplanation = {
       "Nachfolgend wird der Nettolohn bzw.", "die Auszahlung unter  berücksichti-",
       "gung einer betrieblichen Direktver-", "sicherung  ermittelt.  Bitte  geben",
       "Sie  den  Versicherungsbeitrag  ein", "und machen Sie die Angabe,ob dieser",
       "der Sozialversicherungspflicht  un-", "terliegt oder nicht.",
   };
+  // clang-format on
   for (std::size_t i = 0; i < kExplanation.size(); ++i)
     con.print(5 + static_cast<int>(i), 3, Cp437(kExplanation[i]));
   con.print(15, 3, "Versich.beitrag... <           >");
@@ -236,6 +237,7 @@ void DrawWindow(WageScreens& s) {
     const char* text;  // UTF-8
     const X* amount;   // at column 60; null: none
   };
+  // clang-format off
   const std::array<WindowLine, 12> lines = {{
       {6, 8, "Direktversicherungsbeitrag = ", nullptr},
       {7, 8, "Lohn-/Kirchensteuer ohne Direktversicherung.....:   ", &f.taxWithout},
@@ -250,6 +252,7 @@ void DrawWindow(WageScreens& s) {
       {17, 38, "EFFEKTIVER AUFWAND", &f.effectiveCost},
       {18, 59, "============", nullptr},
   }};
+  // clang-format on
   con.setColours(s.ui.colours.popupText);
   for (const WindowLine& l : lines) {
     con.print(l.row, l.column, Cp437(l.text));
@@ -320,6 +323,7 @@ void ShowSavingsWindow(WageScreens& s) {
 std::string ComparisonFileText(const WageScreens& s) {
   const Figures f = FiguresOf(s);
   const DirectInsurance& d = s.state.direct;
+  // clang-format off
   const std::array<std::string, 8> lines = {
       FormatMasked(kAmountMask, d.contribution), Amount(f.taxWithout),
       Amount(f.taxWith),
@@ -329,6 +333,7 @@ std::string ComparisonFileText(const WageScreens& s) {
       FormatMasked(kAmountMask, d.flatTaxTotal),
       Amount(f.payoutWithout - f.payoutWith),
   };
+  // clang-format on
   std::string text;
   for (const std::string& l : lines) text += l + "\r\n";
   return text;

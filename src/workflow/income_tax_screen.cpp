@@ -17,7 +17,7 @@ constexpr int kFieldRow = 19;
 constexpr int kTableColumn = 21;   // input cells 21-22, the value shown in 22
 constexpr int kIncomeColumn = 60;  // input cells 60-72, the value shown in 61-72
 constexpr int kFirstListRow = 8;
-constexpr int kListEnd = 18;       // the row after the tenth result
+constexpr int kListEnd = 18;  // the row after the tenth result
 constexpr const char* kIncomeMask = "#########.##";
 
 const std::string kTableBlanks(2, ' ');
@@ -99,9 +99,7 @@ bool ComputeAndList(IncomeTaxScreens& s) {
   r.annualTax = t.annualTax;
   r.tariffRoundedIncome = t.tariffRoundedIncome;
 
-  s.state.percent = r.taxableIncome == 0
-                        ? 0
-                        : static_cast<double>(100.0L * r.annualTax / r.taxableIncome);
+  s.state.percent = r.taxableIncome == 0 ? 0 : static_cast<double>(100.0L * r.annualTax / r.taxableIncome);
   const int row = s.state.row;
   con.setColours(s.ui.colours.title);
   con.print(row, 7, NumberText(s.state.table) + " ");

@@ -125,6 +125,7 @@ void PrintResult(WageScreens& s) {
   };
 
   using LineBody = std::function<void()>;
+  // clang-format off
   const std::array<LineBody, 21> lines = {
       [&] { p.controlLine(codes.printerReset); },
       [&] {},
@@ -192,6 +193,7 @@ void PrintResult(WageScreens& s) {
       [&] {},
       [&] { p.controlLine(codes.printerPageEnd); },
   };
+  // clang-format on
 
   // The sink is closed on every way out, the jump of a printer time-out included.
   struct Closer {
@@ -204,8 +206,7 @@ void PrintResult(WageScreens& s) {
       }
     }
   };
-  if (Guarded(s.ui, ErrorPlace::ResultPrintout, step::ResultPrintout, [&] { p.open(); }) !=
-      StepResult::Done)
+  if (Guarded(s.ui, ErrorPlace::ResultPrintout, step::ResultPrintout, [&] { p.open(); }) != StepResult::Done)
     return;
   Closer closer{p};
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -59,6 +59,7 @@ struct FormField {
 
 // Back and forward targets for the plain case; the day/week count and net-to-gross mode
 // change them (BackTarget, ForwardTarget).
+// clang-format off
 const std::array<FormField, 14> kFields = {{
     {&WageCase::period, 5, 23, 2, 1, "#", 24, true, {0, 4, 1}, kPeriod, kTableKind,
      "1 Monatstabelle     2 Tagestabelle     3 Wochentabelle     4 Jahrestabelle"},
@@ -88,6 +89,7 @@ const std::array<FormField, 14> kFields = {{
     {&WageCase::payoutAdjustment, 19, 23, 11, 7, "#######.##", 24, true, kAmount, kInsurableWage,
      kCalculate, "z.B. Vorschuß (mit Minuszeichen) oder Festbetrag bei freiwillig Versicherten"},
 }};
+// clang-format on
 
 struct FormLabel {
   int row;
@@ -246,9 +248,9 @@ Target RedrawWageCaseForm(WageScreens& s) {
   const bool netToGross = NetToGross(s);
   con.setColours(s.ui.colours.normal);
   for (const FormLabel& l : kLabels) {
-    const char* text = l.text ? l.text
-                              : netToGross ? "NETTOLOHN......... <           >"
-                                           : "BRUTTOLOHN........ <           >";
+    const char* text = l.text       ? l.text
+                       : netToGross ? "NETTOLOHN......... <           >"
+                                    : "BRUTTOLOHN........ <           >";
     con.print(l.row, 3, Cp437(text));
     con.print(l.row, 24, FormatMasked(l.mask, s.wageCase.*l.value));
     if (l.row == 5) ShowPeriodCountLabel(s);

@@ -27,9 +27,7 @@ struct Fixture {
     try {
       status = RunProgram(p);
       return true;
-    } catch (const ScriptExhausted&) {
-      return false;
-    }
+    } catch (const ScriptExhausted&) { return false; }
   }
   std::string text(int row, int col, int len) const { return Utf8FromCp437(p.con.textAt(row, col, len)); }
   std::uint8_t attr(int row, int col) const { return p.con.attrAt(row, col); }
@@ -98,6 +96,7 @@ TEST(StartScreen, MenuKeysMoveWrapAndBeep) {
     int beeps;
   };
   const Key up = Key::Special(72), down = Key::Special(80);
+  // clang-format off
   const std::vector<Case> cases = {
       {"down", {down}, 2, 0},
       {"down twice, up", {down, down, up}, 2, 0},
@@ -108,6 +107,7 @@ TEST(StartScreen, MenuKeysMoveWrapAndBeep) {
       {"Esc only beeps", {Key::Char(27)}, 1, 1},
       {"other keys beep", {Key::Char('1'), Key::Special(77), Key::Char(' ')}, 1, 3},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Fixture f;
     for (Key k : c.keys) f.dev.press(k);
@@ -153,15 +153,13 @@ TEST(StartScreen, MonitorChangeTakesEffectOnTheNextStartScreen) {
   f.p.master.monitorType = 1;  // changed in memory, not saved
   try {
     RedrawStartScreen(f.p);
-  } catch (const ScriptExhausted&) {
-  }
+  } catch (const ScriptExhausted&) {}
   EXPECT_EQ(f.attr(1, 1), 0x07);
   EXPECT_EQ(f.attr(6, 30), 0x70);
   f.p.master.monitorType = 5;  // any other value keeps the scheme
   try {
     RedrawStartScreen(f.p);
-  } catch (const ScriptExhausted&) {
-  }
+  } catch (const ScriptExhausted&) {}
   EXPECT_EQ(f.attr(6, 30), 0x70);
 }
 
@@ -171,15 +169,14 @@ TEST(StartScreen, DateIsTakenWhenTheScreenIsDrawn) {
   f.p.today = [] { return Date{31, 12, 1993}; };
   try {
     RedrawStartScreen(f.p);
-  } catch (const ScriptExhausted&) {
-  }
+  } catch (const ScriptExhausted&) {}
   EXPECT_EQ(f.text(2, 69, 10), "31.12.1993");
 }
 
 TEST(StartScreen, ManualRunsTheViewerThenRedraws) {
   Fixture f;
   f.dev.press(Key::Special(72)).press(Key::Special(72)).enter();  // entry 6
-  f.dev.press(Key::Special(80));  // on the redrawn start screen
+  f.dev.press(Key::Special(80));                                  // on the redrawn start screen
   f.run();
   ASSERT_EQ(f.dev.commands.size(), 1u);
   EXPECT_EQ(f.dev.commands[0], "LIST BEDIENUNG.DOC");

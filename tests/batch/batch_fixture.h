@@ -20,9 +20,7 @@ struct BatchRun {
   int status = -1;
 };
 
-inline EngineRates ExampleRates() {
-  return RatesOf(ParseMasterData(zebri::testing::kExampleStammDat));
-}
+inline EngineRates ExampleRates() { return RatesOf(ParseMasterData(zebri::testing::kExampleStammDat)); }
 
 inline BatchRun RunOn(const std::string& input, std::optional<Format> in = std::nullopt,
                       std::optional<Format> out = std::nullopt) {

@@ -17,6 +17,7 @@ struct Example {
 
 // Example master data; monthly, general table, class I, fund 1, all insurances and church tax
 // unless a case says otherwise.
+// clang-format off
 const std::vector<Example> kExamples = {
     // Deductions.
     {"d3000", {{"taxClass", "1"}, {"grossWage", "3000"}},
@@ -84,6 +85,7 @@ const std::vector<Example> kExamples = {
     {"nneg", {{"taxClass", "1"}, {"grossWage", "-100"}, {"grossFromNet", "1"}},
      {{"foundGross", "0.00"}, {"reachable", "0"}}},
 };
+// clang-format on
 
 // All examples as one CSV, columns the union of the cases' inputs.
 std::string ExamplesCsv() {
@@ -153,6 +155,7 @@ TEST(BatchExamples, AmountsReadBackExactly) {
     double value;
     const char* text;
   };
+  // clang-format off
   const Case cases[] = {
       {441.5, "441.50"},       {0, "0.00"},
       {-0.0, "0.00"},          {-0.05, "-0.05"},
@@ -161,6 +164,7 @@ TEST(BatchExamples, AmountsReadBackExactly) {
       {1e15, "1000000000000000.00"},    {123456789012345.67, "123456789012345.67"},
       {1e-7, "1e-07"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::string out;
     AppendAmount(out, c.value);

@@ -74,8 +74,7 @@ const BadCell kBadCells[] = {
 
 TEST(BatchInput, RefusedValuesAreReportedAndSkipped) {
   for (const BadCell& c : kBadCells) {
-    const BatchRun run =
-        RunOn(std::string("id,") + c.column + "\nok,\nbad," + c.value + "\nlast,\n");
+    const BatchRun run = RunOn(std::string("id,") + c.column + "\nok,\nbad," + c.value + "\nlast,\n");
     EXPECT_EQ(run.status, kExitRowsRejected) << c.column << "=" << c.value;
     EXPECT_EQ(run.err, std::string("line 3: ") + c.message + "\n");
     const std::vector<CsvRow> rows = ReadCsvOutput(run.out);
@@ -87,8 +86,7 @@ TEST(BatchInput, RefusedValuesAreReportedAndSkipped) {
 
 // Ids go into JSON output too: they must be UTF-8.
 TEST(BatchInput, IdsMustBeUtf8) {
-  const BatchRun run =
-      RunOn("id,grossWage\nM\xFCller,1\n\xED\xA0\x80,1\nab\xC3,1\n\xE2\x82\xAC,1\n");
+  const BatchRun run = RunOn("id,grossWage\nM\xFCller,1\n\xED\xA0\x80,1\nab\xC3,1\n\xE2\x82\xAC,1\n");
   EXPECT_EQ(run.status, kExitRowsRejected);
   EXPECT_EQ(run.err,
             "line 2: id: not valid UTF-8\nline 3: id: not valid UTF-8\n"
@@ -129,8 +127,7 @@ TEST(BatchInput, JsonLinesRowsAreCheckedLikeCells) {
   EXPECT_NE(err.find("line 4: taxClass: given twice\n"), std::string::npos);
   EXPECT_NE(err.find("line 5: grossWage: true is not a number\n"), std::string::npos);
   EXPECT_NE(err.find("line 6: grossWage: an object or array is not a number\n"), std::string::npos);
-  EXPECT_NE(err.find("line 7: grossWage: \"1e3\" is not a plain decimal number\n"),
-            std::string::npos);
+  EXPECT_NE(err.find("line 7: grossWage: \"1e3\" is not a plain decimal number\n"), std::string::npos);
   EXPECT_NE(err.find("line 8: a line must hold one JSON object\n"), std::string::npos);
   EXPECT_NE(err.find("line 9: not valid JSON: "), std::string::npos);
   // Two rows computed: the number id is written back as a number.
@@ -188,8 +185,7 @@ TEST(BatchInput, FaultyQuotingRefusesTheRow) {
 TEST(BatchInput, RowsWithTooFewOrTooManyFields) {
   const BatchRun run = RunOn("id,grossWage\na\nb,1,2\nc,3000\n");
   EXPECT_EQ(run.status, kExitRowsRejected);
-  EXPECT_EQ(run.err,
-            "line 2: 1 fields where the header has 2\nline 3: 3 fields where the header has 2\n");
+  EXPECT_EQ(run.err, "line 2: 1 fields where the header has 2\nline 3: 3 fields where the header has 2\n");
   EXPECT_EQ(ReadCsvOutput(run.out).size(), 1u);
 }
 
@@ -199,6 +195,7 @@ TEST(BatchInput, FaultyHeadersRefuseTheInput) {
     const char* input;
     const char* err;
   };
+  // clang-format off
   const Case cases[] = {
       {"id,grossWage,colour\n1,3000,red\n", "line 1: unknown column \"colour\"\n"},
       {"grossWage,grossWage\n1,2\n", "line 1: column \"grossWage\" given twice\n"},
@@ -206,6 +203,7 @@ TEST(BatchInput, FaultyHeadersRefuseTheInput) {
       {"\"grossWage\"x\n", "line 1: faulty quoting in the header row\n"},
       {"", "line 1: the header row is missing\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const BatchRun run = RunOn(c.input, Format::Csv);
     EXPECT_EQ(run.status, kExitUnreadable) << c.input;

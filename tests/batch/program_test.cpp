@@ -10,8 +10,8 @@
 namespace zebri::batch::test {
 namespace {
 
-using zebri::testing::TempDir;
 using zebri::testing::kExampleStammDat;
+using zebri::testing::TempDir;
 
 struct ProgramRun {
   int status = -1;
@@ -23,8 +23,8 @@ struct ProgramRun {
 ProgramRun Lohn93(const TempDir& dir, const std::string& arguments) {
   const char* binaryDir = std::getenv("ZEBRI_BINARY_DIR");
   if (!binaryDir) return {};
-  const std::string command = "cd '" + dir.path().string() + "' && '" + binaryDir +
-                              "/dist/lohn93' " + arguments + " >out.txt 2>err.txt";
+  const std::string command = "cd '" + dir.path().string() + "' && '" + binaryDir + "/dist/lohn93' " +
+                              arguments + " >out.txt 2>err.txt";
   const int raw = std::system(command.c_str());
   ProgramRun r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -111,6 +111,7 @@ struct ChildReductionRow {
 };
 
 TEST(ComputeDeductions, ChurchChildReduction) {
+  // clang-format off
   const ChildReductionRow rows[] = {
       {"month 2 children", MonthCase(1, 3000, 2), 50},
       {"month class IV 1 child", MonthCase(4, 3000, 1), 12.50},
@@ -122,6 +123,7 @@ TEST(ComputeDeductions, ChurchChildReduction) {
       {"class VI", MonthCase(6, 3000, 2), 0},
       {"not liable", With(MonthCase(1, 3000, 2), &WageCase::churchTaxLiable, 0), 0},
   };
+  // clang-format on
   for (const ChildReductionRow& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(Pf(Calculate(row.input).churchChildReduction), Pf(row.reduction));
@@ -141,6 +143,7 @@ struct LevyRow {
 };
 
 TEST(ComputeDeductions, ChamberLevyThresholdMaximumAndYear) {
+  // clang-format off
   const LevyRow rows[] = {
       {"threshold above the wage", 3000.01, 30, kPeriodMonth, 0},
       {"threshold equal to the wage", 3000, 30, kPeriodMonth, 4.50},
@@ -148,6 +151,7 @@ TEST(ComputeDeductions, ChamberLevyThresholdMaximumAndYear) {
       {"threshold on the whole period", 3000, 30, kPeriodDay, 4.50},
       {"year has none", 0, 30, kPeriodYear, 0},
   };
+  // clang-format on
   for (const LevyRow& row : rows) {
     SCOPED_TRACE(row.name);
     EngineRates rates = ExampleRates();
@@ -163,8 +167,7 @@ TEST(ComputeDeductions, ChamberLevyThresholdMaximumAndYear) {
 TEST(ComputeDeductions, FundOutsideTheTableChargesNothing) {
   for (double fund : {6.0, -1.0, 100.0}) {
     SCOPED_TRACE(fund);
-    EXPECT_EQ(Calculate(With(MonthCase(1, 3000), &WageCase::healthFund, fund)).healthContribution,
-              0);
+    EXPECT_EQ(Calculate(With(MonthCase(1, 3000), &WageCase::healthFund, fund)).healthContribution, 0);
   }
 }
 

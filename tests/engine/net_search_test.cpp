@@ -24,6 +24,7 @@ TEST(NetWageMatches, ToATenthOfAPfennigInExtendedPrecision) {
     double net, target;
     bool matches;
   };
+  // clang-format off
   const Row rows[] = {
       {1953.27, 1953.27, true},
       {1953.26999999955, 1953.27, true},  // the net of a gross wage of 3000
@@ -35,6 +36,7 @@ TEST(NetWageMatches, ToATenthOfAPfennigInExtendedPrecision) {
       {0, 0, true},
       {-0.0001, 0, false},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.net << " for " << row.target);
     EXPECT_EQ(NetWageMatches(row.net, row.target), row.matches);
@@ -69,6 +71,7 @@ struct SearchRow {
 };
 
 TEST(RunNetSearch, FindsTheGrossWage) {
+  // clang-format off
   const SearchRow rows[] = {
       {"2000", NetToGross(1, 2000), 22, 3094.95},
       // stops at the first trial that matches, just below 3000
@@ -77,15 +80,14 @@ TEST(RunNetSearch, FindsTheGrossWage) {
       {"class III 2000", NetToGross(3, 2000), 0, 2762.75},
       {"0", NetToGross(1, 0), 1, 0},
   };
+  // clang-format on
   for (const SearchRow& row : rows) {
     SCOPED_TRACE(row.name);
     WageCase c = row.input;
     WageResult r;
     NetSearch s;
     EXPECT_EQ(RunNetSearch(c, r, s, ExampleRates()), SearchOutcome::Found);
-    if (row.trials != 0) {
-      EXPECT_EQ(s.trials, row.trials);
-    }
+    if (row.trials != 0) { EXPECT_EQ(s.trials, row.trials); }
     EXPECT_EQ(Pf(s.foundGross), Pf(row.foundGross));
     EXPECT_EQ(Pf(r.netWage), Pf(row.input.grossWage));
     EXPECT_EQ(c.grossWage, row.input.grossWage);  // the form shows the wanted net again

@@ -22,6 +22,7 @@ TEST(InstallCommands, OwnCommandLayer) {
     Files homeBefore;
     Files homeAfter;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"fresh home", {},
        {{"ZEBRI93/", ""},
@@ -52,6 +53,7 @@ TEST(InstallCommands, OwnCommandLayer) {
         {"ZEBRI93/Stamm.dat", "new master data"},
         {"ZEBRI93/BEDIENUNG.DOC", "manual"}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Place p;
@@ -103,8 +105,7 @@ TEST(InstallCommands, ComspecGetsTheLinesUnchanged) {
 
 TEST(InstallCommands, MissingInterpreterIsReported) {
   Place p;
-  EXPECT_THROW(RunInstallCommands({p.disk(), p.home()}, (p.dir.path() / "none").string()),
-               std::system_error);
+  EXPECT_THROW(RunInstallCommands({p.disk(), p.home()}, (p.dir.path() / "none").string()), std::system_error);
   EXPECT_EQ(Tree(p.home()), Files{});
 }
 
@@ -114,11 +115,14 @@ TEST(InstallCommands, NameMatches) {
     const char* name;
     bool matches;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"*.*", "ZEBRI93", true},      {"*.*", "Stamm.dat", true}, {"*.DAT", "Stamm.dat", true},
       {"*.DAT", "BEDIENUNG.DOC", false}, {"ST?MM.*", "stamm.dat", true}, {"st*", "Direkt.dat", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(NameMatches(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+  // clang-format on
+  for (const Case& c : cases)
+    EXPECT_EQ(NameMatches(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
 }
 
 }  // namespace

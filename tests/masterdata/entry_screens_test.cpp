@@ -35,9 +35,7 @@ struct Entry {
   std::optional<Target> run() {
     try {
       return MasterDataEntry(ui, master);
-    } catch (const Jump& j) {
-      return j.target;
-    } catch (const ScriptExhausted&) {
+    } catch (const Jump& j) { return j.target; } catch (const ScriptExhausted&) {
       return std::nullopt;
     }
   }
@@ -177,12 +175,14 @@ TEST(MasterDataEntry, ScreensAsDrawn) {
     std::string where;  // the field waiting first, or the save question
     int beeps;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"A", [](Entry&) {}, kScreenA, "11,35", 0},
       {"B", [](Entry& e) { e.toScreenB(); }, kScreenB, "8,58", 0},
       {"C", [](Entry& e) { e.toScreenC(); }, kScreenC, "10,45", 0},
       {"save question", [](Entry& e) { e.toSaveQuestion(); }, SaveQuestionOverC(), "save", 1},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Entry e;
@@ -201,11 +201,13 @@ TEST(MasterDataEntry, BracketsFrameTheFields) {
     char screen;
     int row, col, width;
   };
+  // clang-format off
   const std::vector<Field> fields = {
       {'A', 11, 35, 9}, {'A', 11, 56, 6}, {'A', 15, 35, 9}, {'A', 15, 56, 6}, {'B', 8, 58, 6},
       {'B', 9, 58, 6},  {'B', 14, 58, 6}, {'B', 15, 55, 9}, {'B', 16, 55, 9}, {'C', 10, 45, 2},
       {'C', 17, 45, 2},
   };
+  // clang-format on
   for (const Field& f : fields) {
     SCOPED_TRACE(::testing::Message() << f.screen << " row " << f.row << " col " << f.col);
     Entry e;
@@ -227,6 +229,7 @@ TEST(MasterDataEntry, UpTargets) {
     int row, col;  // a text that must be shown there
     const char* shown;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"fund 1 name stays", [](Entry& e) { e.press(scan::Up); }, "11,35", 6, 32, "A) Krankenkassen"},
       {"fund 1 rate to its name", [](Entry& e) { e.enter().press(scan::Up); }, "11,35", 11, 35, "AOK"},
@@ -250,6 +253,7 @@ TEST(MasterDataEntry, UpTargets) {
       {"monitor to the printer", [](Entry& e) { e.toScreenC().enter().press(scan::Up); }, "10,45", 17, 43,
        " < 2>"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Entry e;
@@ -292,6 +296,7 @@ TEST(MasterDataEntry, PromptKeys) {
   auto promptA = [](Entry& e) { e.enter(10); };
   auto promptB = [](Entry& e) { e.toScreenB().enter(5); };
   auto promptC = [](Entry& e) { e.toPromptC(); };
+  // clang-format off
   const std::vector<Case> cases = {
       {"A w", promptA, "w", 0, "8,58"},
       {"A W", promptA, "W", 0, "8,58"},
@@ -314,6 +319,7 @@ TEST(MasterDataEntry, PromptKeys) {
       {"C H", promptC, "H", 0, "10,45"},
       {"C Up", promptC, "", scan::Up, "10,45"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Entry e;
@@ -349,8 +355,12 @@ TEST(MasterDataEntry, FundNames) {
   Entry e;
   e.type("A B\r").enter().type("\t\r").enter().press(scan::Del).press(scan::Del).press(scan::Del).enter();
   EXPECT_EQ(e.run(), std::nullopt);
-  EXPECT_EQ(e.master.funds[0].name, "A\xFF" "B");
-  EXPECT_EQ(e.con.textAt(11, 35, 9), "A\xFF" "B      ");
+  EXPECT_EQ(e.master.funds[0].name,
+            "A\xFF"
+            "B");
+  EXPECT_EQ(e.con.textAt(11, 35, 9),
+            "A\xFF"
+            "B      ");
   EXPECT_EQ(e.master.funds[1].name, "BEK");
   EXPECT_EQ(e.text(12, 35, 9), std::string(9, ' '));
   EXPECT_EQ(e.master.funds[2].name, "");
@@ -368,12 +378,14 @@ TEST(MasterDataEntry, StoredValuesAndTheirMasks) {
     std::string shown;
   };
   const std::string toB = std::string(10, '\r') + "w";
+  // clang-format off
   const std::vector<Case> cases = {
       {"\r13.255\r", nullptr, 0, 13.255, 11, 56, " 13.26"},
       {"\r-1,5\r", nullptr, 0, -1.5, 11, 56, " -1.50"},
       {toB + "\r\r\r12345.678\r", &MasterData::chamberLevyMinGross, -1, 12345.678, 15, 55, " 12345.68"},
       {toB + "\r\r\r\r-9999\r", &MasterData::chamberLevyMax, -1, -9999, 16, 55, " -9999.00"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     Entry e;
@@ -394,12 +406,14 @@ TEST(MasterDataEntry, PrinterAndMonitorCheck) {
     int beeps;
     std::string where;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"4\r", 4, 2, 1, "10,45"},    {"0\r", 0, 2, 1, "10,45"},        {"9\r", 9, 2, 1, "10,45"},
       {"-\r", 0, 2, 1, "10,45"}, {"3\r", 3, 2, 0, "17,45"},       {"4\r2\r", 2, 2, 1, "17,45"},
       {"4\r\r", 4, 2, 2, "10,45"},  {"1\r3\r", 1, 3, 1, "17,45"},     {"1\r3\r1\r", 1, 1, 1, "prompt"},
       {"\r\r", 1, 2, 0, "prompt"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     Entry e;
@@ -409,12 +423,8 @@ TEST(MasterDataEntry, PrinterAndMonitorCheck) {
     EXPECT_EQ(e.master.monitorType, c.monitor);
     EXPECT_EQ(e.dev.beeps, c.beeps);
     EXPECT_EQ(e.where(), c.where);
-    if (c.where == "10,45") {
-      EXPECT_EQ(e.text(10, 45, 2), "  ");
-    }
-    if (c.where == "17,45") {
-      EXPECT_EQ(e.text(10, 45, 2), " " + std::to_string(int(c.printer)));
-    }
+    if (c.where == "10,45") { EXPECT_EQ(e.text(10, 45, 2), "  "); }
+    if (c.where == "17,45") { EXPECT_EQ(e.text(10, 45, 2), " " + std::to_string(int(c.printer))); }
   }
 }
 
@@ -450,7 +460,8 @@ TEST(MasterDataEntry, AnswerJWritesTheFile) {
   e.type("\r13.255\rA B\r").enter(7).type("w").enter(4).type("80\rw3\r1\rwJ");
   EXPECT_EQ(e.run(), Target::StartScreenRedraw);
   EXPECT_EQ(e.dir.read("Stamm.dat"),
-            "\"AOK\",13.255,\"A\xFF" "B\",12,\"DAK\",13.1,\"TK\",12.2,\"IKK\",12.6\r\n"
+            "\"AOK\",13.255,\"A\xFF"
+            "B\",12,\"DAK\",13.1,\"TK\",12.2,\"IKK\",12.6\r\n"
             "9,7,.15,0,80,3,1\r\n");
   EXPECT_TRUE(e.dev.keys.empty());
 }

@@ -37,9 +37,7 @@ MasterData Example() {
 int ParseCode(std::string_view bytes) {
   try {
     ParseMasterData(bytes);
-  } catch (const RunError& e) {
-    return e.code;
-  }
+  } catch (const RunError& e) { return e.code; }
   return 0;
 }
 
@@ -59,9 +57,14 @@ TEST(MasterDataFile, WritesTwoExactLinesAndReadsThemBack) {
 
 TEST(MasterDataFile, NamesThatTheFileCannotHoldAreReplaced) {
   MasterData d = Example();
-  d.funds[0].name = "A\"B\x1a" "C\r\nD";
+  d.funds[0].name =
+      "A\"B\x1a"
+      "C\r\nD";
   const MasterData back = ParseMasterData(FormatMasterData(d));
-  EXPECT_EQ(back.funds[0].name, "A'B\xff" "C\xff\xff" "D");
+  EXPECT_EQ(back.funds[0].name,
+            "A'B\xff"
+            "C\xff\xff"
+            "D");
   EXPECT_EQ(back.funds[1].name, "Ersatz,KK");
   EXPECT_EQ(back.monitorType, 2);
 }
@@ -74,6 +77,7 @@ TEST(MasterDataFile, ReaderIsTolerant) {
   };
   const std::string line1 = "\"A\",1,\"B\",2,\"C\",3,\"D\",4,\"E\",5\r\n";
   const std::string canonical = line1 + kExampleLine2;
+  // clang-format off
   const Case cases[] = {
       {"one line", "\"A\",1,\"B\",2,\"C\",3,\"D\",4,\"E\",5,8,7,.15,2000,80,1,2", canonical},
       {"one item a line, LF", "\"A\"\n1\n\"B\"\n2\n\"C\"\n3\n\"D\"\n4\n\"E\"\n5\n8\n7\n.15\n2000\n80\n1\n2\n",
@@ -97,6 +101,7 @@ TEST(MasterDataFile, ReaderIsTolerant) {
       {"end-of-file mark after the data", canonical + "\x1a" "more", canonical},
       {"exponent forms", line1 + "8,7,1.5E-01,2D+3,80,1,2\r\n", canonical},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(FormatMasterData(ParseMasterData(c.input)), c.canonical) << c.name;
   }
@@ -104,6 +109,7 @@ TEST(MasterDataFile, ReaderIsTolerant) {
 
 TEST(MasterDataFile, TooFewItemsAreReportedAsShortFile) {
   const std::string line1 = "\"A\",1,\"B\",2,\"C\",3,\"D\",4,\"E\",5\r\n";
+  // clang-format off
   const std::string inputs[] = {
       "",
       "\r\n",
@@ -115,13 +121,15 @@ TEST(MasterDataFile, TooFewItemsAreReportedAsShortFile) {
       "\"A,1,\"B\",2,\"C\",3,\"D\",4,\"E\",5\r\n8,7,.15,2000,80,1,2\r\n",  // a quote is missing
       std::string(1 << 20, 'x'),
   };
-  for (const std::string& in : inputs) {
-    EXPECT_EQ(ParseCode(in), errc::PastEndOfFile) << in.substr(0, 60);
-  }
+  // clang-format on
+  for (const std::string& in : inputs) { EXPECT_EQ(ParseCode(in), errc::PastEndOfFile) << in.substr(0, 60); }
 }
 
 TEST(MasterDataFile, ArbitraryBytesLoadOrFailAsShort) {
-  const std::string alphabet("\",\r\n \t\x1a" "1.5Ee-ax\0\xff", 17);
+  const std::string alphabet(
+      "\",\r\n \t\x1a"
+      "1.5Ee-ax\0\xff",
+      17);
   std::mt19937 rng(93);
   for (int i = 0; i < 3000; ++i) {
     std::string bytes(rng() % 200, ' ');
@@ -145,9 +153,8 @@ TEST(PrinterCodes, FollowThePrinterType) {
     double type;
     const PrinterCodes& expected;
   };
-  const Case cases[] = {{1, epson},  {2, epson},   {3, laser},       {2.5, epson}, {3.4, laser},
-                        {0, marker}, {4, marker},  {3.5, marker},    {-1, marker}, {NAN, marker},
-                        {0.5, marker}};
+  const Case cases[] = {{1, epson},  {2, epson},    {3, laser},   {2.5, epson},  {3.4, laser}, {0, marker},
+                        {4, marker}, {3.5, marker}, {-1, marker}, {NAN, marker}, {0.5, marker}};
   for (const Case& c : cases) {
     PrinterCodes codes = marker;
     SetPrinterCodes(codes, c.type);

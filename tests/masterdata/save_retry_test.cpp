@@ -25,7 +25,9 @@ struct SaveFixture {
     ui.colours = kColourScheme;
   }
   // Saves like the save question does; returns the messages shown, one per key.
-  void save() { Guarded(ui, ErrorPlace::Other, step::SaveMasterData, [&] { SaveMasterData(master); }); }
+  void save() {
+    Guarded(ui, ErrorPlace::Other, step::SaveMasterData, [&] { SaveMasterData(master); });
+  }
 
   testing::TempDir dir;
   HeadlessDevice dev;
@@ -39,8 +41,9 @@ TEST(SaveMasterDataRetry, DiskFaultsRepeatTheirMessageUntilTheSaveSucceeds) {
     int err;
     const char* message;
   };
-  for (Case c : {Case{EROFS, " Diskette ist schreibgeschützt"}, Case{ENOSPC, " Diskette bzw. Festplatte voll"},
-                 Case{ENXIO, " Laufwerk nicht bereit !  "}, Case{EIO, " Diskettenfehler !        "}}) {
+  for (Case c :
+       {Case{EROFS, " Diskette ist schreibgeschützt"}, Case{ENOSPC, " Diskette bzw. Festplatte voll"},
+        Case{ENXIO, " Laufwerk nicht bereit !  "}, Case{EIO, " Diskettenfehler !        "}}) {
     SCOPED_TRACE(c.message);
     SaveFixture f;
     InjectFileFault(FileOp::Write, c.err, 3);
@@ -63,7 +66,8 @@ TEST(SaveMasterDataRetry, DiskFaultsRepeatTheirMessageUntilTheSaveSucceeds) {
 TEST(SaveMasterDataRetry, ReadOnlyDirectoryRetriesUntilWritable) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
   SaveFixture f;
-  std::filesystem::permissions(f.dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(f.dir.path(),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   // The second key makes the directory writable again before the next attempt.
   f.dev.type("x");
   f.dev.type("y");

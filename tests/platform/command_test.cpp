@@ -8,12 +8,14 @@ namespace zebri {
 namespace {
 
 TEST(CommandTest, ReturnsTheExitStatus) {
+  // clang-format off
   const std::pair<const char*, int> cases[] = {
       {"true", 0},
       {"exit 3", 3},
       {"kill -9 $$", 128 + 9},
       {"no-such-command-here 2>/dev/null", 127},
   };
+  // clang-format on
   for (auto [line, status] : cases) EXPECT_EQ(RunCommandLine("/bin/sh", line), status) << line;
 }
 
@@ -21,9 +23,7 @@ TEST(CommandTest, MissingInterpreterThrows) {
   try {
     RunCommandLine("/no/such/shell", "true");
     FAIL() << "no RunError";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.code, errc::FileNotFound);
-  }
+  } catch (const RunError& e) { EXPECT_EQ(e.code, errc::FileNotFound); }
 }
 
 TEST(CommandTest, ProgramDirectoryComesFirstInPath) {

@@ -8,6 +8,7 @@ namespace zebri {
 namespace {
 
 TEST(Cp437Test, GlyphSpotChecks) {
+  // clang-format off
   const std::pair<int, char32_t> cases[] = {
       {0, U' '},         {32, U' '},        {1, U'\u263A'},   {27, U'\u2190'},
       {127, U'\u2302'},  {132, U'\u00E4'},  {148, U'\u00F6'}, {129, U'\u00FC'},
@@ -17,11 +18,10 @@ TEST(Cp437Test, GlyphSpotChecks) {
       {218, U'\u250C'},  {196, U'\u2500'},  {191, U'\u2510'}, {179, U'\u2502'},
       {192, U'\u2514'},  {217, U'\u2518'},  {255, U'\u00A0'},
   };
+  // clang-format on
   for (auto [byte, glyph] : cases) {
     EXPECT_EQ(kCp437Glyphs[byte], glyph) << byte;
-    if (byte != 0) {
-      EXPECT_EQ(Cp437FromUnicode(glyph), byte) << byte;
-    }
+    if (byte != 0) { EXPECT_EQ(Cp437FromUnicode(glyph), byte) << byte; }
   }
   EXPECT_EQ(Cp437FromUnicode(U'\u20AC'), -1);  // the euro sign is not in the code page
 }
@@ -34,7 +34,9 @@ TEST(Cp437Test, EveryByteSurvivesTheRoundTrip) {
     // Byte 0 shows as a blank, and a blank comes back as 32.
     EXPECT_EQ(Cp437(utf8), b == 0 ? std::string(" ") : byte) << b;
   }
-  EXPECT_EQ(Cp437("Lohnsteuer für Größe ÄÖÜ"), "Lohnsteuer f\x81r Gr\x94\xE1" "e \x8E\x99\x9A");
+  EXPECT_EQ(Cp437("Lohnsteuer für Größe ÄÖÜ"),
+            "Lohnsteuer f\x81r Gr\x94\xE1"
+            "e \x8E\x99\x9A");
 }
 
 }  // namespace

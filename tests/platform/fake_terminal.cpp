@@ -32,8 +32,7 @@ void FakeTerminal::feed(std::string_view out) {
         continue;
       }
       std::size_t j = i + 2;
-      while (j < out.size() && ((out[j] >= '0' && out[j] <= '9') || out[j] == ';' || out[j] == '?'))
-        ++j;
+      while (j < out.size() && ((out[j] >= '0' && out[j] <= '9') || out[j] == ';' || out[j] == '?')) ++j;
       if (j >= out.size()) {
         errors_.push_back("unfinished sequence");
         return;

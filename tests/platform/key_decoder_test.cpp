@@ -27,6 +27,7 @@ constexpr Key S(std::uint8_t s) { return Key::Special(s); }
 constexpr int P = kLoneEscPauseMs;
 constexpr Key kEsc = C(27);
 
+// clang-format off
 const DecodeCase kCases[] = {
     // xterm
     {"xterm arrows", {{"\x1b[A\x1b[B\x1b[C\x1b[D"}}, {S(72), S(80), S(77), S(75)}},
@@ -87,6 +88,7 @@ const DecodeCase kCases[] = {
     {"broken UTF-8", {{"\xc3" "a\x80\xc0\xa4\xe0\x80\x80\xf5\x80\x80\x80" "b"}}, {C('a'), C('b')}},
     {"UTF-8 cut by the pause", {{"\xc3", P}, {"\xa4x"}}, {C('x')}},
 };
+// clang-format on
 
 TEST(KeyDecoderTest, DecodesByteStrings) {
   for (const auto& tc : kCases) {

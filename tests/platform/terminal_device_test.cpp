@@ -68,9 +68,8 @@ class PtyTest : public testing::Test {
     return t;
   }
   bool sameAsCooked(const termios& t) {
-    return t.c_iflag == cooked_.c_iflag && t.c_oflag == cooked_.c_oflag &&
-           t.c_cflag == cooked_.c_cflag && t.c_lflag == cooked_.c_lflag &&
-           std::memcmp(t.c_cc, cooked_.c_cc, sizeof t.c_cc) == 0;
+    return t.c_iflag == cooked_.c_iflag && t.c_oflag == cooked_.c_oflag && t.c_cflag == cooked_.c_cflag &&
+           t.c_lflag == cooked_.c_lflag && std::memcmp(t.c_cc, cooked_.c_cc, sizeof t.c_cc) == 0;
   }
 
   int master_ = -1;
@@ -180,7 +179,9 @@ TEST_F(PtyTest, ExitMessageFollowsTheRestore) {
   testing::internal::CaptureStderr();
   {
     TerminalDevice dev(slave_, slave_);
-    dev.setExitMessage("Es fehlen Dateien ! Gr\x94\xE1" "e");
+    dev.setExitMessage(
+        "Es fehlen Dateien ! Gr\x94\xE1"
+        "e");
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Es fehlen Dateien ! Größe\n");
 }

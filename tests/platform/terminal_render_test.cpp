@@ -36,8 +36,12 @@ ScreenCells StartScreen() {
   Put(s, 2, 69, "07.01.1993", kNormal);
   Put(s, 5, 28, "\xDA" + sgl + "\xBF", kNormal);
   Put(s, 19, 28, "\xC0" + sgl + "\xD9", kNormal);
-  const char* labels[] = {"Nettolohnberechnung", "Stammdatenerfassung", "Einkommensteuer",
-                          "Tabellen drucken", "Netto \xC4\xC4> Brutto", "Bedienungshinweise",
+  const char* labels[] = {"Nettolohnberechnung",
+                          "Stammdatenerfassung",
+                          "Einkommensteuer",
+                          "Tabellen drucken",
+                          "Netto \xC4\xC4> Brutto",
+                          "Bedienungshinweise",
                           "Ende"};
   for (int i = 0; i < 7; ++i) {
     Put(s, 6 + 2 * i, 28, "\xB3", kNormal), Put(s, 6 + 2 * i, 52, "\xB3", kNormal);
@@ -61,12 +65,11 @@ void ExpectShows(const FakeTerminal& term, const ScreenCells& cells, int termRow
       const Cell cell = cells[CellIndex(r, c)];
       const auto& t = term.at(r, c);
       const bool same = t.glyph == kCp437Glyphs[cell.ch] && t.fg == kFgCode[cell.attr & 15] &&
-                        t.bg == kFgCode[(cell.attr >> 4) & 7] + 10 &&
-                        t.blink == ((cell.attr & 0x80) != 0);
+                        t.bg == kFgCode[(cell.attr >> 4) & 7] + 10 && t.blink == ((cell.attr & 0x80) != 0);
       if (!same && ++wrong <= 3)
         ADD_FAILURE() << "row " << r << " col " << c << ": byte " << int(cell.ch) << " attr "
-                      << int(cell.attr) << " shows U+" << std::hex << int(t.glyph) << std::dec
-                      << " fg " << t.fg << " bg " << t.bg;
+                      << int(cell.attr) << " shows U+" << std::hex << int(t.glyph) << std::dec << " fg "
+                      << t.fg << " bg " << t.bg;
     }
   }
 }
@@ -77,6 +80,7 @@ TEST(SgrTransitionTest, ExactStrings) {
     std::uint8_t to;
     std::string_view sgr;
   };
+  // clang-format off
   const Case cases[] = {
       {std::nullopt, 0x07, "\x1b[0;37;40m"},     // unknown: reset, then both colours
       {std::nullopt, 0x1F, "\x1b[0;97;44m"},     // white on blue
@@ -90,6 +94,7 @@ TEST(SgrTransitionTest, ExactStrings) {
       {0x0F, 0xF0, "\x1b[30;47;5m"},             // never a bright background
       {0x1A, 0x1E, "\x1b[93m"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     const std::string got = SgrTransition(c.from, c.to);
     EXPECT_EQ(Readable(got), Readable(c.sgr))
@@ -105,16 +110,15 @@ TEST(SgrTransitionTest, EveryPcColourHasItsAnsiCode) {
   }
   for (int bg = 0; bg < 8; ++bg) {
     const std::string want = "\x1b[" + std::to_string(kFgCode[bg] + 10) + "m";
-    EXPECT_EQ(Readable(SgrTransition(0x07 | ((bg ^ 1) << 4), std::uint8_t(0x07 | bg << 4))),
-              Readable(want))
+    EXPECT_EQ(Readable(SgrTransition(0x07 | ((bg ^ 1) << 4), std::uint8_t(0x07 | bg << 4))), Readable(want))
         << bg;
   }
 }
 
 TEST(TerminalRendererTest, FirstPaintShowsTheScreenAtTheTopLeft) {
   const ScreenCells screen = StartScreen();
-  for (TerminalSize size : {TerminalSize{25, 80}, TerminalSize{24, 80}, TerminalSize{22, 80},
-                            TerminalSize{30, 100}}) {
+  for (TerminalSize size :
+       {TerminalSize{25, 80}, TerminalSize{24, 80}, TerminalSize{22, 80}, TerminalSize{30, 100}}) {
     SCOPED_TRACE(std::to_string(size.cols) + " x " + std::to_string(size.rows));
     TerminalRenderer r;
     FakeTerminal term(size.rows, size.cols);
@@ -150,9 +154,7 @@ TEST(TerminalRendererTest, RandomChangesKeepTheTerminalInStep) {
       ExpectShows(term, screen, size.rows);
       const bool visible = cursor.visible && cursor.row <= size.rows;
       ASSERT_EQ(term.cursorVisible(), visible);
-      if (visible) {
-        ASSERT_EQ(term.row() * 100 + term.col(), cursor.row * 100 + cursor.col);
-      }
+      if (visible) { ASSERT_EQ(term.row() * 100 + term.col(), cursor.row * 100 + cursor.col); }
       if (HasFailure()) return;
     }
   }
@@ -165,6 +167,7 @@ TEST(TerminalRendererTest, ChangesGiveShortOutput) {
     std::vector<std::pair<int, int>> cells;  // row, col
     std::string_view out;
   };
+  // clang-format off
   const Case cases[] = {
       {"one cell", kNormal, {{5, 10}}, "\x1b[5;10HX"},
       {"one cell in new colours", kHighlight, {{5, 10}}, "\x1b[5;10H\x1b[41mX"},
@@ -175,6 +178,7 @@ TEST(TerminalRendererTest, ChangesGiveShortOutput) {
       {"next row", kNormal, {{5, 10}, {6, 1}}, "\x1b[5;10HX\x1b[6HX"},
       {"last column then first", kNormal, {{5, 80}, {6, 1}}, "\x1b[5;80HX\x1b[6HX"},
   };
+  // clang-format on
   ScreenCells blank;
   blank.fill(Cell{' ', kNormal});
   for (const auto& c : cases) {
@@ -213,9 +217,9 @@ TEST(TerminalRendererTest, CellBytesReachTheTerminalOnlyAsGlyphs) {
   EXPECT_EQ(out.find("\x1b]"), std::string::npos);
   EXPECT_EQ(out.find("\x1b[?1049"), std::string::npos);
   EXPECT_EQ(out.rfind("\x1b[2J"), out.find("\x1b[2J"));  // only the renderer's own clear
-  EXPECT_EQ(term.at(6, 2).glyph, U' ');      // byte 0
-  EXPECT_EQ(term.at(6, 29).glyph, U'\u2190'); // byte 27, ESC
-  EXPECT_EQ(term.at(9, 65).glyph, U'\u00A0'); // byte 255
+  EXPECT_EQ(term.at(6, 2).glyph, U' ');                  // byte 0
+  EXPECT_EQ(term.at(6, 29).glyph, U'\u2190');            // byte 27, ESC
+  EXPECT_EQ(term.at(9, 65).glyph, U'\u00A0');            // byte 255
 }
 
 TEST(TerminalRendererTest, SmallTerminalShowsTheNoticeUntilLargeEnough) {

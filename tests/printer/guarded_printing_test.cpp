@@ -47,7 +47,8 @@ std::vector<StepResult> PrintTable(Fixture& f) {
       p.endLine();
     }));
   }
-  results.push_back(Guarded(f.ui, ErrorPlace::TablePageEnd, step::TablePageEnd, [&] { p.controlLine("\x0c"); }));
+  results.push_back(
+      Guarded(f.ui, ErrorPlace::TablePageEnd, step::TablePageEnd, [&] { p.controlLine("\x0c"); }));
   p.close();
   return results;
 }
@@ -83,7 +84,8 @@ TEST(GuardedPrinting, AbandonedTableRunGoesToThePageEnd) {
     std::string pageEnd;
     StepResult pageEndResult;
   };
-  for (const Case& c : {Case{1, " a", "\x0c\r\n", StepResult::Done}, Case{-1, " a ", "", StepResult::Skipped}}) {
+  for (const Case& c :
+       {Case{1, " a", "\x0c\r\n", StepResult::Done}, Case{-1, " a ", "", StepResult::Skipped}}) {
     SCOPED_TRACE(c.times);
     Fixture f;
     f.sink.failAtLine(4, errc::DeviceError, c.times);

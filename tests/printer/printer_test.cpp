@@ -40,6 +40,7 @@ struct LineCase {
 };
 
 TEST(Printer, LinesTabsWidthAndControlStrings) {
+  // clang-format off
   const LineCase cases[] = {
       {"text and line end", [](Printer& p) { p.print("AB"); p.print("C"); p.endLine(); }, "ABC\r\n"},
       {"empty line", [](Printer& p) { p.endLine(); }, "\r\n"},
@@ -82,6 +83,7 @@ TEST(Printer, LinesTabsWidthAndControlStrings) {
        [](Printer& p) { p.setWidth(140); p.print(Chars(141)); p.endLine(); },
        Chars(140) + "\r\nx\r\n"},
   };
+  // clang-format on
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);
     TestPrinterSink sink;
@@ -129,8 +131,8 @@ TEST(Printer, FailedLineIsDroppedWholeAndPrintedAgainOnce) {
     int code;
     bool byLine;  // fault at the line, else at the write
   };
-  for (Case c : {Case{errc::OutOfPaper, true}, Case{errc::DeviceTimeout, false},
-                 Case{errc::DeviceError, true}}) {
+  for (Case c :
+       {Case{errc::OutOfPaper, true}, Case{errc::DeviceTimeout, false}, Case{errc::DeviceError, true}}) {
     SCOPED_TRACE(c.code);
     TestPrinterSink sink;
     if (c.byLine) sink.failAtLine(3, c.code);
@@ -144,9 +146,7 @@ TEST(Printer, FailedLineIsDroppedWholeAndPrintedAgainOnce) {
     try {
       p.endLine();
       ADD_FAILURE() << "no failure";
-    } catch (const RunError& e) {
-      EXPECT_EQ(e.code, c.code);
-    }
+    } catch (const RunError& e) { EXPECT_EQ(e.code, c.code); }
     EXPECT_EQ(Visible(sink.bytes), "<ESC>@<CR><LF>");
     EXPECT_EQ(p.column(), 1);
     EXPECT_TRUE(p.pending().empty());
@@ -155,8 +155,8 @@ TEST(Printer, FailedLineIsDroppedWholeAndPrintedAgainOnce) {
     p.print(Chars(70));
     p.endLine();
     p.close();
-    EXPECT_EQ(Visible(sink.bytes), Visible("\x1b@\r\nZeile" + Chars(14, ' ') + Chars(61) + "\r\n" +
-                                           Chars(9) + "\r\n"));
+    EXPECT_EQ(Visible(sink.bytes),
+              Visible("\x1b@\r\nZeile" + Chars(14, ' ') + Chars(61) + "\r\n" + Chars(9) + "\r\n"));
     EXPECT_EQ(sink.failures, 1);
   }
 }
@@ -215,9 +215,7 @@ TEST(FilePrinterSink, FileFailuresAreDeviceErrors) {
   try {
     missingDir.open();
     ADD_FAILURE() << "opened";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.code, errc::DeviceError);
-  }
+  } catch (const RunError& e) { EXPECT_EQ(e.code, errc::DeviceError); }
   FilePrinterSink full("/dev/full");
   Printer p(full);
   p.open();
@@ -225,9 +223,7 @@ TEST(FilePrinterSink, FileFailuresAreDeviceErrors) {
   try {
     p.endLine();
     ADD_FAILURE() << "written";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.code, errc::DeviceError);
-  }
+  } catch (const RunError& e) { EXPECT_EQ(e.code, errc::DeviceError); }
 }
 
 // A write that stops part-way (here at the file size limit) is cut back: the file never holds
@@ -248,9 +244,7 @@ TEST(FilePrinterSink, PartWrittenLineIsCutBack) {
   int code = 0;
   try {
     p.endLine();
-  } catch (const RunError& e) {
-    code = e.code;
-  }
+  } catch (const RunError& e) { code = e.code; }
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(code, errc::DeviceError);

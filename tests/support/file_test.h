@@ -14,9 +14,7 @@ namespace zebri::testing {
 int CodeOf(auto&& step) {
   try {
     step();
-  } catch (const RunError& e) {
-    return e.code;
-  }
+  } catch (const RunError& e) { return e.code; }
   return 0;
 }
 

@@ -39,6 +39,7 @@ TEST(PrintTable, WageTableRowsFromAndTo) {
     double table, from, to;
     std::vector<std::string> rows;
   };
+  // clang-format off
   const Case cases[] = {
       {1, 1000, 1010, {"   1003.65", "   1008.15", "   1012.65"}},
       {1, 1003.65, 1003.65, {"   1003.65"}},
@@ -53,6 +54,7 @@ TEST(PrintTable, WageTableRowsFromAndTo) {
       {7, 100, 102, {"    100.82", "    101.87", "    102.92"}},
       {8, -100, -50, {"    -52.01", "      1.99"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.table << ": " << c.from << " to " << c.to);
     TableFixture f;
@@ -68,6 +70,7 @@ TEST(PrintTable, IncomeTableRowsFromAndTo) {
     double table, from, to;
     std::vector<std::string> rows;
   };
+  // clang-format off
   const Case cases[] = {
       {9, 0, 5700, {IncomeLine(5616, 5669, 0), IncomeLine(5670, 5723, 10), IncomeLine(5724, 5777, 20)}},
       {10, 0, 0, {IncomeLine(11232, 11339, 0)}},
@@ -77,6 +80,7 @@ TEST(PrintTable, IncomeTableRowsFromAndTo) {
                            IncomeLine(120096, 120149, 40808)}},
       {9, 8200, 100, {IncomeLine(8154, 8207, 482)}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.table << ": " << c.from << " to " << c.to);
     TableFixture f;
@@ -94,6 +98,7 @@ TEST(PrintTable, HeadingLines) {
     std::size_t line3Length;
     std::size_t otherLength;
   };
+  // clang-format off
   const Case cases[] = {
       {1, "║ Kl.│   0,5    │    1     │   1,5    │     2    │   2,5    │    3     │   allgemeine Tabelle   Monat   '93", 133, 98},
       {6, "║ Kl.│   0,5    │    1     │   1,5    │     2    │   2,5    │    3     │   besondere Tabelle    Tag    '93", 132, 98},
@@ -101,6 +106,7 @@ TEST(PrintTable, HeadingLines) {
       {9, "│      von               bis     │ Grundtabelle      │", 54, 54},
       {10, "│      von               bis     │ Splittingtabelle  │", 54, 54},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table);
     TableFixture f;
@@ -111,9 +117,7 @@ TEST(PrintTable, HeadingLines) {
     EXPECT_EQ(line3.substr(line3.size() - c.line3End.size()), c.line3End);
     EXPECT_EQ(lines[first + 2].size(), c.line3Length);
     for (std::size_t i : {0, 1, 3}) EXPECT_EQ(lines[first + i].size(), c.otherLength) << i;
-    if (c.table <= 8) {
-      EXPECT_EQ(Utf8FromCp437(lines[first].substr(0, 12)), "┌─────────┬─");
-    }
+    if (c.table <= 8) { EXPECT_EQ(Utf8FromCp437(lines[first].substr(0, 12)), "┌─────────┬─"); }
   }
 }
 
@@ -198,11 +202,13 @@ TEST(PrintTable, PauseAndGoOn) {
     int quietPolls;
     std::vector<Key> keys;
   };
+  // clang-format off
   const Case cases[] = {
       {"in the cells", kPollsInCells, {Key::Char('x'), Key::Char('W')}},
       {"in a line", kPollsInLine, {Key::Char('w')}},
       {"F3 during the pause pauses again", kPollsInCells, {kF3, Key::Char('W'), Key::Char('q'), Key::Char('W')}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TableFixture f;
@@ -226,10 +232,12 @@ TEST(PrintTable, PauseAndAbort) {
     std::size_t completeLines;  // lines ended before the page end
     std::string lastLine;       // the page end, after what the line in progress holds
   };
+  // clang-format off
   const Case cases[] = {
       {"in the cells", kPollsInCells, kWageRowsStart, "\x0c"},
       {"in a line", kPollsInLine, kWageRowsStart, "      0.14 I,IV       0.00    I       0.00\x0c"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TableFixture f;
@@ -264,6 +272,7 @@ TEST(PrintTable, PrinterFailures) {
     std::size_t linesKept;  // of the plain printout, before the page end
     bool pageEnd;
   };
+  // clang-format off
   const Case cases[] = {
       {"out of paper, W", rowLine, errc::OutOfPaper, {Key::Char(' '), Key::Char('x'), Key::Char('W')}, all.size() - 1, true},
       {"out of paper, A", rowLine, errc::OutOfPaper, {Key::Char(' '), Key::Char('A')}, std::size_t(rowLine - 1), true},
@@ -271,6 +280,7 @@ TEST(PrintTable, PrinterFailures) {
       {"time-out", rowLine, errc::DeviceTimeout, {Key::Char(' ')}, std::size_t(rowLine - 1), true},
       {"page end", static_cast<int>(all.size()), errc::OutOfPaper, {Key::Char(' ')}, all.size() - 1, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TableFixture f;

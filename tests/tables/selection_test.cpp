@@ -17,6 +17,7 @@ TEST(TableSelection, DrawsTitleListInputLineAndFooter) {
   EXPECT_FALSE(f.select());
   EXPECT_EQ(f.text(2, 19, 43), "T A B E L L E N  '93       D R U C K E N   ");
   EXPECT_EQ(f.con.attrAt(2, 19), AttributeOf(14, 1));
+  // clang-format off
   const std::vector<std::pair<int, std::string>> list = {
       {5, "<1>............ allgemeine Monatslohnsteuertabelle"},
       {8, "<4>............ allgemeine Jahreslohnsteuertabelle"},
@@ -25,6 +26,7 @@ TEST(TableSelection, DrawsTitleListInputLineAndFooter) {
       {15, "<9>............ Einkommensteuer Grundtabelle"},
       {16, "<10>........... Einkommensteuer Splittingtabelle"},
   };
+  // clang-format on
   for (const auto& [row, text] : list) {
     EXPECT_EQ(f.text(row, 13, static_cast<int>(text.size())), text) << row;
     EXPECT_EQ(f.con.attrAt(row, 13), AttributeOf(15, 1)) << row;
@@ -57,11 +59,13 @@ TEST(TableSelection, HighestAmountAndOneAbove) {
     const char* shown;  // at row 19, column 39, 11 characters
     int nextColumn;
   };
+  // clang-format off
   const Case cases[] = {
       {"9000000", 0, " 9000000.00", 65},
       {"9000000.01", 1, "           ", 39},
       {"-250.5", 0, "    -250.50", 65},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     TableFixture f;
@@ -97,11 +101,13 @@ TEST(TableSelection, UpTargets) {
     std::vector<std::string> fieldsBefore;  // typed and Enter
     int column;
   };
+  // clang-format off
   const Case cases[] = {
       {"table field", {}, 13},
       {"von DM", {"7"}, 13},
       {"bis DM", {"7", "12"}, 39},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TableFixture f;
@@ -125,11 +131,13 @@ TEST(TableSelection, TypedValueLeftWithUp) {
     const char* shown;
     int column;
   };
+  // clang-format off
   const Case cases[] = {
       {"table field", {}, "7", 13, " 7", 13},
       {"von DM", {"7"}, "12", 40, "     12.00", 13},
       {"bis DM", {"7", "12"}, "30", 66, "     30.00", 39},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TableFixture f;
@@ -151,6 +159,7 @@ TEST(TableSelection, ConfirmationKeys) {
     std::optional<Target> target;  // nullopt: still on the screen, at `column`
     int column;
   };
+  // clang-format off
   const Case cases[] = {
       {"d prints", {Key::Char('d')}, Target::PrintRun, 0},
       {"D prints", {Key::Char('D')}, Target::PrintRun, 0},
@@ -160,6 +169,7 @@ TEST(TableSelection, ConfirmationKeys) {
       {"k corrects bis DM", {Key::Char('k')}, std::nullopt, 65},
       {"K corrects bis DM", {Key::Char('K')}, std::nullopt, 65},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TableFixture f;

@@ -39,9 +39,7 @@ struct TableFixture {
   std::optional<Target> select() {
     try {
       return TableSelection(screens);
-    } catch (const ScriptExhausted&) {
-      return std::nullopt;
-    }
+    } catch (const ScriptExhausted&) { return std::nullopt; }
   }
   // Prints table `number` from `from` to `to`.
   Target print(double number, double from, double to) {

@@ -89,9 +89,7 @@ struct EditorFixture {
       return End::Returned;
     } catch (const Jump& j) {
       return j.target == Target::StartScreen ? End::StartScreen : End::OtherJump;
-    } catch (const ScriptExhausted&) {
-      return End::ScriptRanOut;
-    }
+    } catch (const ScriptExhausted&) { return End::ScriptRanOut; }
   }
 
   std::string cells() const { return con.textAt(kFieldRow, kFieldCol, ui.field.width); }

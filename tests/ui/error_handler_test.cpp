@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/cp437.h"
 #include "editor_fixture.h"
+#include "platform/cp437.h"
 #include "ui/headless_device.h"
 
 namespace zebri {
@@ -40,9 +40,7 @@ Result Handle(Fixture& f, int code, ErrorPlace place, int stepNumber = 3) {
   Result r;
   try {
     r.outcome = HandleRunError(f.ui, code, place, stepNumber);
-  } catch (const Jump& j) {
-    r.jump = j.target;
-  }
+  } catch (const Jump& j) { r.jump = j.target; }
   return r;
 }
 
@@ -64,10 +62,11 @@ TEST(HandleRunError, DecidesByCodeAndPlace) {
     std::optional<Target> jump;
     std::string message;  // at row 21, column 3; empty: the footer stays as it was
     int beeps;
-    int keys;             // keys the handler waits for
-    std::uint8_t after;   // colours in effect afterwards
-    std::string exit;     // exit message of an end
+    int keys;            // keys the handler waits for
+    std::uint8_t after;  // colours in effect afterwards
+    std::string exit;    // exit message of an end
   };
+  // clang-format off
   const Case cases[] = {
       // Anything in the manual command, silently back to the start screen.
       {53, P::ManualCommand, {}, Target::StartScreen, "", 0, 0, kNormal, ""},
@@ -103,6 +102,7 @@ TEST(HandleRunError, DecidesByCodeAndPlace) {
       {6, P::Other, {}, Target::End, "FEHLER NR 6 in 3 ", 1, 0, kNormal, "FEHLER NR 6 in 3 "},
       {75, P::TablePrinting, {}, Target::End, "FEHLER NR 75 in 3 ", 1, 0, kNormal, "FEHLER NR 75 in 3 "},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "code " << c.code << " place " << static_cast<int>(c.place));
     Fixture f;
@@ -125,9 +125,7 @@ TEST(HandleRunError, DecidesByCodeAndPlace) {
       for (int col = 3; col < 3 + len; ++col) EXPECT_EQ(f.con.attrAt(21, col), kStatus) << col;
       EXPECT_EQ(f.con.attrAt(21, 2), kNormal);
     }
-    if (c.beeps > 0 && !c.jump) {
-      EXPECT_TRUE(f.con.cursorVisible());
-    }
+    if (c.beeps > 0 && !c.jump) { EXPECT_TRUE(f.con.cursorVisible()); }
     // The message ends its line: the key is waited for at the start of row 22.
     if (c.keys > 0) {
       ASSERT_FALSE(f.dev.shots.empty());
@@ -177,6 +175,7 @@ TEST(HandleRunError, TablePrinterPromptAbandonsOrRetries) {
     std::string footer;
     bool cursorVisible;
   };
+  // clang-format off
   const Case cases[] = {
       {errc::OutOfPaper, "A", ErrorOutcome::Abandon, AbortContinueLine(), true},
       {errc::OutOfPaper, "a", ErrorOutcome::Abandon, AbortContinueLine(), true},
@@ -184,6 +183,7 @@ TEST(HandleRunError, TablePrinterPromptAbandonsOrRetries) {
       {errc::DeviceError, "w", ErrorOutcome::Retry, StopLine(), false},
       {errc::DeviceError, "\x1b" "a", ErrorOutcome::Abandon, AbortContinueLine(), true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     Fixture f;

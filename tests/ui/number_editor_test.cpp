@@ -47,6 +47,7 @@ void Check(const NumberCase& c) {
 }
 
 TEST(NumberEditor, KeysAndExitCodes) {
+  // clang-format off
   const NumberCase cases[] = {
       {"enter at once: untouched", " 13.40", 6, 3, {kEnter}, "2", kUnset, "AN", " 13.40", 1, 0},
       {"a digit wipes the field", " 13.40", 6, 3, {"7", kEnter}, "", 7, "", "7     ", 2, 0},
@@ -75,12 +76,14 @@ TEST(NumberEditor, KeysAndExitCodes) {
       {"backspace deletes left of the cursor", "123   ", 6, 3, {kRight, kRight, kBs, kEnter}, "", 13, "", "13    ", 2, 0},
       {"esc leaves for the start screen", " 13.40", 6, 3, {"4", kEsc}, kMenu, kUnset, "", "4     ", 2, 0},
   };
+  // clang-format on
   for (const NumberCase& c : cases) Check(c);
 }
 
 // Width 6, at most 2 places before the point; every text is typed on an empty field. A text
 // that fails the check beeps (wage case form) and keeps the field; Esc then leaves it.
 TEST(NumberEditor, CheckAndConversion) {
+  // clang-format off
   const NumberCase cases[] = {
       {"three places", "", 6, 2, {"123", kEnter, kEsc}, kMenu, kUnset, "", "123   ", 4, 1},
       {"minus counts as a place", "", 6, 2, {"-12.5", kEnter, kEsc}, kMenu, kUnset, "", "-12.5 ", 6, 1},
@@ -96,6 +99,7 @@ TEST(NumberEditor, CheckAndConversion) {
       {"blanks inside are dropped", "1 2   ", 6, 2, {kRight, kEnter}, "", 12, "", "1 2   ", 2, 0},
       {"a failed check keeps the edit going", "", 6, 2, {"123", kEnter, kBs, kEnter}, "", 12, "", "12    ", 3, 1},
   };
+  // clang-format on
   for (const NumberCase& c : cases) Check(c);
 }
 
@@ -114,6 +118,7 @@ TEST(NumberEditor, MessageForm) {
     const char* typed;  // Enter follows unless the error is the key itself
     const char* message;
   };
+  // clang-format off
   const MessageCase cases[] = {
       {"a", "Es sind nur numerische Zeichen zulässig"},
       {"1.2.3", "Nur 1 Komma kann eingegeben werden"},
@@ -122,6 +127,7 @@ TEST(NumberEditor, MessageForm) {
       {"--1.2.3", "Nur 1 Komma kann eingegeben werden"},            // the first error from the right
       {"1.2.--3", "Es ist nur 1 Minuszeichen am Anfang zulässig"},  // decides
   };
+  // clang-format on
   const std::uint8_t status = AttributeOf(10, 1), normal = AttributeOf(15, 1);
   const std::uint8_t field = AttributeOf(kFieldColours.fg, kFieldColours.bg);
   for (const MessageCase& c : cases) {

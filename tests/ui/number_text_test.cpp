@@ -17,6 +17,7 @@ struct MaskCase {
 };
 
 TEST(FormatMasked, FollowsTheDecimalForm) {
+  // clang-format off
   const MaskCase cases[] = {
       {"###.##", 13.2, " 13.20"},
       {"###.##", 123.455, "123.46"},  // lies just below the half, the decimal form does not
@@ -43,6 +44,7 @@ TEST(FormatMasked, FollowsTheDecimalForm) {
       {"##.#", 1e300, "%1E+300"},
       {"##.#", 0.01, " 0.0"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(FormatMasked(c.mask, c.x), c.expected) << c.mask << " with " << c.x;
   }
@@ -54,6 +56,7 @@ struct TextCase {
 };
 
 TEST(NumberText, PlainAndExponentForms) {
+  // clang-format off
   const TextCase cases[] = {
       {13.2, " 13.2"},
       {5400, " 5400"},
@@ -82,9 +85,8 @@ TEST(NumberText, PlainAndExponentForms) {
       {std::numeric_limits<double>::infinity(), " Inf"},
       {-std::numeric_limits<double>::infinity(), "-Inf"},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(NumberText(c.x), c.text) << c.x;
-  }
+  // clang-format on
+  for (const auto& c : cases) { EXPECT_EQ(NumberText(c.x), c.text) << c.x; }
   EXPECT_EQ(NumberTextBare(13.2), "13.2");
   EXPECT_EQ(NumberTextBare(-2), "-2");
   EXPECT_EQ(NumberTextBare(0.5), ".5");
@@ -93,6 +95,7 @@ TEST(NumberText, PlainAndExponentForms) {
 }
 
 TEST(ParseDecimal, ReadsTheLeadingNumber) {
+  // clang-format off
   const TextCase cases[] = {
       {13.2, "13.2"},
       {0.15, ".15"},
@@ -120,9 +123,8 @@ TEST(ParseDecimal, ReadsTheLeadingNumber) {
       {0.1, "0.1000000000000000055511151231257827"},
       {1.5e17, "1.5E+17"},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ParseDecimal(c.text), c.x) << '"' << c.text << '"';
-  }
+  // clang-format on
+  for (const auto& c : cases) { EXPECT_EQ(ParseDecimal(c.text), c.x) << '"' << c.text << '"'; }
   EXPECT_FALSE(std::signbit(ParseDecimal("-0")));
 }
 

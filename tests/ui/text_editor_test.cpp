@@ -24,6 +24,7 @@ struct TextCase {
 };
 
 TEST(TextEditor, KeysAndExitCodes) {
+  // clang-format off
   const TextCase cases[] = {
       {"enter at once: untouched", "ABC", 9, {kEnter}, "2", "<unset>", "ABC      ", 1, 0},
       {"a letter wipes the field", "ABC", 9, {"B", kEnter}, "", "B", "B        ", 2, 0},
@@ -43,6 +44,7 @@ TEST(TextEditor, KeysAndExitCodes) {
       {"back on the first cell, up reads", "ABC", 9, {kRight, kLeft, kUp}, "3", "ABC", "ABC      ", 1, 0},
       {"up away from the first cell beeps", "ABC", 9, {"A", kUp, kEnter}, "", "A", "A        ", 2, 1},
   };
+  // clang-format on
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.name);
     EditorFixture f;

@@ -55,6 +55,7 @@ TEST(DirectInsurance, ResultWindowAndFile) {
     std::string contributionText;     // row 6, column 37
     std::string file;                 // "" is not compared
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"200 free of social insurance", "200", "0",
        {"   2800.00", "    383.75", "     34.53", "    187.60", "    247.80", "     88.20", "      4.20",
@@ -74,6 +75,7 @@ TEST(DirectInsurance, ResultWindowAndFile) {
        {"    481.23", "    481.23", "      0.00", "   1953.27", "   1953.27", "      0.00", "      0.00"},
        "   0.00", ""},
   };
+  // clang-format on
   const int leftRows[] = {5, 6, 7, 8, 9, 10, 11, 13, 14, 16};
   const int windowRows[] = {7, 8, 10, 13, 14, 15, 17};
   for (const Case& c : cases) {
@@ -137,7 +139,7 @@ TEST(DirectInsurance, WindowFrame) {
   EXPECT_EQ(f.p.con.textAt(12, 7, 65), std::string(65, ' '));
   EXPECT_EQ(f.p.con.attrAt(5, 6), AttributeOf(4, 1));   // popupFrame
   EXPECT_EQ(f.p.con.attrAt(7, 8), AttributeOf(14, 1));  // popupText
-  EXPECT_EQ(f.text(10, 74, 5), "94.50");                 // the right block beside it stays
+  EXPECT_EQ(f.text(10, 74, 5), "94.50");                // the right block beside it stays
 }
 
 // Any key but S closes the window and gives back every cell under it; the comparison's key
@@ -147,6 +149,7 @@ TEST(DirectInsurance, ClosingTheWindowRestoresTheScreen) {
   Compare(before, "200", "0");
   EXPECT_FALSE(before.run());
   const std::vector<Cell> under = Rows5To19(before.p.con);
+  // clang-format off
   const std::vector<std::vector<Key>> closings = {
       {Key::Char('x')}, {kEnter}, {kEsc}, {Key::Char('s'), Key::Char('q')}, {Key::Special(scan::Down)}};
   for (const auto& keys : closings) {
@@ -172,6 +175,8 @@ TEST(DirectInsurance, RangeChecks) {
     int fieldRow;  // the field edited afterwards
     int beeps;
   };
+  // clang-format on
+  // clang-format off
   const std::vector<Case> cases = {
       {"4200 of 5000", "5000", {"4200"}, 16, 0},
       {"4200.01 of 5000", "5000", {"4200.01"}, 15, 1},
@@ -183,6 +188,7 @@ TEST(DirectInsurance, RangeChecks) {
       {"choice 2", "3000", {"200", "2"}, 16, 1},
       {"Up from the choice", "3000", {"200", "<up>"}, 15, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Flow f;
@@ -195,9 +201,9 @@ TEST(DirectInsurance, RangeChecks) {
       const int width = c.fieldRow == 15 ? 11 : 2;
       EXPECT_EQ(f.text(c.fieldRow, 23, width), std::string(width, ' '));
     }
-    const std::string help = c.fieldRow == 15
-        ? "Versicherungsbeitrag (bis 250 DM/Monat bzw. 3000 DM/Jahr, max. 4200 DM/Jahr)"
-        : "0 keine Sozialversicherungspflicht           1 sozialversicherungspflichtig ";
+    const std::string help =
+        c.fieldRow == 15 ? "Versicherungsbeitrag (bis 250 DM/Monat bzw. 3000 DM/Jahr, max. 4200 DM/Jahr)"
+                         : "0 keine Sozialversicherungspflicht           1 sozialversicherungspflichtig ";
     EXPECT_EQ(f.footer(), help);
   }
 }
@@ -225,12 +231,14 @@ TEST(DirectInsurance, FlatTaxes) {
     double flatChurchTax;
     double flatTaxTotal;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"church tax, 200", "1", "200", 2.10, 32.10},
       {"church tax, 123.45: 7 % of 18.5175 cut", "1", "123.45", 1.29, 18.5175 + 1.29},
       {"no church tax, 200", "0", "200", 0, 30},
       {"no church tax, 123.45", "0", "123.45", 0, 0.15 * 123.45},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Flow f;
@@ -244,9 +252,7 @@ TEST(DirectInsurance, FlatTaxes) {
     EXPECT_EQ(d.flatWageTax, static_cast<double>(static_cast<long double>(0.15) * d.contribution));
     EXPECT_DOUBLE_EQ(d.flatChurchTax, c.flatChurchTax);
     EXPECT_DOUBLE_EQ(d.flatTaxTotal, c.flatTaxTotal);
-    if (c.church[0] == '0') {
-      EXPECT_EQ(d.flatTaxTotal, d.flatWageTax);
-    }
+    if (c.church[0] == '0') { EXPECT_EQ(d.flatTaxTotal, d.flatWageTax); }
   }
 }
 
@@ -285,11 +291,13 @@ TEST(DirectInsurance, LeavingKeepsTheBaselineWages) {
     Steps steps;  // after the first comparison with 200, free of social insurance
     bool form;    // the form (else the start screen)
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"Esc in the key wait", {"<esc>"}, true},
       {"Esc in the contribution field", {"", "<esc>"}, false},  // "" is Enter in the key wait
       {"Esc in the choice", {"", "300", "<esc>"}, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Flow f;

@@ -33,9 +33,7 @@ inline Steps MonthClassOne(const std::string& gross, const std::string& adjustme
 }
 
 // The same in net-to-gross mode: the wage field leads straight to the adjustment.
-inline Steps NetMonthClassOne(const std::string& net) {
-  return UpToTaxClass() + Steps{"1", "", "", net, ""};
-}
+inline Steps NetMonthClassOne(const std::string& net) { return UpToTaxClass() + Steps{"1", "", "", net, ""}; }
 
 // UTF-8 text filled with blanks to a width counted in screen characters.
 inline std::string Padded(const std::string& utf8, std::size_t width = 76) {
@@ -93,9 +91,7 @@ struct Flow {
     try {
       RunProgram(p);
       return true;
-    } catch (const ScriptExhausted&) {
-      return false;
-    }
+    } catch (const ScriptExhausted&) { return false; }
   }
 
   std::string text(int row, int col, int len) const { return Utf8FromCp437(p.con.textAt(row, col, len)); }

@@ -28,9 +28,7 @@ struct Screen {
     IncomeTaxScreens s{ui, wageCase, result, state};
     try {
       IncomeTaxScreen(s);
-    } catch (const ScriptExhausted&) {
-      return std::nullopt;
-    } catch (const Jump& j) {
+    } catch (const ScriptExhausted&) { return std::nullopt; } catch (const Jump& j) {
       return j.target;
     }
     return std::nullopt;
@@ -52,8 +50,8 @@ struct Screen {
 std::string Line(const std::string& table, const std::string& income, const std::string& tax,
                  const std::string& percent) {
   std::string s = " " + table + " ";
-  s += std::string(9 - s.size(), ' ') + income;  // income from column 16
-  s += std::string(32 - s.size(), ' ') + tax;     // tax from column 39
+  s += std::string(9 - s.size(), ' ') + income;    // income from column 16
+  s += std::string(32 - s.size(), ' ') + tax;      // tax from column 39
   s += std::string(61 - s.size(), ' ') + percent;  // percent from column 68
   return s;
 }
@@ -65,8 +63,10 @@ TEST(IncomeTaxScreen, Drawing) {
   const std::string title = "   E I N K O M M E N S T E U E R    '93       ";
   EXPECT_EQ(sc.text(2, 19, 47), title + " ");
   EXPECT_EQ(sc.con.attrAt(2, 19), AttributeOf(14, 1));
-  EXPECT_EQ(sc.text(5, 3, 76), "             zu versteuerndes                              Einkommensteuer  ");
-  EXPECT_EQ(sc.text(6, 3, 76), " Tabelle        Einkommen            Einkommensteuer             in %       ");
+  EXPECT_EQ(sc.text(5, 3, 76),
+            "             zu versteuerndes                              Einkommensteuer  ");
+  EXPECT_EQ(sc.text(6, 3, 76),
+            " Tabelle        Einkommen            Einkommensteuer             in %       ");
   EXPECT_EQ(sc.text(7, 3, 75), " " + std::string(74, '-'));
   EXPECT_EQ(sc.text(7, 78, 1), " ");
   EXPECT_EQ(sc.text(19, 7, 17), "Tabelle    : < 0>");
@@ -85,6 +85,7 @@ TEST(IncomeTaxScreen, ResultLines) {
     std::string income;
     std::string line;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"1", "20000", Line("1", "     20000.00", "      2943.00", " 14.72")},
       {"2", "20000", Line("2", "     20000.00", "      1672.00", "  8.36")},
@@ -95,6 +96,7 @@ TEST(IncomeTaxScreen, ResultLines) {
       {"1", "-500", Line("1", "      -500.00", "         0.00", "  0.00")},
       {"2", "200000", Line("2", "    200000.00", "     61486.00", " 30.74")},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table + " " + c.income);
     Screen sc;
@@ -118,6 +120,7 @@ TEST(IncomeTaxScreen, TableField) {
     int fieldColumn;  // 21: still in the table field, 60: in the income field
     std::string shown;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {{"3"}, 1, 21, "  "},
       {{"3", "0"}, 2, 21, "  "},
@@ -126,6 +129,7 @@ TEST(IncomeTaxScreen, TableField) {
       {{"<up>"}, 0, 21, " 0"},    // going back stays on the field
       {{"1"}, 0, 60, " 1"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.steps.front());
     Screen sc;

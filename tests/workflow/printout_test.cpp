@@ -36,12 +36,14 @@ TEST(Printout, BytesOfOneCaseInEachMode) {
     Steps steps;
     const char* file;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"days", 1,
        Steps{"2", "5", "", "2", "", "", "0", "1", "0.5", "10", "500", "", "450", "-200"},
        "days_gross_to_net.prn"},
       {"net to gross", 5, NetMonthClassOne("2000"), "month_net_to_gross.prn"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Flow f;
@@ -54,8 +56,9 @@ TEST(Printout, BytesOfOneCaseInEachMode) {
     EXPECT_EQ(f.sink.bytes, expected);
     EXPECT_EQ(f.sink.opens, 1);
     EXPECT_EQ(f.sink.closes, 1);
-    EXPECT_EQ(f.footer(), c.entry == 1 ? kGrossToNetHelp
-                                       : "ESC ==> Hauptmenü           <D> = Drucken           <──┘ Nächste Berechnung ");
+    EXPECT_EQ(f.footer(),
+              c.entry == 1 ? kGrossToNetHelp
+                           : "ESC ==> Hauptmenü           <D> = Drucken           <──┘ Nächste Berechnung ");
   }
 }
 
@@ -75,14 +78,15 @@ TEST(Printout, PeriodAndFundWithoutText) {
 TEST(Printout, HeadingPrompt) {
   struct Case {
     const char* name;
-    std::string heading;     // typed before leaving, or nothing
+    std::string heading;  // typed before leaving, or nothing
     std::vector<Key> leave;
     bool printed;
-    int fieldRow;          // the form's field afterwards; 0: the key wait
-    std::string kept;      // printHeading afterwards
+    int fieldRow;      // the form's field afterwards; 0: the key wait
+    std::string kept;  // printHeading afterwards
   };
   const Key up = Key::Special(scan::Up), down = Key::Special(scan::Down), enter = Key::Char(13);
   const Key left = Key::Special(scan::Left);
+  // clang-format off
   const std::vector<Case> cases = {
       {"Up untouched: back to the form, no printout", "", {up}, false, 16, "Alt"},
       {"Down untouched: printed with the old heading", "", {down}, true, 0, "Alt"},
@@ -91,6 +95,7 @@ TEST(Printout, HeadingPrompt) {
       {"typed, back to the first cell and Up: taken, back to the form", "Neu", {left, left, left, up},
        false, 16, "Neu"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Flow f;
@@ -100,9 +105,7 @@ TEST(Printout, HeadingPrompt) {
     EXPECT_FALSE(f.run());
     EXPECT_EQ(f.p.wageFlow.printHeading, c.kept);
     EXPECT_EQ(!f.sink.bytes.empty(), c.printed);
-    if (c.printed) {
-      EXPECT_NE(f.sink.bytes.find("\r\n" + c.kept + "\r\n"), std::string::npos);
-    }
+    if (c.printed) { EXPECT_NE(f.sink.bytes.find("\r\n" + c.kept + "\r\n"), std::string::npos); }
     if (c.fieldRow != 0) {
       EXPECT_EQ(f.fieldRow(), c.fieldRow);
     } else {
@@ -131,11 +134,13 @@ TEST(Printout, PrinterFailures) {
     std::string message;
     bool startScreen;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"out of paper", errc::OutOfPaper, 7, " Kein Papier im Drucker !  ", false},
       {"device error", errc::DeviceError, 1, " Bitte Gerät/Drucker überprüfen    ", false},
       {"time-out", errc::DeviceTimeout, 9, " Überprüfen Sie bitte die Peripherie ", true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Flow message;

@@ -28,6 +28,7 @@ struct ResultCase {
 };
 
 TEST(ResultScreen, BlockAfterAWholeCase) {
+  // clang-format off
   const std::vector<ResultCase> cases = {
       {"3000 monthly class I", 1, MonthClassOne("3000"),
        {"   3000.00", "    441.50", "     39.73", "    201.00", "    265.50", "     94.50", "      4.50",
@@ -48,6 +49,7 @@ TEST(ResultScreen, BlockAfterAWholeCase) {
       {"net 1953.27 to gross", 5, NetMonthClassOne("1953.27"),
        {"   2999.99", "", "", "", "", "", "", "   1953.27", "      0.00", "   1953.27"}},
   };
+  // clang-format on
   const int rows[] = {5, 6, 7, 8, 9, 10, 11, 13, 14, 16};
   for (const ResultCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,6 +112,7 @@ TEST(ResultScreen, KeyWait) {
     int fieldRow;  // the form's field afterwards; 0: still the key wait; -1: the start screen
   };
   const Key enter = Key::Char(13), up = Key::Special(scan::Up);
+  // clang-format off
   const std::vector<Case> cases = {
       {"Enter: the wage field", 1, {enter}, 16},
       {"Enter, Up: the allowance", 1, {enter, up}, 14},
@@ -120,6 +123,7 @@ TEST(ResultScreen, KeyWait) {
       {"v in net-to-gross mode", 5, {Key::Char('v')}, 0},
       {"Enter in net-to-gross mode", 5, {enter}, 16},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Flow f;

@@ -20,6 +20,7 @@ TEST(WageForm, FirstDrawingInGrossToNetMode) {
   EXPECT_FALSE(f.run());
   EXPECT_EQ(f.text(2, 19, 43), "N E T T O L O H N B E R E C H N U N G   '93");
   EXPECT_EQ(f.p.con.attrAt(2, 19), AttributeOf(14, 1));
+  // clang-format off
   const std::vector<std::string> rows = {
       "Steuertabelle..... < 1>",          "Tabellenart....... < 1>",
       "Krankenkasse...... < 1>",          "Rentenversich.pfl. < 1>",
@@ -30,6 +31,7 @@ TEST(WageForm, FirstDrawingInGrossToNetMode) {
       "Steuerpflichtig... <       0.00>", "Sozialvers.pfl.... <       0.00>",
       "Abzug/Zuzahlung... <       0.00>",
   };
+  // clang-format on
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const int row = 5 + static_cast<int>(i);
     EXPECT_EQ(f.text(row, 3, 36), Padded(rows[i], 36)) << "row " << row;
@@ -51,6 +53,7 @@ TEST(WageForm, HelpLines) {
     Steps steps;  // from the first field
     std::string help;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {{""}, "1 allgemeine Steuertabelle (normal)  2 besondere Steuertabelle (z.B. Beamte)"},
       {{"", ""}, "1  AOK    2  BEK    3  DAK    4  TK    5  IKK  "},
@@ -65,6 +68,7 @@ TEST(WageForm, HelpLines) {
       {UpToTaxClass() + Steps{"", "", "", "", "", ""},
        "z.B. Vorschuß (mit Minuszeichen) oder Festbetrag bei freiwillig Versicherten"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.help);
     Flow f;
@@ -86,6 +90,7 @@ TEST(WageForm, AcceptedValues) {
   };
   const Steps toClass = UpToTaxClass();
   const Steps toTaxable = toClass + Steps{"", "", "", ""};
+  // clang-format off
   const std::vector<Case> cases = {
       {"period 0", {}, "0", true, 5},
       {"period 4", {}, "4", true, 5},
@@ -108,6 +113,7 @@ TEST(WageForm, AcceptedValues) {
       {"taxable 9999999.99", toTaxable, "9999999.99", true, 17},
       {"taxable -5", toTaxable, "-5", true, 17},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Flow f;
@@ -151,6 +157,7 @@ TEST(WageForm, UpTargets) {
     int row, column;
   };
   const Steps toClass = UpToTaxClass();
+  // clang-format off
   const std::vector<Case> cases = {
       {"Up on the period stays there", 1, {"<up>"}, 5, 23},
       {"Up on the table kind: the period", 1, {"", "<up>"}, 5, 23},
@@ -162,6 +169,7 @@ TEST(WageForm, UpTargets) {
       {"Up on the adjustment, net to gross: the wage", 5, toClass + Steps{"", "", "", "", "<up>"}, 16, 23},
       {"Up on the taxable wage: the gross wage", 1, toClass + Steps{"", "", "", "", "<up>"}, 16, 23},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Flow f;
@@ -182,6 +190,7 @@ TEST(WageForm, DayAndWeekCount) {
     int row, column;    // the field edited next
     double count;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"days", {"2"}, "  Tage <  0>", 5, 35, 0},
       {"weeks", {"3"}, "Wochen <  0>", 5, 35, 0},
@@ -190,6 +199,7 @@ TEST(WageForm, DayAndWeekCount) {
       {"back to the month", {"2", "5", "<up>", "<up>", "1"}, "            ", 6, 23, 5},
       {"a year asks for no count", {"4"}, "            ", 6, 23, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Flow f;
@@ -210,6 +220,7 @@ TEST(WageForm, EnterOnUntouchedCopiesTheWage) {
     Steps wages;  // gross, taxable, insurable
     double taxable, insurable;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"Enter, Enter", {"3000", "", ""}, 3000, 3000},
       {"typed, Enter", {"3000", "2500", ""}, 2500, 2500},
@@ -217,6 +228,7 @@ TEST(WageForm, EnterOnUntouchedCopiesTheWage) {
       {"Enter, Down", {"3000", "", "<down>"}, 3000, 0},
       {"typed, typed", {"3000", "2500", "2000"}, 2500, 2000},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Flow f;
