@@ -2,5 +2,5 @@
 # Builds everything and runs every test.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/build.sh"
+"$top/scripts/build.sh" -DZEBRI_WERROR=ON
 ctest --test-dir "$top/build" --output-on-failure -j "$(nproc)"

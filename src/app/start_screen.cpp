@@ -28,7 +28,6 @@ const std::array<MenuEntry, 7> kMenu = {{
     {18, "Ende", " Ende ", Target::End},
 }};
 
-constexpr int kManualEntry = 6;
 constexpr int kEndEntry = 7;
 
 std::string DateText(const Date& d) {
