@@ -18,7 +18,7 @@ using zebri::testing::TmuxInstalled;
 std::string CalculatorIn(const zebri::testing::TempDir& dir) {
   dir.write("Stamm.dat", zebri::testing::kExampleStammDat);
   return "cd " + dir.path().string() + " && " + std::getenv("ZEBRI_BINARY_DIR") +
-         "/dist/ZEBRI93; echo EXIT=$?; sleep 30";
+         "/dist/ZEBRI93; echo EXIT=$?";
 }
 
 TEST(EndToEnd, StartScreenMenuMoveAndEnd) {

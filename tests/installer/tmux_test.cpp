@@ -20,7 +20,7 @@ using zebri::testing::TmuxInstalled;
 std::string Command(const Place& p) {
   const char* bin = std::getenv("ZEBRI_BINARY_DIR");
   return "cd " + p.disk().string() + " && env -u COMSPEC HOME=" + p.home().string() + " " +
-         (bin ? bin : ".") + "/dist/installer; echo EXIT=$? in $(pwd); sleep 30";
+         (bin ? bin : ".") + "/dist/installer; echo EXIT=$? in $(pwd)";
 }
 
 TEST(InstallerProgram, EscOrAnyKey) {

@@ -2,9 +2,11 @@
 // 80 x 25 on a server of its own, keys are sent and the screen is read back.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,12 +29,24 @@ inline std::string RunShell(const std::string& command) {
 
 inline bool TmuxInstalled() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
+// Every driver has a server of its own, on a socket no other driver of any process uses. The pane
+// stays open after the command, however long the test takes, so its last screen can still be read
+// (tmux's remain-on-exit would scroll the top row away when the pane dies).
 class Tmux {
  public:
-  explicit Tmux(const std::string& command) : socket_("zebri-test-" + std::to_string(getpid())) {
-    RunShell(tmux() + " new-session -d -s t -x 80 -y 25 '" + command + "'");
+  // How long waitFor waits before it fails the test: generous, since a loaded machine is slow
+  // and a passing test never waits that long.
+  static constexpr std::chrono::seconds kPatience{30};
+
+  explicit Tmux(const std::string& command) : socket_(NewSocketName()) {
+    RunShell(tmux() + " -f /dev/null new-session -d -s t -x 80 -y 25 '" + command + "; exec sleep infinity'");
   }
-  ~Tmux() { RunShell(tmux() + " kill-server 2>/dev/null"); }
+  ~Tmux() {
+    RunShell(tmux() + " kill-server 2>/dev/null");
+    // kill-server returns before the server has gone: wait until it no longer answers.
+    for (int i = 0; i < 200 && std::system((tmux() + " has-session 2>/dev/null").c_str()) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
 
@@ -40,18 +54,29 @@ class Tmux {
   std::string screen(bool withColours = false) {
     return RunShell(tmux() + " capture-pane -p " + (withColours ? "-e " : "") + "-t t");
   }
-  // Waits (up to five seconds) until the screen shows the text; returns the screen.
+  // Waits until the screen shows the text and returns the screen; fails the test with the last
+  // screen seen when the text does not come.
   std::string waitFor(const std::string& text, bool withColours = false) {
+    const auto end = std::chrono::steady_clock::now() + kPatience;
     std::string s;
-    for (int i = 0; i < 100; ++i) {
+    for (;;) {
       s = screen(withColours);
-      if (s.find(text) != std::string::npos) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (s.find(text) != std::string::npos) return s;
+      if (std::chrono::steady_clock::now() > end) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    ADD_FAILURE() << "the screen did not show \"" << text << "\" within " << kPatience.count()
+                  << " s; it showed:\n"
+                  << s;
     return s;
   }
 
  private:
+  static std::string NewSocketName() {
+    static std::atomic<int> count{0};
+    return "zebri-test-" + std::to_string(getpid()) + "-" + std::to_string(++count) + "-" +
+           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
   std::string tmux() const { return "tmux -L " + socket_; }
   std::string socket_;
 };
