@@ -12,8 +12,6 @@
 
 namespace zebri::batch {
 
-inline constexpr std::string_view kVersion = "1.0";
-
 // Exit statuses.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitRowsRejected = 1;

@@ -11,6 +11,7 @@
 #include "masterdata/engine_rates.h"
 #include "platform/files.h"
 #include "platform/run_error.h"
+#include "zebri_version.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
   auto* stammOption =
       app.add_option("--stamm", stamm, "master data file in Stamm.dat form")->capture_default_str();
   app.add_option("--master-json", masterJson, "master data as a JSON object")->excludes(stammOption);
-  app.set_version_flag("--version", fmt::format("lohn93 {}", kVersion));
+  app.set_version_flag("--version", "lohn93 " ZEBRI_VERSION);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

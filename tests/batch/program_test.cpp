@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "batch_fixture.h"
+#include "zebri_version.h"
 
 namespace zebri::batch::test {
 namespace {
@@ -100,7 +101,7 @@ TEST(BatchProgram, ExitStatuses) {
 
   const ProgramRun version = Lohn93(dir, "--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "lohn93 1.0\n");
+  EXPECT_EQ(version.out, "lohn93 " ZEBRI_VERSION "\n");
   const ProgramRun help = Lohn93(dir, "--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Exit status"), std::string::npos);
