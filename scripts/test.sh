@@ -1,6 +1,67 @@
 #!/bin/sh
-# Builds everything and runs every test.
+# Builds everything and runs every test, as CI does:
+#   - the formatting check (clang-format);
+#   - g++ with warnings as errors (build/, the folder run.sh uses);
+#   - clang, Release, warnings as errors (build-clang/);
+#   - g++ with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/);
+#   - each fuzzer for a fixed time (clang, build-fuzz/).
+# `scripts/test.sh --quick` runs the g++ build and its tests only.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+fuzz_seconds=30
+
+"$top/scripts/install-deps.sh"
+
+step() { printf '\n== %s\n' "$*"; }
+
+# configure_and_test DIR [cmake arguments]; CXX chooses the compiler.
+configure_and_test() {
+  dir=$1
+  shift
+  cmake -S "$top" -B "$top/$dir" -G Ninja -DZEBRI_WERROR=ON "$@" >/dev/null
+  cmake --build "$top/$dir"
+  ctest --test-dir "$top/$dir" --output-on-failure -j "$jobs"
+}
+
+step "g++, warnings as errors"
 "$top/scripts/build.sh" -DZEBRI_WERROR=ON
-ctest --test-dir "$top/build" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$top/build" --output-on-failure -j "$jobs"
+[ "${1:-}" = "--quick" ] && exit 0
+
+step "formatting"
+cd "$top"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+step "clang, Release"
+CXX=clang++ configure_and_test build-clang -DCMAKE_BUILD_TYPE=Release -DZEBRI_BENCH=OFF
+
+step "g++, AddressSanitizer and UndefinedBehaviorSanitizer"
+CXX=g++ configure_and_test build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEBRI_SANITIZE=ON -DZEBRI_BENCH=OFF
+
+step "fuzzers, ${fuzz_seconds} s each"
+CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEBRI_WERROR=ON \
+  -DZEBRI_FUZZ=ON -DZEBRI_TESTS=OFF -DZEBRI_BENCH=OFF >/dev/null
+cmake --build "$top/build-fuzz"
+mkdir -p "$top/build-fuzz/findings"
+pids=""
+for fuzzer in "$top"/build-fuzz/fuzz/fuzz_*; do
+  [ -x "$fuzzer" ] || continue
+  name=$(basename "$fuzzer")
+  "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+    -artifact_prefix="$top/build-fuzz/findings/$name-" >"$top/build-fuzz/findings/$name.log" 2>&1 &
+  pids="$pids $!:$name"
+done
+failed=""
+for p in $pids; do
+  wait "${p%%:*}" || failed="$failed ${p#*:}"
+done
+for log in "$top"/build-fuzz/findings/*.log; do
+  printf '%s: %s\n' "$(basename "$log" .log)" "$(grep -E '^Done [0-9]+ runs' "$log")"
+done
+if [ -n "$failed" ]; then
+  for f in $failed; do tail -n 40 "$top/build-fuzz/findings/$f.log"; done
+  echo "fuzzers failed:$failed" >&2
+  exit 1
+fi
+step "all tests passed"

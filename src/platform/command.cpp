@@ -1,6 +1,7 @@
 #include "platform/command.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,14 @@ std::string ExecutableDirectory() {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string InstalledShareDirectory() {
+  const std::string exe = ExecutableDirectory();
+  if (exe.empty()) return {};
+  const std::string share = exe + "/" + ZEBRI_SHARE_FROM_BIN;
+  struct stat st;
+  return stat(share.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? share : std::string();
+}
+
 std::string PathWithDirectory(const char* path, const std::string& dir) {
   const std::string rest = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
   if (dir.empty()) return rest;
@@ -36,7 +45,9 @@ int RunCommandLine(const std::string& interpreter, const std::string& commandLin
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e)
     if (std::string_view(*e).substr(0, 5) != "PATH=") env.emplace_back(*e);
-  env.push_back("PATH=" + PathWithDirectory(std::getenv("PATH"), ExecutableDirectory()));
+  env.push_back("PATH=" +
+                PathWithDirectory(PathWithDirectory(std::getenv("PATH"), InstalledShareDirectory()).c_str(),
+                                  ExecutableDirectory()));
   std::vector<char*> envp;
   for (auto& s : env) envp.push_back(s.data());
   envp.push_back(nullptr);

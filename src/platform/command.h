@@ -5,14 +5,19 @@
 
 namespace zebri {
 
-// Runs `interpreter -c commandLine` with the directory of the running program first in PATH,
-// so that a helper script shipped beside the program is found. Ctrl+C and Ctrl+\ go to the
+// Runs `interpreter -c commandLine` with the directory of the running program first in PATH and
+// the installed distribution folder next, so that a helper script shipped beside the program or
+// installed with it is found. Ctrl+C and Ctrl+\ go to the
 // command while it runs, not to us. Returns the exit status (128 + the signal number when a
 // signal ended it). Throws RunError when the interpreter cannot be started at all.
 int RunCommandLine(const std::string& interpreter, const std::string& commandLine);
 
 // Directory of the running executable, without a trailing slash; "" when unknown.
 std::string ExecutableDirectory();
+
+// The installed distribution folder as seen from the running program (bin/../share/zebri93);
+// "" when there is none.
+std::string InstalledShareDirectory();
 
 // The search path with `dir` in front; `path` may be null (PATH unset).
 std::string PathWithDirectory(const char* path, const std::string& dir);
