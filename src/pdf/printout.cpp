@@ -50,8 +50,24 @@ constexpr std::pair<unsigned char, int> kDotParameters[] = {
 };
 // clang-format on
 
+// A parameterised sequence of the laser printer with its group letter and a number, such as
+// ESC "(s16.66H": no command of the dot-matrix printers looks like it.
+bool IsLaserSequence(std::string_view s, std::size_t i) {
+  std::size_t p = i + 1;
+  if (p + 2 >= s.size() || At(s, p) < 33 || At(s, p) > 47 || At(s, p + 1) < 96 || At(s, p + 1) > 126)
+    return false;
+  p += 2;
+  if (At(s, p) == '+' || At(s, p) == '-') ++p;
+  const std::size_t digits = p;
+  while (p < s.size() && ((At(s, p) >= '0' && At(s, p) <= '9') || At(s, p) == '.')) ++p;
+  return p > digits && p < s.size() && At(s, p) >= 64 && At(s, p) <= 126;
+}
+
+std::size_t SkipLaserEscape(std::string_view s, std::size_t i);
+
 // The end of an escape sequence of the dot-matrix printers that starts at `i`.
 std::size_t SkipDotEscape(std::string_view s, std::size_t i) {
+  if (IsLaserSequence(s, i)) return SkipLaserEscape(s, i);
   std::size_t p = i + 1;
   if (p >= s.size()) return p;
   const unsigned char command = At(s, p++);
