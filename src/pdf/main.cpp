@@ -71,6 +71,11 @@ int Fail(const std::string& message) {
 
 }  // namespace
 
+// fontconfig loses an allocation while it reads its configuration; the leak check of the
+// sanitizer build is told to pass over it (other builds never call this).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+
 int main(int argc, char** argv) {
   CLI::App app(kDescription, "prn2pdf");
   app.footer(kFooter);
