@@ -63,7 +63,34 @@ bool IsLaserSequence(std::string_view s, std::size_t i) {
   return p > digits && p < s.size() && At(s, p) >= 64 && At(s, p) <= 126;
 }
 
-std::size_t SkipLaserEscape(std::string_view s, std::size_t i);
+// The end of an escape sequence of the laser printer that starts at `i`: a two-byte command,
+// or a parameterised one (ESC, a byte 33-47, an optional group letter, then values with their
+// parameter letters up to an upper-case one). Data announced by a W parameter are skipped too.
+std::size_t SkipLaserEscape(std::string_view s, std::size_t i) {
+  std::size_t p = i + 1;
+  if (p >= s.size()) return p;
+  const unsigned char first = At(s, p++);
+  if (first < 33 || first > 47) return p;
+  if (p < s.size() && At(s, p) >= 96 && At(s, p) <= 126) ++p;
+  while (p < s.size()) {
+    std::size_t value = 0;
+    bool fraction = false;
+    if (At(s, p) == '+' || At(s, p) == '-') ++p;
+    while (p < s.size() && ((At(s, p) >= '0' && At(s, p) <= '9') || At(s, p) == '.')) {
+      fraction = fraction || At(s, p) == '.';
+      if (!fraction) value = std::min<std::size_t>(value * 10 + (At(s, p) - '0'), s.size());
+      ++p;
+    }
+    if (p >= s.size()) return p;
+    const unsigned char parameter = At(s, p);
+    const bool more = parameter >= 96 && parameter <= 126;
+    if (!more && (parameter < 64 || parameter > 94)) return p;  // malformed: stop before it
+    ++p;
+    if (parameter == 'W' || parameter == 'w') p = std::min(s.size(), p + value);
+    if (!more) return p;
+  }
+  return p;
+}
 
 // The end of an escape sequence of the dot-matrix printers that starts at `i`.
 std::size_t SkipDotEscape(std::string_view s, std::size_t i) {
@@ -99,33 +126,6 @@ std::size_t SkipDotEscape(std::string_view s, std::size_t i) {
       }
       return p;
   }
-}
-
-// The end of an escape sequence of the laser printer that starts at `i`: a two-byte command,
-// or a parameterised one (ESC, a byte 33-47, an optional group letter, then values with their
-// parameter letters up to an upper-case one). Data announced by a W parameter are skipped too.
-std::size_t SkipLaserEscape(std::string_view s, std::size_t i) {
-  std::size_t p = i + 1;
-  if (p >= s.size()) return p;
-  const unsigned char first = At(s, p++);
-  if (first < 33 || first > 47) return p;
-  if (p < s.size() && At(s, p) >= 96 && At(s, p) <= 126) ++p;
-  while (p < s.size()) {
-    std::size_t value = 0;
-    if (At(s, p) == '+' || At(s, p) == '-') ++p;
-    while (p < s.size() && ((At(s, p) >= '0' && At(s, p) <= '9') || At(s, p) == '.')) {
-      if (At(s, p) != '.') value = std::min<std::size_t>(value * 10 + (At(s, p) - '0'), s.size());
-      ++p;
-    }
-    if (p >= s.size()) return p;
-    const unsigned char parameter = At(s, p);
-    const bool more = parameter >= 96 && parameter <= 126;
-    if (!more && (parameter < 64 || parameter > 94)) return p;  // malformed: stop before it
-    ++p;
-    if (parameter == 'W' || parameter == 'w') p = std::min(s.size(), p + value);
-    if (!more) return p;
-  }
-  return p;
 }
 
 class Interpreter {
