@@ -9,7 +9,7 @@ for f in "$top"/build/dist/*; do
   name=$(basename "$f")
   case "$name" in
     Stamm.dat) [ -e "$top/work/Stamm.dat" ] || [ -e "$top/work/STAMM.DAT" ] || cp "$f" "$top/work/" ;;
-    ZEBRI93|installer|lohn93|LIST) ;;
+    ZEBRI93|installer|lohn93|prn2pdf|LIST) ;;
     *) cp "$f" "$top/work/" ;;
   esac
 done

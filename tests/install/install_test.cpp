@@ -25,6 +25,7 @@ using zebri::testing::TmuxInstalled;
 const std::pair<const char*, bool> kInstalled[] = {
     {"bin/ZEBRI93", true},
     {"bin/lohn93", true},
+    {"bin/prn2pdf", true},
     {"share/zebri93/installer", true},
     {"share/zebri93/LIST", true},
     {"share/zebri93/Stamm.dat", false},
@@ -62,7 +63,9 @@ TEST_F(Installed, TreeHoldsEveryFile) {
   }
   EXPECT_EQ(dir_.read("prefix/share/zebri93/Stamm.dat"), dir_.read(binaryDir_ + "/dist/Stamm.dat"));
   EXPECT_EQ(RunShell("'" + prefix.string() + "/bin/ZEBRI93' --version"), "ZEBRI93 " ZEBRI_VERSION "\n");
-  EXPECT_EQ(RunShell("'" + prefix.string() + "/bin/lohn93' --version"), "lohn93 " ZEBRI_VERSION "\n");
+  for (const char* program : {"lohn93", "prn2pdf"})
+    EXPECT_EQ(RunShell("'" + prefix.string() + "/bin/" + program + "' --version"),
+              std::string(program) + " " ZEBRI_VERSION "\n");
   EXPECT_NE(dir_.read("prefix/share/man/man1/lohn93.1").find(ZEBRI_VERSION), std::string::npos);
 }
 
@@ -116,7 +119,8 @@ TEST_F(Installed, DebianPackage) {
   EXPECT_NE(info.find("Package: zebri93"), std::string::npos) << info;
   EXPECT_NE(info.find("Version: " ZEBRI_VERSION), std::string::npos) << info;
   const std::string depends = Line(info.substr(info.find(" Depends:")), 1);
-  for (const char* lib : {"libc6", "libstdc++6", "libcsv3", "libfmt"})
+  for (const char* lib :
+       {"libc6", "libstdc++6", "libcsv3", "libfmt", "libcairo2", "libfontconfig1", "fonts-dejavu-core"})
     EXPECT_NE(depends.find(lib), std::string::npos) << depends;
   const std::string contents = RunShell("dpkg-deb -c '" + deb + "'");
   for (const auto& [file, program] : kInstalled)

@@ -1,0 +1,277 @@
+// The built prn2pdf, read back with the PDF tools: the text of every page, the page count, the
+// embedded font, the underline and the joined box lines in the rendered pixels, the choice of
+// printouts, and the failures.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pdf/paper.h"
+#include "platform/cp437.h"
+#include "printouts.h"
+#include "support/temp_dir.h"
+
+namespace zebri::pdf {
+namespace {
+
+using testing::DaysResult;
+using testing::MonthTable;
+using testing::NetResult;
+using testing::PrintedLines;
+using testing::ReadFile;
+using zebri::testing::TempDir;
+
+struct Outcome {
+  int status = -1;
+  std::string err;
+};
+
+// Runs a command line in the directory; prn2pdf stands for the built program.
+Outcome Shell(const TempDir& dir, const std::string& command) {
+  const std::string program = std::string(std::getenv("ZEBRI_BINARY_DIR")) + "/dist/prn2pdf";
+  std::string line = command;
+  if (const std::size_t at = line.find("prn2pdf "); at != std::string::npos)
+    line.replace(at, 7, "'" + program + "'");
+  const int raw = std::system(("cd '" + dir.path().string() + "' && " + line + " 2>err.txt").c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, dir.read("err.txt")};
+}
+
+std::string Output(const TempDir& dir, const std::string& command) {
+  Shell(dir, command + " >tool.txt");
+  return dir.read("tool.txt");
+}
+
+int Pages(const TempDir& dir, const std::string& pdf) {
+  const std::string info = Output(dir, "pdfinfo '" + pdf + "'");
+  const std::size_t at = info.find("Pages:");
+  return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+// Without the empty lines at both ends and the blanks that every line starts with.
+std::vector<std::string> WithoutMargins(std::vector<std::string> lines) {
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  while (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
+  std::size_t margin = std::string::npos;
+  for (const std::string& l : lines) {
+    if (!l.empty()) margin = std::min(margin, l.find_first_not_of(' '));
+  }
+  for (std::string& l : lines) l = l.empty() ? l : l.substr(margin);
+  return lines;
+}
+
+// The lines of a page as the text tool lays them out in columns of the pitch (its physical
+// layout told the width of a character), without the margins.
+std::vector<std::string> PageText(const TempDir& dir, const std::string& pdf, int page, Pitch pitch) {
+  const double width = CellWidth(SheetOf(Paper::Fanfold), pitch);
+  const std::string p = std::to_string(page);
+  std::vector<std::string> lines;
+  std::string text =
+      Output(dir, "pdftotext -fixed " + std::to_string(width) + " -f " + p + " -l " + p + " '" + pdf + "' -");
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(testing::RightTrimmed(text.substr(start, end - start)));
+  }
+  if (!lines.empty() && lines.back().find('\f') != std::string::npos) lines.pop_back();
+  return WithoutMargins(lines);
+}
+
+// The printed lines of a sheet in UTF-8, without the margins.
+std::vector<std::string> Expected(const std::string& bytes, std::size_t first, std::size_t count) {
+  const std::vector<std::string> printed = PrintedLines(bytes);
+  std::vector<std::string> lines;
+  for (std::size_t n = first; n < std::min(printed.size(), first + count); ++n) {
+    lines.push_back(Utf8FromCp437(printed[n]));
+  }
+  return WithoutMargins(lines);
+}
+
+// A page rendered in grey at 2 pixels per point.
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  std::string grey;
+  bool dark(double x, double y) const {
+    const int px = static_cast<int>(x * 2), py = static_cast<int>(y * 2);
+    return px >= 0 && py >= 0 && px < width && py < height &&
+           static_cast<unsigned char>(grey[py * width + px]) < 128;
+  }
+};
+
+Pixels Render(const TempDir& dir, const std::string& pdf, int page) {
+  const std::string p = std::to_string(page);
+  Shell(dir, "pdftoppm -gray -r 144 -f " + p + " -l " + p + " -singlefile '" + pdf + "' page");
+  std::ifstream in(dir.path() / "page.pgm", std::ios::binary);
+  std::string magic;
+  int maxValue = 0;
+  Pixels px;
+  in >> magic >> px.width >> px.height >> maxValue;
+  in.get();
+  px.grey.resize(static_cast<std::size_t>(px.width) * px.height);
+  in.read(px.grey.data(), static_cast<std::streamsize>(px.grey.size()));
+  if (magic != "P5" || !in) px = {};
+  return px;
+}
+
+class Prn2pdf : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("ZEBRI_BINARY_DIR")) GTEST_SKIP() << "ZEBRI_BINARY_DIR is not set";
+    if (Shell(dir, "command -v pdftotext pdftoppm pdfinfo pdffonts >/dev/null").status != 0) {
+      GTEST_SKIP() << "poppler-utils are not installed";
+    }
+  }
+  TempDir dir;
+};
+
+TEST_F(Prn2pdf, PagesReadBackAsThePrintedLines) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Pitch pitch;
+    int pages;
+  };
+  const std::vector<Case> cases = {
+      {"result", DaysResult(), Pitch::Normal, 1},
+      {"month table", MonthTable(), Pitch::Condensed, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write("LPT1.PRN", c.bytes);
+    const Outcome run = Shell(dir, "prn2pdf LPT1.PRN");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(Pages(dir, "LPT1.pdf"), c.pages);
+    for (int page = 1; page <= c.pages; ++page) {
+      EXPECT_EQ(PageText(dir, "LPT1.pdf", page, c.pitch), Expected(c.bytes, (page - 1) * 72, 72))
+          << "page " << page;
+    }
+    // Every font is embedded: the column "emb" of each font line says yes.
+    const std::string fonts = Output(dir, "pdffonts LPT1.pdf | tail -n +3");
+    EXPECT_NE(fonts.find("DejaVuSansMono"), std::string::npos) << fonts;
+    EXPECT_EQ(Output(dir, "pdffonts LPT1.pdf | tail -n +3 | grep -vc ' yes yes yes '"), "0\n") << fonts;
+  }
+}
+
+// The heading of the result printout has a drawn line under its 11 characters and under
+// nothing else; the box lines of the table heading meet across columns and lines.
+TEST_F(Prn2pdf, UnderlineAndBoxLines) {
+  const Sheet sheet = SheetOf(Paper::Fanfold);
+  // Pixel rows of the line that are dark from the first to the last column given.
+  auto ruledRows = [&](const Pixels& px, int line, int fromColumn, int toColumn, Pitch pitch) {
+    const double cell = CellWidth(sheet, pitch);
+    int rows = 0;
+    for (double y = LineTop(sheet, line); y < LineTop(sheet, line + 1); y += 0.5) {
+      bool full = true;
+      for (double x = XOf(sheet, 0) + fromColumn * cell + 1; x < XOf(sheet, 0) + (toColumn + 1) * cell - 1;
+           x += 0.5) {
+        full = full && px.dark(x, y);
+      }
+      rows += full;
+    }
+    return rows;
+  };
+
+  dir.write("LPT1.PRN", DaysResult());
+  ASSERT_EQ(Shell(dir, "prn2pdf LPT1.PRN").status, 0);
+  const Pixels result = Render(dir, "LPT1.pdf", 1);
+  ASSERT_GT(result.width, 0);
+  EXPECT_GT(ruledRows(result, 4, 0, 10, Pitch::Normal), 0);    // "Lohn Mai 93"
+  EXPECT_EQ(ruledRows(result, 4, 0, 11, Pitch::Normal), 0);    // not past it
+  EXPECT_EQ(ruledRows(result, 6, 0, 10, Pitch::Normal), 0);    // "Steuertabelle"
+  EXPECT_GT(ruledRows(result, 13, 68, 77, Pitch::Normal), 0);  // the line drawn with code 196
+
+  dir.write("LPT1.PRN", MonthTable());
+  ASSERT_EQ(Shell(dir, "prn2pdf LPT1.PRN").status, 0);
+  const Pixels table = Render(dir, "LPT1.pdf", 1);
+  ASSERT_GT(table.width, 0);
+  // Heading lines 4 to 7: the top line runs through all 98 columns...
+  const double cell = CellWidth(sheet, Pitch::Condensed);
+  bool topJoined = false;
+  for (double y = LineTop(sheet, 3); y < LineTop(sheet, 4) && !topJoined; y += 0.5) {
+    bool full = true;
+    for (double x = XOf(sheet, 0) + cell / 2; x < XOf(sheet, 0) + 97.5 * cell; x += 0.5)
+      full = full && table.dark(x, y);
+    topJoined = full;
+  }
+  EXPECT_TRUE(topJoined);
+  // ... and the left edge from the middle of the first line to the middle of the fourth.
+  bool edgeJoined = true;
+  for (double y = LineTop(sheet, 3) + kLinePitch / 2; y < LineTop(sheet, 6) + kLinePitch / 2; y += 0.5) {
+    bool dark = false;
+    for (double x = XOf(sheet, 0); x < XOf(sheet, 0) + cell; x += 0.5) dark = dark || table.dark(x, y);
+    edgeJoined = edgeJoined && dark;
+  }
+  EXPECT_TRUE(edgeJoined);
+}
+
+TEST_F(Prn2pdf, LastAllOrSplit) {
+  dir.write("LPT1.PRN", DaysResult() + MonthTable() + NetResult());
+  ASSERT_EQ(Shell(dir, "prn2pdf LPT1.PRN").status, 0);
+  EXPECT_EQ(Pages(dir, "LPT1.pdf"), 1);
+  EXPECT_EQ(PageText(dir, "LPT1.pdf", 1, Pitch::Normal), Expected(NetResult(), 0, 72));
+
+  ASSERT_EQ(Shell(dir, "prn2pdf --all LPT1.PRN -o alle.pdf").status, 0);
+  EXPECT_EQ(Pages(dir, "alle.pdf"), 4);
+  EXPECT_EQ(PageText(dir, "alle.pdf", 2, Pitch::Condensed), Expected(MonthTable(), 0, 72));
+
+  ASSERT_EQ(Shell(dir, "prn2pdf --split LPT1.PRN -o teil.pdf").status, 0);
+  EXPECT_EQ(Pages(dir, "teil-1.pdf"), 1);
+  EXPECT_EQ(Pages(dir, "teil-2.pdf"), 2);
+  EXPECT_EQ(Pages(dir, "teil-3.pdf"), 1);
+  EXPECT_EQ(PageText(dir, "teil-1.pdf", 1, Pitch::Normal), Expected(DaysResult(), 0, 72));
+  EXPECT_EQ(PageText(dir, "teil-3.pdf", 1, Pitch::Normal), Expected(NetResult(), 0, 72));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "teil.pdf"));
+}
+
+TEST_F(Prn2pdf, BadInputAndUnwritableOutput) {
+  struct Case {
+    const char* name;
+    const char* input;  // nullptr: no file
+    std::string arguments;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", "in.prn", "prn2pdf: in.prn: the file is empty\n"},
+      {"no printout", "\x1b@\r\n\r\n\x1b-1\r\n\r\n\x1b-0\r\n", "in.prn",
+       "prn2pdf: in.prn: holds no printout (nothing printed on any page)\n"},
+      {"missing", nullptr, "in.prn", "prn2pdf: in.prn: cannot be read: file or folder not found\n"},
+      {"no folder", "Text\r\n", "in.prn -o fehlt/out.pdf",
+       "prn2pdf: fehlt/out.pdf: cannot be written: file or folder not found\n"},
+      {"bad option", "Text\r\n", "--paper a3 in.prn", "--paper"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir.path() / "in.prn");
+    if (c.input) dir.write("in.prn", c.input);
+    const Outcome run = Shell(dir, "prn2pdf " + c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    for (const std::string& name : dir.Names()) EXPECT_EQ(name.find(".pdf"), std::string::npos) << name;
+  }
+  // An output that may not be replaced stays as it was.
+  dir.write("in.prn", "Text\r\n");
+  dir.write("out.pdf", "old");
+  std::filesystem::permissions(dir.path() / "out.pdf", std::filesystem::perms::owner_read);
+  if (Shell(dir, "test -w out.pdf").status != 0) {  // root may write anyway
+    EXPECT_EQ(Shell(dir, "prn2pdf in.prn -o out.pdf").status, 2);
+    EXPECT_EQ(dir.read("out.pdf"), "old");
+  }
+}
+
+// Without a font that has every CP437 glyph the program says so instead of writing a PDF.
+TEST_F(Prn2pdf, NoSuitableFont) {
+  dir.write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+  dir.write("LPT1.PRN", DaysResult());
+  const Outcome run = Shell(dir, "FONTCONFIG_FILE=\"$PWD/fonts.conf\" prn2pdf LPT1.PRN");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("no monospaced font with every CP437 glyph"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "LPT1.pdf"));
+}
+
+}  // namespace
+}  // namespace zebri::pdf
