@@ -146,11 +146,11 @@ Target RedrawStartScreen(Program& p) {
   WriteHighlight(con, 1);
 
   const int entry = MenuKeyLoop(p);
-  p.ui.inWageForm = "0";
+  p.ui.inWageForm = false;
   con.locate(1, 1, false);
   switch (entry) {
-    case 1: p.wageCase.grossFromNet = "0"; return Target::WageFormOpen;
-    case 5: p.wageCase.grossFromNet = "1"; return Target::WageFormOpen;
+    case 1: p.wageCase.grossFromNet = false; return Target::WageFormOpen;
+    case 5: p.wageCase.grossFromNet = true; return Target::WageFormOpen;
     case kEndEntry: return EndProgram(p);
     default: return kMenu[entry - 1].target;
   }

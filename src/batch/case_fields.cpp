@@ -170,11 +170,11 @@ bool ReadNumber(const FieldRule& rule, const FieldValue& value, double& out, std
   return true;
 }
 
-bool ReadFlag(const FieldValue& value, std::string& out, std::string& error) {
+bool ReadFlag(const FieldValue& value, bool& out, std::string& error) {
   const std::string_view text = TrimBlanks(value.text);
   const bool on = value.kind == ValueKind::Bool ? text == "true" : text == "1";
   if (value.kind == ValueKind::Bool || (value.kind != ValueKind::Nested && (on || text == "0"))) {
-    out.assign(1, on ? '1' : '0');
+    out = on;
     return true;
   }
   error = value.kind == ValueKind::Nested ? "an object or array is not 0 or 1"

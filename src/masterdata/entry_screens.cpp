@@ -110,9 +110,9 @@ Move EditEntryField(Ui& ui, MasterData& m, const EntryField& f) {
     if (f.kind == Kind::Text) EditTextField(ui);
     else EditNumberField(ui);
 
-    const std::string exit = in.exitCode;
-    if (exit == "1") return Move::Back;
-    if (exit != "2") {
+    const FieldExit exit = in.exit;
+    if (exit == FieldExit::BackUnchanged) return Move::Back;
+    if (exit != FieldExit::OnUnchanged) {
       if (f.kind == Kind::Text) TextOf(m, f) = in.textValue;
       else NumberOf(m, f) = in.numberValue;
     }
@@ -122,11 +122,11 @@ Move EditEntryField(Ui& ui, MasterData& m, const EntryField& f) {
       con.print(f.row, f.column, in.blankMask);
       continue;
     }
-    if (exit != "2" || checked) {
+    if (exit != FieldExit::OnUnchanged || checked) {
       con.print(f.row, f.column, in.blankMask);
       ShowValue(con, m, f);
     }
-    return exit == "3" ? Move::Back : Move::Forward;
+    return exit == FieldExit::AcceptedAndBack ? Move::Back : Move::Forward;
   }
 }
 

@@ -57,9 +57,9 @@ Step EditTableNumber(TableScreens& s) {
   for (;;) {
     EscFooter(ui);
     EditField(ui, 13, 2, 2);
-    const std::string exit = ui.field.exitCode;
-    if (exit == "1") continue;
-    if (exit != "2") s.run.tableNumber = std::floor(ui.field.numberValue);
+    const FieldExit exit = ui.field.exit;
+    if (exit == FieldExit::BackUnchanged) continue;
+    if (exit != FieldExit::OnUnchanged) s.run.tableNumber = std::floor(ui.field.numberValue);
     if (s.run.tableNumber < 1 || s.run.tableNumber > 10) {
       con.beep();
       con.print(19, 13, "  ");
@@ -67,7 +67,7 @@ Step EditTableNumber(TableScreens& s) {
     }
     con.print(19, 13, "  ");
     con.print(19, 13, FormatMasked("##", s.run.tableNumber));
-    if (exit == "3") continue;
+    if (exit == FieldExit::AcceptedAndBack) continue;
     return Step::From;
   }
 }
@@ -81,9 +81,9 @@ Step EditAmount(TableScreens& s, const RangeField& f, Step back, Step on) {
   for (;;) {
     EscFooter(ui);
     EditField(ui, f.inputColumn, 11, 7);
-    const std::string exit = ui.field.exitCode;
-    if (exit == "1") return back;
-    if (exit != "2") value = ui.field.numberValue;
+    const FieldExit exit = ui.field.exit;
+    if (exit == FieldExit::BackUnchanged) return back;
+    if (exit != FieldExit::OnUnchanged) value = ui.field.numberValue;
     if (value > kHighestAmount) {
       con.beep();
       con.print(19, f.inputColumn, blanks);
@@ -91,7 +91,7 @@ Step EditAmount(TableScreens& s, const RangeField& f, Step back, Step on) {
     }
     con.print(19, f.inputColumn, blanks);
     con.print(19, f.displayColumn, FormatMasked("#######.##", value));
-    return exit == "3" ? back : on;
+    return exit == FieldExit::AcceptedAndBack ? back : on;
   }
 }
 

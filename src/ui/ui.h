@@ -19,8 +19,8 @@ struct Ui {
   FooterTexts footers = MakeFooterTexts();
   VideoState video;
   InputField field;
-  std::string inWageForm = "0";  // "1" while the wage case form is open: input errors only beep
-  int exitStatus = 0;            // 1 when the program ends through an error
+  bool inWageForm = false;  // while the wage case form is open: input errors only beep
+  int exitStatus = 0;       // 1 when the program ends through an error
 };
 
 // Writes a text on the footer line (row 21) in the status colours, then switches back to the

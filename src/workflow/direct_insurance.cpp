@@ -82,9 +82,9 @@ int EditComparisonField(WageScreens& s, int no) {
     PrepareField(in, f.row, kInputColumn, f.width, f.maxIntegerPlaces);
     EditNumberField(ui);
 
-    const std::string exit = in.exitCode;
-    if (exit == "1") return f.back;
-    if (exit != "2") value = in.numberValue;
+    const FieldExit exit = in.exit;
+    if (exit == FieldExit::BackUnchanged) return f.back;
+    if (exit != FieldExit::OnUnchanged) value = in.numberValue;
     con.locate(f.row, kInputColumn);
     con.write(in.blankMask);
     if (!IsAccepted(s, no, value)) {
@@ -93,7 +93,7 @@ int EditComparisonField(WageScreens& s, int no) {
     }
     con.locate(f.row, kDisplayColumn);
     con.write(FormatMasked(f.mask, value));
-    return exit == "3" ? f.back : f.forward;
+    return exit == FieldExit::AcceptedAndBack ? f.back : f.forward;
   }
 }
 

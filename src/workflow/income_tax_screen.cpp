@@ -55,21 +55,21 @@ void EditTable(IncomeTaxScreens& s) {
   Console& con = ui.con;
   for (;;) {
     WriteStatusLine(ui, 3, " 1 = Grundtabelle                                     2 = Splittingtabelle  ");
-    std::string exit;
+    FieldExit exit = FieldExit::Accepted;
     for (;;) {
       EditField(ui, kTableColumn, 2, 1);
-      exit = ui.field.exitCode;
-      if (exit == "1") break;
-      if (exit != "2") s.state.table = ui.field.numberValue;
+      exit = ui.field.exit;
+      if (exit == FieldExit::BackUnchanged) break;
+      if (exit != FieldExit::OnUnchanged) s.state.table = ui.field.numberValue;
       if (s.state.table == 1 || s.state.table == 2) break;
       // The help line stays; the field is wiped and edited again.
       con.beep();
       Put(con, kTableColumn, kTableBlanks);
     }
-    if (exit == "1") continue;  // the first field: going back stays on it
+    if (exit == FieldExit::BackUnchanged) continue;  // the first field: going back stays on it
     Put(con, kTableColumn, kTableBlanks);
     Put(con, 22, FormatMasked("#", s.state.table));
-    if (exit != "3") return;
+    if (exit != FieldExit::AcceptedAndBack) return;
   }
 }
 
@@ -80,13 +80,13 @@ bool EditIncome(IncomeTaxScreens& s) {
   Console& con = ui.con;
   WriteStatusLine(ui, 3, ui.footers.footerEscMenu);
   EditField(ui, kIncomeColumn, 13, 9);
-  const std::string& exit = ui.field.exitCode;
-  if (exit == "1") return false;
-  if (exit == "2") return true;  // the income shown is computed again
+  const FieldExit exit = ui.field.exit;
+  if (exit == FieldExit::BackUnchanged) return false;
+  if (exit == FieldExit::OnUnchanged) return true;  // the income shown is computed again
   s.result.taxableIncome = ui.field.numberValue;
   Put(con, kIncomeColumn, kIncomeBlanks);
   Put(con, 61, FormatMasked(kIncomeMask, s.result.taxableIncome));
-  return exit != "3";
+  return exit != FieldExit::AcceptedAndBack;
 }
 
 // The tax of the income as the next line of the list; true when the list is now full.

@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kAmountMask = "#######.##";
 constexpr int kHeadingWidth = 47;
 
-bool NetToGross(const WageScreens& s) { return s.wageCase.grossFromNet != "0"; }
+bool NetToGross(const WageScreens& s) { return s.wageCase.grossFromNet; }
 
 std::string Centred(std::string_view text, int before, int after) {
   return std::string(static_cast<std::size_t>(before), ' ') + std::string(text) +
@@ -231,13 +231,13 @@ bool EditHeading(WageScreens& s) {
   InputField& in = ui.field;
   PrepareField(in, 21, 17, kHeadingWidth);
   EditTextField(ui);
-  const std::string exit = in.exitCode;
-  if (exit == "1") return false;
-  if (exit != "2") st.printHeading = in.textValue;
+  const FieldExit exit = in.exit;
+  if (exit == FieldExit::BackUnchanged) return false;
+  if (exit != FieldExit::OnUnchanged) st.printHeading = in.textValue;
   con.print(21, 17, blanks);
   con.showCursor(false);
   con.print(21, 17, st.printHeading);
-  return exit != "3";
+  return exit != FieldExit::AcceptedAndBack;
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ std::string HelpText(const char* utf8) {
   return s;
 }
 
-bool NetToGross(const WageScreens& s) { return s.wageCase.grossFromNet != "0"; }
+bool NetToGross(const WageScreens& s) { return s.wageCase.grossFromNet; }
 bool DayOrWeek(const WageCase& c) { return c.period == kPeriodDay || c.period == kPeriodWeek; }
 
 bool IsAccepted(const FormField& f, double v) {
@@ -195,10 +195,10 @@ int EditWageField(WageScreens& s, int no) {
     PrepareField(in, f.row, f.inputColumn, f.width, f.maxIntegerPlaces);
     EditNumberField(ui);
 
-    const std::string exit = in.exitCode;
-    if (exit == "1") return BackTarget(s, no);
-    if (exit != "2") value = in.numberValue;
-    if (no == kAllowance && exit == "2") return ForwardTarget(s, no);
+    const FieldExit exit = in.exit;
+    if (exit == FieldExit::BackUnchanged) return BackTarget(s, no);
+    if (exit != FieldExit::OnUnchanged) value = in.numberValue;
+    if (no == kAllowance && exit == FieldExit::OnUnchanged) return ForwardTarget(s, no);
     if (no == kPeriodCount && value == 0) value = 1;
     if (!IsAccepted(f, value)) {
       // The refused value stays stored until it is replaced.
@@ -207,7 +207,7 @@ int EditWageField(WageScreens& s, int no) {
       con.write(in.blankMask);
       continue;
     }
-    if (in.enterOnUntouched == "AN") {
+    if (in.enterOnUntouched) {
       if (no == kTaxableWage) value = s.wageCase.grossWage;
       if (no == kInsurableWage) value = s.wageCase.taxableWage;
     }
@@ -215,7 +215,7 @@ int EditWageField(WageScreens& s, int no) {
     con.write(in.blankMask);
     con.locate(f.row, f.displayColumn);
     con.write(FormatMasked(f.mask, value));
-    return exit == "3" ? BackTarget(s, no) : ForwardTarget(s, no);
+    return exit == FieldExit::AcceptedAndBack ? BackTarget(s, no) : ForwardTarget(s, no);
   }
 }
 
@@ -229,7 +229,7 @@ Target EditWageFields(WageScreens& s, int no) {
 Target OpenWageCaseForm(WageScreens& s) {
   Ui& ui = s.ui;
   Console& con = ui.con;
-  ui.inWageForm = "1";
+  ui.inWageForm = true;
   con.setColours(ui.colours.normal);
   ClearFrameInterior(con);
   con.setColours(ui.colours.title);
