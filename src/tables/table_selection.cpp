@@ -6,7 +6,7 @@
 #include "platform/cp437.h"
 #include "tables/table_screens.h"
 #include "ui/number_editor.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace zebri {
 

@@ -1,7 +1,7 @@
 #include "ui/error_handler.h"
 
 #include "platform/cp437.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace zebri {
 

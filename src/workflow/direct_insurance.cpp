@@ -10,7 +10,7 @@
 #include "platform/files.h"
 #include "ui/error_handler.h"
 #include "ui/number_editor.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "workflow/wage_screens.h"
 
 namespace zebri {

@@ -6,7 +6,7 @@
 
 #include "engine/tariff.h"
 #include "ui/number_editor.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "ui/screen.h"
 
 namespace zebri {

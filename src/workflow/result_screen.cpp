@@ -7,7 +7,7 @@
 #include "masterdata/engine_rates.h"
 #include "platform/cp437.h"
 #include "ui/error_handler.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "ui/text_editor.h"
 #include "workflow/wage_screens.h"
 

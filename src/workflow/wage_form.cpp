@@ -5,7 +5,7 @@
 
 #include "platform/cp437.h"
 #include "ui/number_editor.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "workflow/wage_screens.h"
 
 namespace zebri {

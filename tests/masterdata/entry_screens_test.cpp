@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "masterdata/entry_screens.h"
+#include "masterdata_screens/entry_screens.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"

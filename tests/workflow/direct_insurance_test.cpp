@@ -10,7 +10,7 @@
 
 #include "flow_fixture.h"
 #include "platform/files.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace zebri {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "flow_fixture.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace zebri {
 namespace {

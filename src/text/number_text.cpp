@@ -1,5 +1,5 @@
 // Number text: the 16-digit decimal form of a value, and the texts built from it.
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 #include <locale.h>
 #include <array>

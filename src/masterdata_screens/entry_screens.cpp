@@ -1,6 +1,6 @@
 // Master data entry: screen A (funds), B (church tax and chamber levy), C (printer and monitor),
 // each a run over its part of one table of fields, a prompt, and the save question at the end.
-#include "masterdata/entry_screens.h"
+#include "masterdata_screens/entry_screens.h"
 
 #include <array>
 #include <string>
@@ -8,7 +8,7 @@
 #include "platform/cp437.h"
 #include "ui/error_handler.h"
 #include "ui/number_editor.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "ui/screen.h"
 #include "ui/text_editor.h"
 
