@@ -5,8 +5,8 @@
 #include "engine/arithmetic.h"
 #include "platform/cp437.h"
 #include "tables/table_screens.h"
-#include "ui/error_handler.h"
 #include "text/number_text.h"
+#include "ui/error_handler.h"
 
 namespace zebri {
 

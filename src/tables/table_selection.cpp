@@ -5,8 +5,8 @@
 
 #include "platform/cp437.h"
 #include "tables/table_screens.h"
-#include "ui/number_editor.h"
 #include "text/number_text.h"
+#include "ui/field_loop.h"
 
 namespace zebri {
 
@@ -44,55 +44,27 @@ struct RangeField {
 constexpr RangeField kFrom{&TableRun::fromAmount, 39, 40};
 constexpr RangeField kTo{&TableRun::toAmount, 65, 66};
 
-void EscFooter(Ui& ui) { WriteStatusLine(ui, 3, ui.footers.footerEscMenu); }
+constexpr int kFieldRow = 19;
 
-void EditField(Ui& ui, int column, int width, int maxIntegerPlaces) {
-  PrepareField(ui.field, 19, column, width, maxIntegerPlaces);
-  EditNumberField(ui);
-}
-
+// The table number until it holds 1 to 10 and is left forward; back stays on it.
 Step EditTableNumber(TableScreens& s) {
-  Ui& ui = s.ui;
-  Console& con = ui.con;
-  for (;;) {
-    EscFooter(ui);
-    EditField(ui, 13, 2, 2);
-    const FieldExit exit = ui.field.exit;
-    if (exit == FieldExit::BackUnchanged) continue;
-    if (exit != FieldExit::OnUnchanged) s.run.tableNumber = std::floor(ui.field.numberValue);
-    if (s.run.tableNumber < 1 || s.run.tableNumber > 10) {
-      con.beep();
-      con.print(19, 13, "  ");
-      continue;
-    }
-    con.print(19, 13, "  ");
-    con.print(19, 13, FormatMasked("##", s.run.tableNumber));
-    if (exit == FieldExit::AcceptedAndBack) continue;
-    return Step::From;
-  }
+  double& number = s.run.tableNumber;
+  FieldHooks hooks = NumberHooks(number, "##");
+  hooks.prompt = [&] { WriteEscMenuFooter(s.ui); };
+  hooks.store = [&](const InputField& in) { number = std::floor(in.numberValue); };
+  hooks.accept = [&](const InputField&) { return !(number < 1 || number > 10); };
+  while (EditScreenField(s.ui, {kFieldRow, 13, 2, 2, 13}, hooks) == FieldMove::Back) {}
+  return Step::From;
 }
 
 // "von DM" or "bis DM": back leads to the step before, on to the step after.
 Step EditAmount(TableScreens& s, const RangeField& f, Step back, Step on) {
-  Ui& ui = s.ui;
-  Console& con = ui.con;
   double& value = s.run.*f.value;
-  const std::string blanks(11, ' ');
-  for (;;) {
-    EscFooter(ui);
-    EditField(ui, f.inputColumn, 11, 7);
-    const FieldExit exit = ui.field.exit;
-    if (exit == FieldExit::BackUnchanged) return back;
-    if (exit != FieldExit::OnUnchanged) value = ui.field.numberValue;
-    if (value > kHighestAmount) {
-      con.beep();
-      con.print(19, f.inputColumn, blanks);
-      continue;
-    }
-    con.print(19, f.inputColumn, blanks);
-    con.print(19, f.displayColumn, FormatMasked("#######.##", value));
-    return exit == FieldExit::AcceptedAndBack ? back : on;
-  }
+  FieldHooks hooks = NumberHooks(value, "#######.##");
+  hooks.prompt = [&] { WriteEscMenuFooter(s.ui); };
+  hooks.accept = [&](const InputField&) { return !(value > kHighestAmount); };
+  const FieldPlace place{kFieldRow, f.inputColumn, 11, 7, f.displayColumn};
+  return EditScreenField(s.ui, place, hooks) == FieldMove::Back ? back : on;
 }
 
 }  // namespace

@@ -31,4 +31,7 @@ inline void WriteStatusLine(Ui& ui, int col, std::string_view text) {
   ui.con.setColours(ui.colours.normal);
 }
 
+// " ESC  ==>  Hauptmenü" on the footer line.
+inline void WriteEscMenuFooter(Ui& ui) { WriteStatusLine(ui, 3, ui.footers.footerEscMenu); }
+
 }  // namespace zebri

@@ -8,9 +8,9 @@
 #include "masterdata/engine_rates.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
-#include "ui/error_handler.h"
-#include "ui/number_editor.h"
 #include "text/number_text.h"
+#include "ui/error_handler.h"
+#include "ui/field_loop.h"
 #include "workflow/wage_screens.h"
 
 namespace zebri {
@@ -41,8 +41,6 @@ std::string WindowFooter() {
 }
 std::string SavedFooter() { return "   ----- Daten wurden gespeichert ----" + Line(' ', 9); }
 
-void StatusFooter(Ui& ui, const std::string& text) { WriteStatusLine(ui, 3, text); }
-
 // The two fields of the input screen, in their order.
 enum : int { kContributionField, kInsurableField, kRun };
 
@@ -72,29 +70,13 @@ bool IsAccepted(const WageScreens& s, int no, double v) {
 // One field from its help line to the field that follows. A refused value stays stored and the
 // field is edited again, whatever key left it.
 int EditComparisonField(WageScreens& s, int no) {
-  Ui& ui = s.ui;
-  Console& con = ui.con;
   const ComparisonField& f = kFields[static_cast<std::size_t>(no)];
   double& value = s.state.direct.*f.value;
-  InputField& in = ui.field;
-  for (;;) {
-    StatusFooter(ui, f.help());
-    PrepareField(in, f.row, kInputColumn, f.width, f.maxIntegerPlaces);
-    EditNumberField(ui);
-
-    const FieldExit exit = in.exit;
-    if (exit == FieldExit::BackUnchanged) return f.back;
-    if (exit != FieldExit::OnUnchanged) value = in.numberValue;
-    con.locate(f.row, kInputColumn);
-    con.write(in.blankMask);
-    if (!IsAccepted(s, no, value)) {
-      con.beep();
-      continue;
-    }
-    con.locate(f.row, kDisplayColumn);
-    con.write(FormatMasked(f.mask, value));
-    return exit == FieldExit::AcceptedAndBack ? f.back : f.forward;
-  }
+  FieldHooks hooks = NumberHooks(value, f.mask);
+  hooks.prompt = [&] { WriteStatusLine(s.ui, 3, f.help()); };
+  hooks.accept = [&](const InputField&) { return IsAccepted(s, no, value); };
+  const FieldPlace place{f.row, kInputColumn, f.width, f.maxIntegerPlaces, kDisplayColumn};
+  return EditScreenField(s.ui, place, hooks) == FieldMove::Back ? f.back : f.forward;
 }
 
 // Steps 1 to 5 of the input screen: the explanation, both fields with the last values, and the
@@ -267,7 +249,7 @@ void DrawWindow(WageScreens& s) {
 bool ComparisonKeyWait(WageScreens& s) {
   Console& con = s.ui.con;
   for (;;) {
-    StatusFooter(s.ui, ComparisonFooter());
+    WriteStatusLine(s.ui, 3, ComparisonFooter());
     con.locate(21, 78, true);
     for (;;) {
       const Key k = con.waitKey();
@@ -310,7 +292,7 @@ void ShowSavingsWindow(WageScreens& s) {
   FormFlatTaxes(s);
   SaveRegion(con, kWindowTop, kWindowLeft, kWindowRows, kWindowCols, d.savedChars, d.savedAttrs);
   DrawWindow(s);
-  StatusFooter(s.ui, WindowFooter());
+  WriteStatusLine(s.ui, 3, WindowFooter());
   for (;;) {
     con.locate(21, 78, true);
     const Key k = con.waitKey();
@@ -344,7 +326,7 @@ void ExportComparison(WageScreens& s) {
   const StepResult r = Guarded(s.ui, ErrorPlace::Other, step::ExportComparison,
                                [&] { WriteFileAtomically(ResolveName(kFileName), text); });
   // Only a file that was written is reported as saved.
-  if (r == StepResult::Done) StatusFooter(s.ui, SavedFooter());
+  if (r == StepResult::Done) WriteStatusLine(s.ui, 3, SavedFooter());
 }
 
 }  // namespace zebri

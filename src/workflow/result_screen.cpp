@@ -6,8 +6,8 @@
 
 #include "masterdata/engine_rates.h"
 #include "platform/cp437.h"
-#include "ui/error_handler.h"
 #include "text/number_text.h"
+#include "ui/error_handler.h"
 #include "ui/text_editor.h"
 #include "workflow/wage_screens.h"
 
@@ -17,8 +17,6 @@ namespace {
 
 constexpr const char* kAmountMask = "#######.##";
 constexpr int kHeadingWidth = 47;
-
-bool NetToGross(const WageScreens& s) { return s.wageCase.grossFromNet; }
 
 std::string Centred(std::string_view text, int before, int after) {
   return std::string(static_cast<std::size_t>(before), ' ') + std::string(text) +
@@ -68,8 +66,6 @@ void DrawResultBlock(WageScreens& s) {
   con.print(17, 69, std::string(10, '='));
 }
 
-void StatusFooter(WageScreens& s, const std::string& text) { WriteStatusLine(s.ui, 3, text); }
-
 // The period as the printout names it: "Monat '93", "Tage '93 ( 5 )", "Wochen '93 ( 2 )", "Jahr '93 ".
 void PrintPeriod(Printer& p, const WageCase& c) {
   if (c.period == kPeriodMonth) p.print("Monat '93");
@@ -89,7 +85,7 @@ void PrintResult(WageScreens& s) {
   Printer& p = s.printer;
   const WageCase& c = s.wageCase;
   const PrinterCodes& codes = s.codes;
-  const double gross = NetToGross(s) ? s.search.foundGross : c.grossWage;
+  const double gross = s.wageCase.grossFromNet ? s.search.foundGross : c.grossWage;
   const double net = computeNetWage(gross, s.result);
   WageResult printed = s.result;
   printed.netWage = net;
@@ -253,8 +249,8 @@ Target RunCalculation(WageScreens& s) {
   RunFull(s.wageCase, s.result, s.search, rates);
   for (;;) {
     DrawResultBlock(s);
-    if (!NetToGross(s)) break;
-    StatusFooter(s, Centred("Berechnung...", 31, 32));
+    if (!s.wageCase.grossFromNet) break;
+    WriteStatusLine(s.ui, 3, Centred("Berechnung...", 31, 32));
     s.ui.con.flush();
     const SearchOutcome outcome = NetSearchStep(s.wageCase, s.search, s.result.netWage);
     if (outcome == SearchOutcome::Found) break;
@@ -262,7 +258,7 @@ Target RunCalculation(WageScreens& s) {
       // The block shows the last trial; the user sees why the search stopped.
       Console& con = s.ui.con;
       con.beep();
-      StatusFooter(s, UnreachableMessage());
+      WriteStatusLine(s.ui, 3, UnreachableMessage());
       con.locate(21, 78, true);
       con.waitKey();
       break;
@@ -274,7 +270,7 @@ Target RunCalculation(WageScreens& s) {
 
 Target ResultKeyWait(WageScreens& s) {
   Console& con = s.ui.con;
-  StatusFooter(s, s.state.resultHelpLine);
+  WriteStatusLine(s.ui, 3, s.state.resultHelpLine);
   con.locate(21, 78, true);
   for (;;) {
     const Key k = con.waitKey();
@@ -283,12 +279,13 @@ Target ResultKeyWait(WageScreens& s) {
     if (k == Key::Char('d') || k == Key::Char('D')) {
       if (!EditHeading(s)) return Target::WageFormContinue;
       con.showCursor(false);
-      StatusFooter(s, Centred("Drucken...", 33, 33));
+      WriteStatusLine(s.ui, 3, Centred("Drucken...", 33, 33));
       con.flush();
       PrintResult(s);
       return Target::ResultKeyWait;
     }
-    if ((k == Key::Char('v') || k == Key::Char('V')) && !NetToGross(s)) return Target::DirectInsurance;
+    if ((k == Key::Char('v') || k == Key::Char('V')) && !s.wageCase.grossFromNet)
+      return Target::DirectInsurance;
   }
 }
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/cp437.h"
-#include "ui/number_editor.h"
 #include "text/number_text.h"
+#include "ui/field_loop.h"
 #include "workflow/wage_screens.h"
 
 namespace zebri {
@@ -122,7 +122,6 @@ std::string HelpText(const char* utf8) {
   return s;
 }
 
-bool NetToGross(const WageScreens& s) { return s.wageCase.grossFromNet; }
 bool DayOrWeek(const WageCase& c) { return c.period == kPeriodDay || c.period == kPeriodWeek; }
 
 bool IsAccepted(const FormField& f, double v) {
@@ -144,7 +143,7 @@ void ShowPeriodCountLabel(WageScreens& s) {
 
 int BackTarget(const WageScreens& s, int no) {
   if (no == kTableKind && DayOrWeek(s.wageCase)) return kPeriodCount;
-  if (no == kAdjustment && NetToGross(s)) return kGrossWage;
+  if (no == kAdjustment && s.wageCase.grossFromNet) return kGrossWage;
   return kFields[no - 1].back;
 }
 
@@ -154,7 +153,7 @@ int ForwardTarget(WageScreens& s, int no) {
     ShowPeriodCountLabel(s);
     return kPeriodCount;
   }
-  if (no == kGrossWage && NetToGross(s)) {
+  if (no == kGrossWage && s.wageCase.grossFromNet) {
     // The search moves the taxable and insurable wage with the gross wage.
     const std::string skipped = Cp437("  entfällt ");
     con.print(17, 23, skipped);
@@ -182,8 +181,8 @@ int EditWageField(WageScreens& s, int no) {
   Console& con = ui.con;
   const FormField& f = kFields[no - 1];
   double& value = s.wageCase.*f.value;
-  InputField& in = ui.field;
-  for (;;) {
+  FieldHooks hooks = NumberHooks(value, f.mask);
+  hooks.prompt = [&] {
     if (no == kHealthFund) {
       // The fund line can be shorter than the line it replaces.
       con.setColours(ui.colours.normal);
@@ -191,32 +190,20 @@ int EditWageField(WageScreens& s, int no) {
     }
     WriteStatusLine(ui, 3, HelpLine(s, no));
     if (no == kPeriod) con.print(5, 27, std::string(12, ' '));
-
-    PrepareField(in, f.row, f.inputColumn, f.width, f.maxIntegerPlaces);
-    EditNumberField(ui);
-
-    const FieldExit exit = in.exit;
-    if (exit == FieldExit::BackUnchanged) return BackTarget(s, no);
-    if (exit != FieldExit::OnUnchanged) value = in.numberValue;
-    if (no == kAllowance && exit == FieldExit::OnUnchanged) return ForwardTarget(s, no);
+  };
+  // The refused value stays stored until it is replaced.
+  hooks.accept = [&](const InputField& in) {
     if (no == kPeriodCount && value == 0) value = 1;
-    if (!IsAccepted(f, value)) {
-      // The refused value stays stored until it is replaced.
-      con.beep();
-      con.locate(f.row, f.inputColumn);
-      con.write(in.blankMask);
-      continue;
-    }
+    if (!IsAccepted(f, value)) return false;
     if (in.enterOnUntouched) {
       if (no == kTaxableWage) value = s.wageCase.grossWage;
       if (no == kInsurableWage) value = s.wageCase.taxableWage;
     }
-    con.locate(f.row, f.inputColumn);
-    con.write(in.blankMask);
-    con.locate(f.row, f.displayColumn);
-    con.write(FormatMasked(f.mask, value));
-    return exit == FieldExit::AcceptedAndBack ? BackTarget(s, no) : ForwardTarget(s, no);
-  }
+    return true;
+  };
+  hooks.showUnchanged = no != kAllowance;
+  const FieldPlace place{f.row, f.inputColumn, f.width, f.maxIntegerPlaces, f.displayColumn};
+  return EditScreenField(ui, place, hooks) == FieldMove::Back ? BackTarget(s, no) : ForwardTarget(s, no);
 }
 
 Target EditWageFields(WageScreens& s, int no) {
@@ -234,7 +221,7 @@ Target OpenWageCaseForm(WageScreens& s) {
   ClearFrameInterior(con);
   con.setColours(ui.colours.title);
   con.print(2, 19, "N E T T O L O H N B E R E C H N U N G   '93");
-  if (NetToGross(s)) con.print(2, 19, Cp437("N E T T O       ──>     B R U T T O   '93  "));
+  if (s.wageCase.grossFromNet) con.print(2, 19, Cp437("N E T T O       ──>     B R U T T O   '93  "));
   con.setColours(ui.colours.normal);
   con.print(4, 39, "\xD1");
   for (int row = 5; row <= 19; ++row) con.print(row, 39, "\xB3");
@@ -245,7 +232,7 @@ Target OpenWageCaseForm(WageScreens& s) {
 
 Target RedrawWageCaseForm(WageScreens& s) {
   Console& con = s.ui.con;
-  const bool netToGross = NetToGross(s);
+  const bool netToGross = s.wageCase.grossFromNet;
   con.setColours(s.ui.colours.normal);
   for (const FormLabel& l : kLabels) {
     const char* text = l.text       ? l.text
