@@ -31,15 +31,6 @@ void AnnualTaxWage(const WageCase& c, WageResult& r) {
   }
 }
 
-// Raises the yearly wage to the upper end of its 54-DM step (step ends 55.99 + 54 k).
-void TableStep(WageResult& r) {
-  double n = Store((Ext(r.annualTaxWage) - kTableStepStart) / kTableStepWidth);
-  n = Store(Int(kStepIndexPrecision * Ext(n)) / kStepIndexPrecision);
-  const double k = Store(Int(n));
-  r.annualTaxWage = n == k ? Store(kTableStepStart + kTableStepWidth * Ext(k))
-                           : Store(kTableStepStart + kTableStepWidth * (Ext(k) + 1));
-}
-
 double Smaller(double a, double b) { return std::min(a, b); }
 
 // Vorsorgepauschale of the general table.
@@ -140,9 +131,16 @@ void PeriodWageTax(const WageCase& c, WageResult& r) {
 
 }  // namespace
 
+double TableStepEnd(double amount, double offset, double width) {
+  double n = Store((Ext(amount) - offset) / width);
+  n = Store(Int(kStepIndexPrecision * Ext(n)) / kStepIndexPrecision);
+  const double k = Store(Int(n));
+  return n == k ? Store(offset + width * Ext(k)) : Store(offset + width * (Ext(k) + 1));
+}
+
 void computeWageTax(const WageCase& wageCase, WageResult& result) {
   AnnualTaxWage(wageCase, result);
-  TableStep(result);
+  result.annualTaxWage = TableStepEnd(result.annualTaxWage, kTableStepStart, kTableStepWidth);
   LumpSums(wageCase, result);
   TaxableIncomeAndTax(wageCase, result);
   if (IsClass56(wageCase)) Class56Tax(wageCase, result);

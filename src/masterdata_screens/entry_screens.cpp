@@ -194,7 +194,7 @@ enum class Choice { GoOn, Correct };
 // "H" count as those. Other keys are ignored.
 Choice PromptAfterScreen(Ui& ui, bool enterAndDownGoOn) {
   Console& con = ui.con;
-  con.locate(21, 70, true);
+  con.locate(kFooterRow, 70, true);
   for (;;) {
     const Key k = con.waitKey();
     if (k.ch == 'W' || k.ch == 'w') return Choice::GoOn;
@@ -219,7 +219,7 @@ Target SaveQuestion(Ui& ui, MasterData& m) {
   con.setColours(ui.colours.status);
   for (std::size_t i = 0; i < kBox.size(); ++i) con.print(13 + static_cast<int>(i), 22, kBox[i]);
   con.setColours(ui.colours.normal);
-  con.locate(21, 70, true);
+  con.locate(kFooterRow, 70, true);
   for (;;) {
     const Key k = con.waitKey();
     if (k.ch == 'J' || k.ch == 'j') {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/arithmetic.h"
+#include "engine/constants.h"
 #include "platform/cp437.h"
 #include "tables/table_screens.h"
 #include "text/number_text.h"
@@ -43,8 +44,13 @@ const std::array<TableSettings, 10> kTables = {{
     {false, 0, kTableGeneral, false, "Splittingtabelle", 0, 108, 3},
 }};
 
-// The lowest taxable income of the tariff's tax zones: an income table from 0 starts there.
-constexpr double kTaxFreeTop = 5616;
+// A page holds its heading and this many rows; blank lines then run to the page's end.
+struct PageLayout {
+  int rows;
+  int blankLinesAfter;
+};
+constexpr PageLayout kWageTaxPage{12, 8};
+constexpr PageLayout kIncomeTaxPage{59, 10};
 
 // The run's own state besides the records.
 struct RunState {
@@ -55,7 +61,7 @@ struct RunState {
 void StopFooter(Ui& ui, ColourPair colours) {
   Console& con = ui.con;
   con.setColours(colours);
-  con.print(21, 3, StopLine());
+  con.print(kFooterRow, 3, StopLine());
   con.showCursor(false);
   con.setColours(ui.colours.normal);
 }
@@ -67,7 +73,7 @@ void Pause(RunState& r) {
   Console& con = ui.con;
   for (;;) {
     WriteStatusLine(ui, 3, AbortContinueLine());
-    con.locate(21, 78, true);
+    con.locate(kFooterRow, 78, true);
     for (;;) {
       const Key k = con.waitKey();
       if (k == Key::Special(scan::F3)) {
@@ -120,12 +126,14 @@ void Heading(RunState& r) {
   for (const std::string& line : r.s.run.heading) TextLine(r, line);
 }
 
-// The step end at or above the amount: offset + width * k for a whole k.
-double FirstStepEnd(double amount, double offset, double width) {
-  double q = Store((Ext(amount) - offset) / width);
-  q = Store(Int(100000 * Ext(q)) / 100000);
-  const double k = Store(Int(q));
-  return q == k ? Store(offset + width * Ext(k)) : Store(offset + width * (Ext(k) + 1));
+// Counts the row to come; a full page ends with its blank lines and the next starts with the
+// heading.
+void NextRow(RunState& r, const PageLayout& page) {
+  TableRun& run = r.s.run;
+  if (++run.pageRowCount <= page.rows) return;
+  EmptyLines(r, page.blankLinesAfter);
+  Heading(r);
+  run.pageRowCount = 1;
 }
 
 // A row line's classes: the tax class without children and the class with 0.5 to 3.
@@ -186,7 +194,7 @@ void PrintRow(RunState& r, const RowTaxes& taxes) {
 void WageTaxTable(RunState& r) {
   TableRun& run = r.s.run;
   WageCase& c = r.s.wageCase;
-  run.rowAmount = FirstStepEnd(run.fromAmount, run.stepOffset, run.stepWidth);
+  run.rowAmount = TableStepEnd(run.fromAmount, run.stepOffset, run.stepWidth);
   run.tableTitle = (c.tableKind == kTableSpecial ? "besondere Tabelle " : "allgemeine Tabelle ") +
                    run.periodLabel + " '93";
   // clang-format off
@@ -207,12 +215,7 @@ void WageTaxTable(RunState& r) {
     if (run.toAmount <= run.rowAmount) return;
     run.rowAmount = Store(Ext(run.rowAmount) + run.stepWidth);
     c.childAllowances = 0;
-    ++run.pageRowCount;
-    if (run.pageRowCount == 13) {
-      EmptyLines(r, 8);
-      Heading(r);
-      run.pageRowCount = 1;
-    }
+    NextRow(r, kWageTaxPage);
   }
 }
 
@@ -222,7 +225,9 @@ void IncomeTaxTable(RunState& r, const TableSettings& t) {
   WageCase& c = r.s.wageCase;
   c.taxClass = t.taxClass;
   res.taxableIncome = run.fromAmount;
-  if (res.taxableIncome == 0) res.taxableIncome = t.taxClass == 3 ? 2 * kTaxFreeTop : kTaxFreeTop;
+  // An income table from 0 starts at the top of the tariff's tax-free zone.
+  if (res.taxableIncome == 0)
+    res.taxableIncome = t.taxClass == 3 ? 2 * constants::kTariffZone1End : constants::kTariffZone1End;
   // clang-format off
   run.heading = {
       Cp437("┌────────────────────────────────┬───────────────────┐"),
@@ -249,12 +254,7 @@ void IncomeTaxTable(RunState& r, const TableSettings& t) {
     });
     if (run.toAmount <= res.taxableIncome) return;
     res.taxableIncome = Store(Ext(res.tariffRoundedIncome) + run.stepWidth);
-    ++run.pageRowCount;
-    if (run.pageRowCount == 60) {
-      EmptyLines(r, 10);
-      Heading(r);
-      run.pageRowCount = 1;
-    }
+    NextRow(r, kIncomeTaxPage);
   }
 }
 

@@ -90,7 +90,7 @@ Target TableSelection(TableScreens& s) {
       case Step::To: step = EditAmount(s, kTo, Step::From, Step::Confirm); break;
       case Step::Confirm: {
         WriteStatusLine(ui, 3, confirm);
-        con.locate(21, 78, true);
+        con.locate(kFooterRow, 78, true);
         for (;;) {
           const Key k = con.waitKey();
           if (k == Key::Char('d') || k == Key::Char('D')) return Target::PrintRun;

@@ -9,7 +9,7 @@ namespace {
 
 std::string Padded(std::string_view utf8, int blanks) { return Cp437(utf8) + std::string(blanks, ' '); }
 
-// A footer message: written at the cursor (row 21, column 3) followed by its blanks; like every
+// A footer message: written at the cursor (footer line, column 3) followed by its blanks; like every
 // text it ends the line, so the key is waited for at the start of row 22.
 void FooterMessage(Ui& ui, const std::string& text) {
   ui.con.writeLine(text);
@@ -54,7 +54,7 @@ ErrorOutcome HandleRunError(Ui& ui, int code, ErrorPlace place, int stepNumber) 
   // 4. Everything else starts on the footer line.
   con.beep();
   con.setColours(ui.colours.status);
-  con.locate(21, 3, true);
+  con.locate(kFooterRow, 3, true);
 
   // 5. Printer messages.
   if (code == errc::OutOfPaper || code == errc::DeviceError) {
@@ -65,16 +65,16 @@ ErrorOutcome HandleRunError(Ui& ui, int code, ErrorPlace place, int stepNumber) 
     if (place == ErrorPlace::TablePrinting) {
       // 6. The printer prompt of the table print run.
       con.setColours(ui.colours.status);
-      con.locate(21, 3, true);
+      con.locate(kFooterRow, 3, true);
       con.writeLine(AbortContinueLine());
       con.setColours(ui.colours.normal);
       for (;;) {
-        con.locate(21, 78, true);
+        con.locate(kFooterRow, 78, true);
         const std::uint8_t k = con.waitKey().ch;
         if (k == 'A' || k == 'a') return ErrorOutcome::Abandon;
         if (k == 'W' || k == 'w') {
           con.setColours(ui.colours.status);
-          con.locate(21, 3, false);
+          con.locate(kFooterRow, 3, false);
           con.writeLine(StopLine());
           con.setColours(ui.colours.normal);
           return ErrorOutcome::Retry;

@@ -83,13 +83,13 @@ void ReportInputError(Ui& ui, std::string_view message) {
   Console& con = ui.con;
   con.beep();
   if (ui.inWageForm) return;
-  con.print(21, 3, ui.footers.footerBlank);
+  con.print(kFooterRow, 3, ui.footers.footerBlank);
   con.setColours(ui.colours.status);
-  con.print(21, 3, message);
-  con.print(21, 53, Cp437("                      <─┘"));
-  con.locate(21, 78, true);
+  con.print(kFooterRow, 3, message);
+  con.print(kFooterRow, 53, Cp437("                      <─┘"));
+  con.locate(kFooterRow, 78, true);
   con.waitKey();
-  con.print(21, 3, ui.footers.footerEscMenu);
+  con.print(kFooterRow, 3, ui.footers.footerEscMenu);
   con.setColours(ui.colours.normal);
 }
 

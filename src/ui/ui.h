@@ -23,11 +23,11 @@ struct Ui {
   int exitStatus = 0;       // 1 when the program ends through an error
 };
 
-// Writes a text on the footer line (row 21) in the status colours, then switches back to the
+// Writes a text on the footer line in the status colours, then switches back to the
 // normal colours.
 inline void WriteStatusLine(Ui& ui, int col, std::string_view text) {
   ui.con.setColours(ui.colours.status);
-  ui.con.print(21, col, text);
+  ui.con.print(kFooterRow, col, text);
   ui.con.setColours(ui.colours.normal);
 }
 

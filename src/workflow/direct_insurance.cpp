@@ -26,7 +26,7 @@ constexpr int kWindowTop = 5, kWindowLeft = 5, kWindowRows = 15, kWindowCols = 6
 
 std::string Line(char ch, int n) { return std::string(static_cast<std::size_t>(n), ch); }
 
-// The footer texts, 76 characters each, written at row 21, column 3.
+// The footer texts, 76 characters each, written on the footer line at column 3.
 std::string ContributionHelp() {
   return "Versicherungsbeitrag (bis 250 DM/Monat bzw. 3000 DM/Jahr, max. 4200 DM/Jahr)";
 }
@@ -250,7 +250,7 @@ bool ComparisonKeyWait(WageScreens& s) {
   Console& con = s.ui.con;
   for (;;) {
     WriteStatusLine(s.ui, 3, ComparisonFooter());
-    con.locate(21, 78, true);
+    con.locate(kFooterRow, 78, true);
     for (;;) {
       const Key k = con.waitKey();
       if (k == Key::Char(keych::Enter)) return true;
@@ -294,7 +294,7 @@ void ShowSavingsWindow(WageScreens& s) {
   DrawWindow(s);
   WriteStatusLine(s.ui, 3, WindowFooter());
   for (;;) {
-    con.locate(21, 78, true);
+    con.locate(kFooterRow, 78, true);
     const Key k = con.waitKey();
     if (k != Key::Char('S') && k != Key::Char('s')) break;
     ExportComparison(s);

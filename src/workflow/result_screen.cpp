@@ -222,17 +222,17 @@ bool EditHeading(WageScreens& s) {
   WorkflowState& st = s.state;
   con.setColours(ui.colours.normal);
   const std::string blanks(kHeadingWidth, ' ');
-  con.print(21, 3, Cp437("Überschrift: <") + blanks + ">" + std::string(15, ' '));
-  con.print(21, 17, st.printHeading);
+  con.print(kFooterRow, 3, Cp437("Überschrift: <") + blanks + ">" + std::string(15, ' '));
+  con.print(kFooterRow, 17, st.printHeading);
   InputField& in = ui.field;
-  PrepareField(in, 21, 17, kHeadingWidth);
+  PrepareField(in, kFooterRow, 17, kHeadingWidth);
   EditTextField(ui);
   const FieldExit exit = in.exit;
   if (exit == FieldExit::BackUnchanged) return false;
   if (exit != FieldExit::OnUnchanged) st.printHeading = in.textValue;
-  con.print(21, 17, blanks);
+  con.print(kFooterRow, 17, blanks);
   con.showCursor(false);
-  con.print(21, 17, st.printHeading);
+  con.print(kFooterRow, 17, st.printHeading);
   return exit != FieldExit::AcceptedAndBack;
 }
 
@@ -259,7 +259,7 @@ Target RunCalculation(WageScreens& s) {
       Console& con = s.ui.con;
       con.beep();
       WriteStatusLine(s.ui, 3, UnreachableMessage());
-      con.locate(21, 78, true);
+      con.locate(kFooterRow, 78, true);
       con.waitKey();
       break;
     }
@@ -271,7 +271,7 @@ Target RunCalculation(WageScreens& s) {
 Target ResultKeyWait(WageScreens& s) {
   Console& con = s.ui.con;
   WriteStatusLine(s.ui, 3, s.state.resultHelpLine);
-  con.locate(21, 78, true);
+  con.locate(kFooterRow, 78, true);
   for (;;) {
     const Key k = con.waitKey();
     if (k == Key::Char(keych::Enter)) return Target::WageFormContinue;

@@ -165,7 +165,7 @@ int EditWageField(WageScreens& s, int no) {
     if (no == kHealthFund) {
       // The fund line can be shorter than the line it replaces.
       con.setColours(ui.colours.normal);
-      con.print(21, 3, ui.footers.footerBlank);
+      con.print(kFooterRow, 3, ui.footers.footerBlank);
     }
     WriteStatusLine(ui, 3, HelpLine(s, no));
     if (no == kPeriod) con.print(5, 27, std::string(12, ' '));
@@ -205,7 +205,7 @@ Target OpenWageCaseForm(WageScreens& s) {
   con.print(4, 39, "\xD1");
   for (int row = 5; row <= 19; ++row) con.print(row, 39, "\xB3");
   con.print(20, 39, "\xCF");
-  con.print(21, 2, ui.footers.footerBlank);
+  con.print(kFooterRow, 2, ui.footers.footerBlank);
   return RedrawWageCaseForm(s);
 }
 
