@@ -24,7 +24,7 @@ struct TableSettings {
   const char* label;
   double stepOffset;
   double stepWidth;
-  double taxClass;  // income tax tables: the tariff's selector
+  double taxClass;  // income tax tables: the class that picks the tariff's table
 };
 
 const std::array<TableSettings, 10> kTables = {{

@@ -79,8 +79,8 @@ int EditComparisonField(WageScreens& s, int no) {
   return EditScreenField(s.ui, place, hooks) == FieldMove::Back ? f.back : f.forward;
 }
 
-// Steps 1 to 5 of the input screen: the explanation, both fields with the last values, and the
-// edit until the second field is left forward.
+// The input screen: the explanation, both fields with their last values, and the edit until
+// the second field is left forward.
 void EnterFields(WageScreens& s) {
   Console& con = s.ui.con;
   const DirectInsurance& d = s.state.direct;
@@ -122,7 +122,7 @@ const std::array<const char*, 7> kDeductionLabels = {
     "- Arbeitskammer.........",
 };
 
-// Steps 6 to 8: the quiet run with the reduced wages and its result on the left half; the wage
+// The quiet run with the reduced wages and its result on the left half; the wage
 // case holds the baseline wages again afterwards, the result keeps the run with the contribution.
 void RunWithContribution(WageScreens& s) {
   Console& con = s.ui.con;
@@ -164,12 +164,12 @@ void RunWithContribution(WageScreens& s) {
 // The sums and differences of the comparison, formed in the extended format in the written
 // order; each is rounded only when it is formatted.
 struct Figures {
-  X taxWithout;
-  X taxWith;
-  X taxAdvantage;
-  X payoutWithout;
-  X payoutWith;
-  X effectiveCost;
+  Extended taxWithout;
+  Extended taxWith;
+  Extended taxAdvantage;
+  Extended payoutWithout;
+  Extended payoutWith;
+  Extended effectiveCost;
 };
 
 Figures FiguresOf(const WageScreens& s) {
@@ -185,7 +185,7 @@ Figures FiguresOf(const WageScreens& s) {
   return f;
 }
 
-std::string Amount(X v) { return FormatMasked(kAmountMask, Store(v)); }
+std::string Amount(Extended v) { return FormatMasked(kAmountMask, Store(v)); }
 
 // The flat-rate wage tax of 15 % and the church tax on it, cut to pfennigs.
 void FormFlatTaxes(WageScreens& s) {
@@ -216,8 +216,8 @@ void DrawWindow(WageScreens& s) {
   struct WindowLine {
     int row;
     int column;
-    const char* text;  // UTF-8
-    const X* amount;   // at column 60; null: none
+    const char* text;        // UTF-8
+    const Extended* amount;  // at column 60; null: none
   };
   // clang-format off
   const std::array<WindowLine, 12> lines = {{
@@ -245,7 +245,7 @@ void DrawWindow(WageScreens& s) {
   con.setColours(s.ui.colours.normal);
 }
 
-// Step 9: the comparison's footer and key wait. True: Enter (the fields again); false: Esc.
+// The comparison's footer and key wait. True: Enter (the fields again); false: Esc.
 bool ComparisonKeyWait(WageScreens& s) {
   Console& con = s.ui.con;
   for (;;) {
