@@ -7,8 +7,8 @@
 
 #include "platform/run_error.h"
 #include "table_fixture.h"
-#include "ui/error_handler.h"
 #include "text/number_text.h"
+#include "ui/error_handler.h"
 
 namespace zebri {
 namespace {
