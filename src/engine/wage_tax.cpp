@@ -33,6 +33,14 @@ void AnnualTaxWage(const WageCase& c, WageResult& r) {
   }
 }
 
+// TableStepEnd, kept inline for the wage tax of every cell.
+inline double StepEnd(double amount, double offset, double width) {
+  double n = Store((Ext(amount) - offset) / width);
+  n = Store(Int(kStepIndexPrecision * Ext(n)) / kStepIndexPrecision);
+  const double k = Store(Int(n));
+  return n == k ? Store(offset + width * Ext(k)) : Store(offset + width * (Ext(k) + 1));
+}
+
 // Vorsorgepauschale of the general table: the advance deduction, the basic maximum and half of
 // the rest above it, each capped, in 54-DM steps.
 double GeneralProvision(const WageCase& c, double annualWage) {
@@ -133,16 +141,11 @@ void PeriodWageTax(const WageCase& c, WageResult& r) {
 
 }  // namespace
 
-double TableStepEnd(double amount, double offset, double width) {
-  double n = Store((Ext(amount) - offset) / width);
-  n = Store(Int(kStepIndexPrecision * Ext(n)) / kStepIndexPrecision);
-  const double k = Store(Int(n));
-  return n == k ? Store(offset + width * Ext(k)) : Store(offset + width * (Ext(k) + 1));
-}
+double TableStepEnd(double amount, double offset, double width) { return StepEnd(amount, offset, width); }
 
 void computeWageTax(const WageCase& wageCase, WageResult& result) {
   AnnualTaxWage(wageCase, result);
-  result.annualTaxWage = TableStepEnd(result.annualTaxWage, kTableStepStart, kTableStepWidth);
+  result.annualTaxWage = StepEnd(result.annualTaxWage, kTableStepStart, kTableStepWidth);
   LumpSums(wageCase, result);
   TaxableIncomeAndTax(wageCase, result);
   if (IsClass56(wageCase)) Class56Tax(wageCase, result);
