@@ -83,7 +83,7 @@ void BM_NetSearch(benchmark::State& state) {
     c.period = kPeriodMonth;
     c.periodCount = 1;
     c.taxClass = 1;
-    c.grossFromNet = "1";
+    c.grossFromNet = true;
     c.grossWage = 2000;
     WageResult r;
     NetSearch s;

@@ -18,7 +18,7 @@ void Measure(const char* name, double taxClass, double wantedNet) {
   Program p(dev);
   StartProgram(p);
   SetColourScheme(p.ui.colours, p.master.monitorType);
-  p.wageCase.grossFromNet = std::string(1, '1');  // net to gross
+  p.wageCase.grossFromNet = true;  // net to gross
   p.wageCase.taxClass = taxClass;
   p.wageCase.grossWage = wantedNet;
   WageScreens s = WageScreensOf(p);

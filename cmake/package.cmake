@@ -12,14 +12,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The shared libraries the programs link, found by dpkg-shlibdeps; beside them what the scripts
-# and the manual viewer run.
+# The shared libraries the programs link, found by dpkg-shlibdeps; beside them what the manual
+# viewer runs (iconv) and the font of prn2pdf.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(ZEBRI_PACKAGE_DEPENDS "libc-bin")
-if(TARGET prn2pdf)
-  string(APPEND ZEBRI_PACKAGE_DEPENDS ", fonts-dejavu-core")
-endif()
-set(CPACK_DEBIAN_PACKAGE_DEPENDS ${ZEBRI_PACKAGE_DEPENDS})
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc-bin, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "less")
 set(CPACK_GENERATOR DEB)
 include(CPack)

@@ -1,7 +1,7 @@
 // The navigation loop: a flat loop over the program's entry points, so that a user can do any
 // number of calculations without the call stack growing.
 #include "app/program.h"
-#include "masterdata/entry_screens.h"
+#include "masterdata_screens/entry_screens.h"
 #include "workflow/direct_insurance.h"
 
 namespace zebri {

@@ -28,7 +28,10 @@ const std::array<MenuEntry, 7> kMenu = {{
     {18, "Ende", " Ende ", Target::End},
 }};
 
-constexpr int kEndEntry = 7;
+constexpr int kEntryCount = static_cast<int>(kMenu.size());
+constexpr int kGrossToNetEntry = 1;
+constexpr int kNetToGrossEntry = 5;
+constexpr int kEndEntry = kEntryCount;
 
 std::string DateText(const Date& d) {
   char buf[16];
@@ -98,10 +101,11 @@ int MenuKeyLoop(Program& p) {
       con.beep();
       continue;
     }
-    if (p.menuSelection == 0) p.menuSelection = 7;
-    if (p.menuSelection == 8) p.menuSelection = 1;
-    const int above = p.menuSelection == 1 ? 7 : p.menuSelection - 1;
-    const int below = p.menuSelection == 7 ? 1 : p.menuSelection + 1;
+    // The selection wraps from the first entry to the last and back.
+    if (p.menuSelection == 0) p.menuSelection = kEntryCount;
+    if (p.menuSelection == kEntryCount + 1) p.menuSelection = 1;
+    const int above = p.menuSelection == 1 ? kEntryCount : p.menuSelection - 1;
+    const int below = p.menuSelection == kEntryCount ? 1 : p.menuSelection + 1;
     con.setColours(p.ui.colours.normal);
     WriteHighlight(con, above);
     WriteHighlight(con, below);
@@ -139,18 +143,18 @@ Target RedrawStartScreen(Program& p) {
   con.print(2, 26, "ZEBRI-V 93 / V.3.4");
   con.print(3, 26, Cp437("     gültig ab 01.01.93"));
   con.setColours(p.ui.colours.status);
-  con.print(21, 3, Cp437("Bitte wählen Sie  ") + "\x18\x19");
+  con.print(kFooterRow, 3, Cp437("Bitte wählen Sie  ") + "\x18\x19");
   con.setColours(p.ui.colours.normal);
   p.menuSelection = 1;
   con.setColours(p.ui.colours.highlight);
   WriteHighlight(con, 1);
 
   const int entry = MenuKeyLoop(p);
-  p.ui.inWageForm = "0";
+  p.ui.inWageForm = false;
   con.locate(1, 1, false);
   switch (entry) {
-    case 1: p.wageCase.grossFromNet = "0"; return Target::WageFormOpen;
-    case 5: p.wageCase.grossFromNet = "1"; return Target::WageFormOpen;
+    case kGrossToNetEntry: p.wageCase.grossFromNet = false; return Target::WageFormOpen;
+    case kNetToGrossEntry: p.wageCase.grossFromNet = true; return Target::WageFormOpen;
     case kEndEntry: return EndProgram(p);
     default: return kMenu[entry - 1].target;
   }

@@ -107,7 +107,7 @@ std::optional<Format> FormatOfWord(std::string_view word) {
 RowResult ComputeRow(WageCase c, const EngineRates& rates) {
   RowResult r;
   NetSearch search;
-  if (c.grossFromNet == "0") {
+  if (!c.grossFromNet) {
     RunFull(c, r.result, search, rates);
   } else {
     const SearchOutcome outcome = RunNetSearch(c, r.result, search, rates);

@@ -2,7 +2,7 @@
 #include "batch/case_fields.h"
 
 #include <charconv>
-#include <cstdint>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -10,53 +10,11 @@ namespace zebri::batch {
 
 namespace {
 
-// Which values a field takes, beyond fitting its width.
-enum class Accept {
-  Listed,    // whole numbers of a small set
-  Halves,    // 0 to 12 in steps of 0.5
-  Count,     // a day or week count: whole, 0 to 99
-  Any,       // every value that fits
-  NotAbove,  // not above 20000000
-};
-
-struct FieldRule {
-  std::string_view name;
-  double WageCase::*member;
-  int width;             // cells of the form's field
-  int maxIntegerPlaces;  // places before the point, a minus sign counting as one
-  Accept accept;
-  std::uint8_t listed;  // Listed: bit n set when n is accepted
-};
-
-constexpr std::uint8_t Bits(int from, int to) {
-  std::uint8_t b = 0;
-  for (int n = from; n <= to; ++n) b |= static_cast<std::uint8_t>(1u << n);
-  return b;
-}
-
-constexpr double kWageCap = 20000000;
-
-// Field widths and places as in the input form; grossFromNet follows as the fifteenth slot.
-constexpr std::array<FieldRule, 14> kRules = {{
-    {"period", &WageCase::period, 2, 1, Accept::Listed, Bits(0, 4)},
-    {"periodCount", &WageCase::periodCount, 3, 2, Accept::Count, 0},
-    {"tableKind", &WageCase::tableKind, 2, 1, Accept::Listed, Bits(1, 2)},
-    {"healthFund", &WageCase::healthFund, 2, 1, Accept::Listed, Bits(0, 5)},
-    {"pensionInsured", &WageCase::pensionInsured, 2, 1, Accept::Listed, Bits(0, 1)},
-    {"unemploymentInsured", &WageCase::unemploymentInsured, 2, 1, Accept::Listed, Bits(0, 1)},
-    {"churchTaxLiable", &WageCase::churchTaxLiable, 2, 1, Accept::Listed, Bits(0, 1)},
-    {"taxClass", &WageCase::taxClass, 2, 1, Accept::Listed, Bits(0, 6)},
-    {"childAllowances", &WageCase::childAllowances, 5, 2, Accept::Halves, 0},
-    {"periodAllowance", &WageCase::periodAllowance, 11, 7, Accept::Any, 0},
-    {"grossWage", &WageCase::grossWage, 11, 7, Accept::Any, 0},
-    {"taxableWage", &WageCase::taxableWage, 11, 7, Accept::NotAbove, 0},
-    {"insurableWage", &WageCase::insurableWage, 11, 7, Accept::NotAbove, 0},
-    {"payoutAdjustment", &WageCase::payoutAdjustment, 11, 7, Accept::NotAbove, 0},
-}};
-
-constexpr int kGrossFromNetSlot = 14;
-constexpr int kTaxableSlot = 11;
-constexpr int kInsurableSlot = 12;
+// The batch columns: the numeric case fields, then grossFromNet; the id follows them.
+constexpr int kGrossFromNetSlot = static_cast<int>(kCaseFields.size());
+static_assert(kGrossFromNetSlot + 1 == kCaseFieldCount);
+constexpr int kTaxableSlot = static_cast<int>(CaseField::TaxableWage);
+constexpr int kInsurableSlot = static_cast<int>(CaseField::InsurableWage);
 
 std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -101,20 +59,24 @@ bool ReadDecimal(std::string_view text, Decimal& d) {
   return true;
 }
 
-std::string ListText(std::uint8_t bits) {
-  std::string s;
-  for (int n = 0; n < 8; ++n) {
-    if (!(bits & (1u << n))) continue;
-    if (!s.empty()) s += ", ";
-    s += static_cast<char>('0' + n);
+// Why a value is refused: "is above 20000000" for a capped range, "is not one of 0, 1, 2" for a
+// few whole numbers, else the range.
+std::string RefusalText(const AcceptedValues& a) {
+  if (a.min == -std::numeric_limits<double>::infinity()) return fmt::format("is above {}", a.max);
+  if (a.step == 1 && a.max - a.min < 10) {
+    std::string s = "is not one of ";
+    for (double n = a.min; n <= a.max; ++n) {
+      if (n != a.min) s += ", ";
+      s += fmt::format("{}", n);
+    }
+    return s;
   }
-  return s;
+  if (a.step == 1) return fmt::format("is not a whole number from {} to {}", a.min, a.max);
+  return fmt::format("is not one of {} to {} in steps of {}", a.min, a.max, a.step);
 }
 
-bool IsWhole(double v) { return v == static_cast<double>(static_cast<long long>(v)); }
-
 // The number of a field, or an error message.
-bool ReadNumber(const FieldRule& rule, const FieldValue& value, double& out, std::string& error) {
+bool ReadNumber(const CaseFieldRule& rule, const FieldValue& value, double& out, std::string& error) {
   if (value.kind == ValueKind::Bool || value.kind == ValueKind::Nested) {
     error = value.kind == ValueKind::Bool ? value.text + " is not a number"
                                           : "an object or array is not a number";
@@ -139,42 +101,20 @@ bool ReadNumber(const FieldRule& rule, const FieldValue& value, double& out, std
     return false;
   }
   const double v = d.value;
-  switch (rule.accept) {
-    case Accept::Listed:
-      if (!(IsWhole(v) && v >= 0 && v < 8 && (rule.listed & (1u << static_cast<int>(v))))) {
-        error = fmt::format("{} is not one of {}", Shown(text), ListText(rule.listed));
-        return false;
-      }
-      break;
-    case Accept::Halves:
-      if (!(v >= 0 && v <= 12 && IsWhole(2 * v))) {
-        error = fmt::format("{} is not one of 0 to 12 in steps of 0.5", Shown(text));
-        return false;
-      }
-      break;
-    case Accept::Count:
-      if (!(v >= 0 && IsWhole(v))) {
-        error = fmt::format("{} is not a whole number from 0 to 99", Shown(text));
-        return false;
-      }
-      break;
-    case Accept::NotAbove:
-      if (v > kWageCap) {
-        error = fmt::format("{} is above 20000000", Shown(text));
-        return false;
-      }
-      break;
-    case Accept::Any: break;
+  const AcceptedValues& accepted = rule.batchRule();
+  if (!accepted.takes(v)) {
+    error = fmt::format("{} {}", Shown(text), RefusalText(accepted));
+    return false;
   }
   out = v;
   return true;
 }
 
-bool ReadFlag(const FieldValue& value, std::string& out, std::string& error) {
+bool ReadFlag(const FieldValue& value, bool& out, std::string& error) {
   const std::string_view text = TrimBlanks(value.text);
   const bool on = value.kind == ValueKind::Bool ? text == "true" : text == "1";
   if (value.kind == ValueKind::Bool || (value.kind != ValueKind::Nested && (on || text == "0"))) {
-    out.assign(1, on ? '1' : '0');
+    out = on;
     return true;
   }
   error = value.kind == ValueKind::Nested ? "an object or array is not 0 or 1"
@@ -222,7 +162,7 @@ bool Given(const FieldValue& v) {
 std::string_view SlotName(int slot) {
   if (slot == kGrossFromNetSlot) return "grossFromNet";
   if (slot == kIdSlot) return "id";
-  return kRules[static_cast<std::size_t>(slot)].name;
+  return kCaseFields[static_cast<std::size_t>(slot)].name;
 }
 
 int SlotOf(std::string_view name) {
@@ -255,11 +195,11 @@ bool BuildCase(const RawRow& row, WageCase& c, RowId& id, std::vector<FieldError
   const std::size_t before = errors.size();
   c = WageCase{};
   std::string error;
-  for (std::size_t s = 0; s < kRules.size(); ++s) {
+  for (std::size_t s = 0; s < kCaseFields.size(); ++s) {
     const FieldValue& v = row.values[s];
     if (!Given(v)) continue;
-    if (!ReadNumber(kRules[s], v, c.*kRules[s].member, error))
-      errors.push_back({std::string(kRules[s].name), error});
+    const CaseFieldRule& rule = kCaseFields[s];
+    if (!ReadNumber(rule, v, c.*rule.member, error)) errors.push_back({std::string(rule.name), error});
   }
   const FieldValue& flag = row.values[kGrossFromNetSlot];
   if (Given(flag) && !ReadFlag(flag, c.grossFromNet, error)) errors.push_back({"grossFromNet", error});

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/case_fields.h"
 #include "engine/wage_case.h"
 
 namespace zebri::batch {
@@ -19,8 +20,8 @@ struct FieldValue {
   std::string text;  // Bool: "true" or "false"
 };
 
-// The fifteen wage case fields in input order, then the optional row id.
-inline constexpr int kCaseFieldCount = 15;
+// The numeric wage case fields in form order and grossFromNet, then the optional row id.
+inline constexpr int kCaseFieldCount = static_cast<int>(kCaseFields.size()) + 1;
 inline constexpr int kIdSlot = kCaseFieldCount;
 inline constexpr int kSlotCount = kCaseFieldCount + 1;
 

@@ -8,23 +8,23 @@
 
 namespace zebri {
 
-using X = long double;
-static_assert(std::numeric_limits<X>::digits == 64, "the engine needs the 64-bit significand");
+using Extended = long double;
+static_assert(std::numeric_limits<Extended>::digits == 64, "the engine needs the 64-bit significand");
 
 // Widens a stored value or an 8-byte constant for a formula.
-inline X Ext(double v) { return static_cast<X>(v); }
+inline Extended Ext(double v) { return static_cast<Extended>(v); }
 
 // Rounds a formula's value to the double that is stored.
-inline double Store(X v) { return static_cast<double>(v); }
+inline double Store(Extended v) { return static_cast<double>(v); }
 
 // INT: rounding toward minus infinity of the extended value. Amounts are far below 2^62, where
 // adding and taking away 1.5 * 2^63 rounds to a whole number in the default rounding mode; that
 // avoids switching the x87 rounding mode for every cut (a wage tax table computes millions).
-inline X Int(X v) {
-  constexpr X kLimit = 0x1p62L;
-  constexpr X kMagic = 0x1.8p63L;
+inline Extended Int(Extended v) {
+  constexpr Extended kLimit = 0x1p62L;
+  constexpr Extended kMagic = 0x1.8p63L;
   if (!(std::fabs(v) < kLimit)) return std::floor(v);  // huge, infinite or NaN
-  const X r = (v + kMagic) - kMagic;                   // kept as written: no fast-math reassociation
+  const Extended r = (v + kMagic) - kMagic;            // must not be folded: no fast-math reassociation
   return r > v ? r - 1 : r;
 }
 

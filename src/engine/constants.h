@@ -58,7 +58,7 @@ inline constexpr double kClass56LowerFactor = 1.5;
 inline constexpr double kClass56MinimumRate = 0.19;
 
 // Wage tax of the period.
-inline constexpr double kDailyFactor = 0.0027777778;  // one 360th as written, not exact
+inline constexpr double kDailyFactor = 0.0027777778;  // 1/360 cut to ten places, so not exact
 
 // Church tax: child reduction per child allowance (class IV half of it, V and VI none).
 inline constexpr double kChurchChildReductionMonth = 25;

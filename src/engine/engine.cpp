@@ -6,7 +6,7 @@ namespace zebri {
 void RunTaxOnly(const WageCase& wageCase, WageResult& result) { computeWageTax(wageCase, result); }
 
 void RunQuiet(WageCase& wageCase, WageResult& result, NetSearch& search, const EngineRates& rates) {
-  if (wageCase.grossFromNet != "0") StartNetSearch(wageCase, search);
+  if (wageCase.grossFromNet) StartNetSearch(wageCase, search);
   computeWageTax(wageCase, result);
   computeDeductions(wageCase, result, rates);
 }

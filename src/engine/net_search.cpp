@@ -72,7 +72,7 @@ SearchOutcome NetSearchStep(WageCase& c, NetSearch& s, double netWage) {
   if (NetWageMatches(netWage, s.targetNet)) return End(c, s, SearchOutcome::Found);
 
   // A trial gross wage that is too high gives too much net: step down, else up.
-  const X sign = s.targetNet < netWage ? -1 : 1;
+  const Extended sign = s.targetNet < netWage ? -1 : 1;
   const double nextGross = Store(Ext(c.grossWage) + sign * s.grossStep);
   if (nextGross == c.grossWage) return End(c, s, SearchOutcome::Unreachable);
 

@@ -14,9 +14,9 @@ struct TariffResult {
 
 std::ostream& operator<<(std::ostream& os, const TariffResult& r);
 
-// Yearly income tax of taxableIncome. Selector: 0 no tax (the rounded income stays
+// Yearly income tax of taxableIncome by tax class: 0 no tax (the rounded income stays
 // previousRoundedIncome), 3 Splittingtabelle, 5 and 6 Splittingtabelle on the unrounded income,
-// anything else Grundtabelle.
+// any other class Grundtabelle.
 TariffResult IncomeTaxTariff(double taxableIncome, double taxClass, double previousRoundedIncome);
 
 }  // namespace zebri

@@ -19,9 +19,9 @@ class FieldPrinter {
     os_ << name << '=' << value;
     return *this;
   }
-  FieldPrinter& operator()(const char* name, const std::string& value) {
+  FieldPrinter& operator()(const char* name, bool value) {
     Separate();
-    os_ << name << "=\"" << value << '"';
+    os_ << name << '=' << (value ? "true" : "false");
     return *this;
   }
 

@@ -33,7 +33,7 @@ struct WageCase {
   double taxableWage = 0;
   double insurableWage = 0;
   double payoutAdjustment = 0;
-  std::string grossFromNet = "0";  // "1": search the gross wage for a wanted net wage
+  bool grossFromNet = false;  // search the gross wage for a wanted net wage
 
   friend bool operator==(const WageCase&, const WageCase&) = default;
 };

@@ -1,5 +1,6 @@
 // The wage tax steps, in their fixed order. Each named value is stored as a double before the
-// next step reads it; the expressions keep their written order.
+// next step reads it, and every expression is evaluated in the order it stands here: the last
+// pfennig depends on both.
 #include "engine/wage_tax.h"
 
 #include <algorithm>
@@ -23,7 +24,8 @@ void AnnualTaxWage(const WageCase& c, WageResult& r) {
         Store(kMonthsPerYear * ((Ext(kPfennigPerPeriodUnit) + c.taxableWage) - c.periodAllowance));
   } else if (c.period == kPeriodDay || c.period == kPeriodWeek) {
     if (c.periodCount == 0) return;  // division by zero: the step is skipped
-    const X perUnit = (Ext(kPfennigPerPeriodUnit) + Ext(c.taxableWage) / c.periodCount) - c.periodAllowance;
+    const Extended perUnit =
+        (Ext(kPfennigPerPeriodUnit) + Ext(c.taxableWage) / c.periodCount) - c.periodAllowance;
     r.annualTaxWage =
         c.period == kPeriodDay ? Store(kDaysPerYear * perUnit) : Store(kDaysPerYear * perUnit / kDaysPerWeek);
   } else if (c.period == kPeriodYear) {
@@ -31,43 +33,42 @@ void AnnualTaxWage(const WageCase& c, WageResult& r) {
   }
 }
 
-// Raises the yearly wage to the upper end of its 54-DM step (step ends 55.99 + 54 k).
-void TableStep(WageResult& r) {
-  double n = Store((Ext(r.annualTaxWage) - kTableStepStart) / kTableStepWidth);
+// TableStepEnd, kept inline for the wage tax of every cell.
+inline double StepEnd(double amount, double offset, double width) {
+  double n = Store((Ext(amount) - offset) / width);
   n = Store(Int(kStepIndexPrecision * Ext(n)) / kStepIndexPrecision);
   const double k = Store(Int(n));
-  r.annualTaxWage = n == k ? Store(kTableStepStart + kTableStepWidth * Ext(k))
-                           : Store(kTableStepStart + kTableStepWidth * (Ext(k) + 1));
+  return n == k ? Store(offset + width * Ext(k)) : Store(offset + width * (Ext(k) + 1));
 }
 
-double Smaller(double a, double b) { return std::min(a, b); }
-
-// Vorsorgepauschale of the general table.
-double GeneralProvision(const WageCase& c, double A) {
+// Vorsorgepauschale of the general table: the advance deduction, the basic maximum and half of
+// the rest above it, each capped, in 54-DM steps.
+double GeneralProvision(const WageCase& c, double annualWage) {
   const bool three = IsClass(c, 3);
   double advance =
-      Store((three ? kAdvanceDeductionClass3 : kAdvanceDeduction) - Ext(kAdvanceReductionRate) * A);
+      Store((three ? kAdvanceDeductionClass3 : kAdvanceDeduction) - Ext(kAdvanceReductionRate) * annualWage);
   if (advance < 0) advance = 0;
-  const double full = Store(Ext(kProvisionRate) * A);
+  const double full = Store(Ext(kProvisionRate) * annualWage);
   double rest = Store(Ext(full) - advance);
   if (rest < 0) rest = 0;
-  const double part1 = Smaller(advance, full);
+  const double advancePart = std::min(advance, full);
   const double basic = three ? kBasicMaximumClass3 : kBasicMaximum;
-  const double part2 = Smaller(basic, rest);
-  double rest2 = Store(Ext(rest) - basic);
-  if (rest2 < 0) rest2 = 0;
-  double half = Store(Ext(rest2) / 2);
+  const double basicPart = std::min(basic, rest);
+  double restAboveBasic = Store(Ext(rest) - basic);
+  if (restAboveBasic < 0) restAboveBasic = 0;
+  double half = Store(Ext(restAboveBasic) / 2);
   half = Store(Int(kHalfRestAddend + Ext(half)));
-  const double part3 = Smaller(three ? kHalfRestCapClass3 : kHalfRestCap, half);
-  const double provision = Store(Ext(part2) + part1 + part3);
+  const double halfPart = std::min(three ? kHalfRestCapClass3 : kHalfRestCap, half);
+  const double provision = Store(Ext(basicPart) + advancePart + halfPart);
   return Store(kTableStepWidth * Int(Ext(provision) / kTableStepWidth));
 }
 
 // Reduced Vorsorgepauschale of the special table.
-double ReducedProvision(const WageCase& c, double A) {
-  const double h = Store(Ext(kReducedProvisionRate) * A);
+double ReducedProvision(const WageCase& c, double annualWage) {
+  const double share = Store(Ext(kReducedProvisionRate) * annualWage);
   const double cap = IsClass(c, 3) ? kReducedProvisionCapClass3 : kReducedProvisionCap;
-  const double provision = Store(Ext(Smaller(cap, h)) + Smaller(cap, h));
+  const double capped = std::min(cap, share);
+  const double provision = Store(Ext(capped) + capped);
   return Store(kTableStepWidth * Int(Ext(provision) / kTableStepWidth));
 }
 
@@ -140,9 +141,11 @@ void PeriodWageTax(const WageCase& c, WageResult& r) {
 
 }  // namespace
 
+double TableStepEnd(double amount, double offset, double width) { return StepEnd(amount, offset, width); }
+
 void computeWageTax(const WageCase& wageCase, WageResult& result) {
   AnnualTaxWage(wageCase, result);
-  TableStep(result);
+  result.annualTaxWage = StepEnd(result.annualTaxWage, kTableStepStart, kTableStepWidth);
   LumpSums(wageCase, result);
   TaxableIncomeAndTax(wageCase, result);
   if (IsClass56(wageCase)) Class56Tax(wageCase, result);

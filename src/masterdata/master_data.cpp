@@ -5,7 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/run_error.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace zebri {
 namespace {

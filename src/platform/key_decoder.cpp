@@ -85,92 +85,101 @@ void KeyDecoder::feed(std::string_view bytes) {
 
 void KeyDecoder::feed(std::uint8_t b) {
   waitedMs_ = 0;
-  constexpr std::size_t kMaxSequence = 32;
-  auto append = [&] {
-    if (seq_.size() < kMaxSequence) seq_ += static_cast<char>(b);
-    else overlong_ = true;
-  };
-  // A byte that cannot continue the sequence ends it unfinished; the byte then counts on its own.
-  auto abandon = [&] {
-    state_ = State::Ground;
-    ground(b);
-  };
   switch (state_) {
     case State::Ground: ground(b); return;
-    case State::Esc:
-      if (b == 27) {
-        push(Key::Char(keych::Esc));  // the first Esc was alone; the second starts anew
-      } else if (b == '[') {
-        seq_ += '[';
-        state_ = State::Csi;
-      } else if (b == 'O') {
-        seq_ += 'O';
-        state_ = State::Ss3;
-      } else {
-        state_ = State::Ground;  // Alt plus a key: not a PC key
-      }
-      return;
-    case State::Csi:
-      if (b == '[' && seq_ == "\x1b[") {
-        seq_ += '[';
-        state_ = State::CsiBracket;
-      } else if (b == '$' && seq_.size() > 2 && IsDigits(seq_.substr(2))) {
-        append();  // rxvt ends shifted keys with '$', which the grammar counts as intermediate
-        finishSequence();
-      } else if (b >= 0x20 && b <= 0x3F) {
-        append();
-      } else if (b >= 0x40 && b <= 0x7E) {
-        if (b == 'M' && seq_ == "\x1b[") {  // old mouse report: three raw bytes follow
-          mouseLeft_ = 3;
-          state_ = State::MouseBytes;
-          seq_.clear();
-          return;
-        }
-        append();
-        finishSequence();
-      } else {
-        abandon();
-      }
-      return;
-    case State::CsiBracket:
-      if (b >= 0x40 && b <= 0x7E) {
-        append();
-        finishSequence();
-      } else {
-        abandon();
-      }
-      return;
-    case State::Ss3:
-      if (b >= 0x30 && b <= 0x3F) {
-        append();
-      } else if (b >= 0x40 && b <= 0x7E) {
-        append();
-        finishSequence();
-      } else {
-        abandon();
-      }
-      return;
+    case State::Esc: esc(b); return;
+    case State::Csi: csi(b); return;
+    case State::CsiBracket: csiBracket(b); return;
+    case State::Ss3: ss3(b); return;
     case State::MouseBytes:
       if (--mouseLeft_ == 0) state_ = State::Ground;
       return;
-    case State::Utf8:
-      if ((b & 0xC0) != 0x80) {
-        abandon();  // malformed: the partial character is dropped
-        return;
-      }
-      utf8_ = (utf8_ << 6) | (b & 0x3F);
-      if (--utf8Left_ > 0) return;
-      state_ = State::Ground;
-      {
-        static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        const bool valid =
-            utf8_ >= kMinimum[utf8Length_] && utf8_ <= 0x10FFFF && !(utf8_ >= 0xD800 && utf8_ <= 0xDFFF);
-        const int byte = valid ? Cp437FromUnicode(utf8_) : -1;
-        // Glyphs of the control codes would act as Enter, Esc and the like; they are dropped.
-        if (byte >= 32) push(Key::Char(static_cast<std::uint8_t>(byte)));
-      }
-      return;
+    case State::Utf8: utf8(b); return;
   }
+}
+
+void KeyDecoder::append(std::uint8_t b) {
+  constexpr std::size_t kMaxSequence = 32;
+  if (seq_.size() < kMaxSequence) seq_ += static_cast<char>(b);
+  else overlong_ = true;
+}
+
+void KeyDecoder::abandon(std::uint8_t b) {
+  state_ = State::Ground;
+  ground(b);
+}
+
+void KeyDecoder::esc(std::uint8_t b) {
+  if (b == 27) {
+    push(Key::Char(keych::Esc));  // the first Esc was alone; the second starts anew
+  } else if (b == '[') {
+    seq_ += '[';
+    state_ = State::Csi;
+  } else if (b == 'O') {
+    seq_ += 'O';
+    state_ = State::Ss3;
+  } else {
+    state_ = State::Ground;  // Alt plus a key: not a PC key
+  }
+}
+
+void KeyDecoder::csi(std::uint8_t b) {
+  if (b == '[' && seq_ == "\x1b[") {
+    seq_ += '[';
+    state_ = State::CsiBracket;
+  } else if (b == '$' && seq_.size() > 2 && IsDigits(seq_.substr(2))) {
+    append(b);  // rxvt ends shifted keys with '$', which the grammar counts as intermediate
+    finishSequence();
+  } else if (b >= 0x20 && b <= 0x3F) {
+    append(b);
+  } else if (b >= 0x40 && b <= 0x7E) {
+    if (b == 'M' && seq_ == "\x1b[") {  // old mouse report: three raw bytes follow
+      mouseLeft_ = 3;
+      state_ = State::MouseBytes;
+      seq_.clear();
+      return;
+    }
+    append(b);
+    finishSequence();
+  } else {
+    abandon(b);
+  }
+}
+
+void KeyDecoder::csiBracket(std::uint8_t b) {
+  if (b >= 0x40 && b <= 0x7E) {
+    append(b);
+    finishSequence();
+  } else {
+    abandon(b);
+  }
+}
+
+void KeyDecoder::ss3(std::uint8_t b) {
+  if (b >= 0x30 && b <= 0x3F) {
+    append(b);
+  } else if (b >= 0x40 && b <= 0x7E) {
+    append(b);
+    finishSequence();
+  } else {
+    abandon(b);
+  }
+}
+
+void KeyDecoder::utf8(std::uint8_t b) {
+  if ((b & 0xC0) != 0x80) {
+    abandon(b);  // malformed: the partial character is dropped
+    return;
+  }
+  utf8_ = (utf8_ << 6) | (b & 0x3F);
+  if (--utf8Left_ > 0) return;
+  state_ = State::Ground;
+  static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+  const bool valid =
+      utf8_ >= kMinimum[utf8Length_] && utf8_ <= 0x10FFFF && !(utf8_ >= 0xD800 && utf8_ <= 0xDFFF);
+  const int byte = valid ? Cp437FromUnicode(utf8_) : -1;
+  // Glyphs of the control codes would act as Enter, Esc and the like; they are dropped.
+  if (byte >= 32) push(Key::Char(static_cast<std::uint8_t>(byte)));
 }
 
 void KeyDecoder::ground(std::uint8_t b) {

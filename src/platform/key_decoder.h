@@ -31,7 +31,17 @@ class KeyDecoder {
  private:
   enum class State { Ground, Esc, Csi, CsiBracket, Ss3, MouseBytes, Utf8 };
 
+  // One step per state.
   void ground(std::uint8_t byte);
+  void esc(std::uint8_t byte);
+  void csi(std::uint8_t byte);
+  void csiBracket(std::uint8_t byte);
+  void ss3(std::uint8_t byte);
+  void utf8(std::uint8_t byte);
+
+  void append(std::uint8_t byte);
+  // A byte that cannot continue the sequence ends it unfinished; the byte then counts on its own.
+  void abandon(std::uint8_t byte);
   void finishSequence();
   void push(Key k) { keys_.push_back(k); }
 

@@ -3,10 +3,11 @@
 #include <array>
 
 #include "engine/arithmetic.h"
+#include "engine/constants.h"
 #include "platform/cp437.h"
 #include "tables/table_screens.h"
+#include "text/number_text.h"
 #include "ui/error_handler.h"
-#include "ui/number_text.h"
 
 namespace zebri {
 
@@ -14,10 +15,6 @@ namespace {
 
 constexpr int kRunWidth = 140;
 constexpr const char* kTaxMask = "#######.##";
-
-// Thrown to leave for the end of the run: "A" at the pause, or a printing step abandoned by the
-// error handling.
-struct EndOfRun {};
 
 struct TableSettings {
   bool wageTax;
@@ -27,7 +24,7 @@ struct TableSettings {
   const char* label;
   double stepOffset;
   double stepWidth;
-  double taxClass;  // income tax tables: the tariff's selector
+  double taxClass;  // income tax tables: the class that picks the tariff's table
 };
 
 const std::array<TableSettings, 10> kTables = {{
@@ -43,19 +40,27 @@ const std::array<TableSettings, 10> kTables = {{
     {false, 0, kTableGeneral, false, "Splittingtabelle", 0, 108, 3},
 }};
 
-// The lowest taxable income of the tariff's tax zones: an income table from 0 starts there.
-constexpr double kTaxFreeTop = 5616;
+// A page holds its heading and this many rows; blank lines then run to the page's end.
+struct PageLayout {
+  int rows;
+  int blankLinesAfter;
+};
+constexpr PageLayout kWageTaxPage{12, 8};
+constexpr PageLayout kIncomeTaxPage{59, 10};
 
-// The run's own state besides the records.
+// The run's own state besides the records. Once the run has ended ("A" at the pause, or a
+// printing step abandoned by the error handling) every step below does nothing, and the run
+// goes straight to its page end.
 struct RunState {
   TableScreens& s;
   bool pauseAgain = false;  // F3 pressed while the pause waited for its answer
+  bool ended = false;
 };
 
 void StopFooter(Ui& ui, ColourPair colours) {
   Console& con = ui.con;
   con.setColours(colours);
-  con.print(21, 3, StopLine());
+  con.print(kFooterRow, 3, StopLine());
   con.showCursor(false);
   con.setColours(ui.colours.normal);
 }
@@ -67,14 +72,17 @@ void Pause(RunState& r) {
   Console& con = ui.con;
   for (;;) {
     WriteStatusLine(ui, 3, AbortContinueLine());
-    con.locate(21, 78, true);
+    con.locate(kFooterRow, 78, true);
     for (;;) {
       const Key k = con.waitKey();
       if (k == Key::Special(scan::F3)) {
         r.pauseAgain = true;
         continue;
       }
-      if (k == Key::Char('A') || k == Key::Char('a')) throw EndOfRun{};
+      if (k == Key::Char('A') || k == Key::Char('a')) {
+        r.ended = true;
+        return;
+      }
       if (k == Key::Char('W') || k == Key::Char('w')) break;
     }
     StopFooter(ui, ui.colours.title);
@@ -85,6 +93,7 @@ void Pause(RunState& r) {
 
 // Between any two steps of the run.
 void Watch(RunState& r) {
+  if (r.ended) return;
   const std::optional<Key> k = r.s.ui.con.pollKey();
   if (k && *k == Key::Special(scan::F3)) Pause(r);
 }
@@ -92,18 +101,19 @@ void Watch(RunState& r) {
 // One printed line as one step under the error handling: a retry builds the whole line anew.
 template <class Body>
 void PrintLine(RunState& r, Body&& body) {
+  if (r.ended) return;
   const StepResult done = Guarded(r.s.ui, ErrorPlace::TablePrinting, step::TablePrinting, [&] {
     body();
     Watch(r);
-    r.s.printer.endLine();
+    if (!r.ended) r.s.printer.endLine();
   });
-  if (done == StepResult::Abandoned) throw EndOfRun{};
+  if (done == StepResult::Abandoned) r.ended = true;
 }
 
 // One item of a printed line.
 void Item(RunState& r, std::string_view cp437) {
   Watch(r);
-  r.s.printer.print(cp437);
+  if (!r.ended) r.s.printer.print(cp437);
 }
 
 void TextLine(RunState& r, const std::string& cp437) {
@@ -120,12 +130,14 @@ void Heading(RunState& r) {
   for (const std::string& line : r.s.run.heading) TextLine(r, line);
 }
 
-// The step end at or above the amount: offset + width * k for a whole k.
-double FirstStepEnd(double amount, double offset, double width) {
-  double q = Store((Ext(amount) - offset) / width);
-  q = Store(Int(100000 * Ext(q)) / 100000);
-  const double k = Store(Int(q));
-  return q == k ? Store(offset + width * Ext(k)) : Store(offset + width * (Ext(k) + 1));
+// Counts the row to come; a full page ends with its blank lines and the next starts with the
+// heading.
+void NextRow(RunState& r, const PageLayout& page) {
+  TableRun& run = r.s.run;
+  if (++run.pageRowCount <= page.rows) return;
+  EmptyLines(r, page.blankLinesAfter);
+  Heading(r);
+  if (!r.ended) run.pageRowCount = 1;
 }
 
 // A row line's classes: the tax class without children and the class with 0.5 to 3.
@@ -145,24 +157,29 @@ const std::array<RowLine, 4> kRowLines = {{
 
 using RowTaxes = std::array<double, 28>;
 
-// The 28 cells: classes I, III, V, VI without children, then I to IV with 0.5 to 3.
-void ComputeRow(RunState& r, RowTaxes& taxes) {
+// The 28 cells: classes I, III, V, VI without children, then I to IV with 0.5 to 3. False when
+// the run ended between two cells.
+bool ComputeRow(RunState& r, RowTaxes& taxes) {
   WageCase& c = r.s.wageCase;
   c.taxableWage = r.s.run.rowAmount;
   std::size_t i = 0;
   auto cell = [&](double taxClass) {
     Watch(r);
+    if (r.ended) return false;
     c.taxClass = taxClass;
     RunTaxOnly(c, r.s.result);
     taxes[i++] = r.s.result.wageTax;
+    return true;
   };
-  for (double taxClass : {1, 3, 5, 6}) cell(taxClass);
+  for (double taxClass : {1, 3, 5, 6})
+    if (!cell(taxClass)) return false;
   for (double taxClass : {1, 2, 3, 4}) {
     for (double children : {0.5, 1.0, 1.5, 2.0, 2.5, 3.0}) {
       c.childAllowances = children;
-      cell(taxClass);
+      if (!cell(taxClass)) return false;
     }
   }
+  return true;
 }
 
 void PrintRow(RunState& r, const RowTaxes& taxes) {
@@ -186,7 +203,7 @@ void PrintRow(RunState& r, const RowTaxes& taxes) {
 void WageTaxTable(RunState& r) {
   TableRun& run = r.s.run;
   WageCase& c = r.s.wageCase;
-  run.rowAmount = FirstStepEnd(run.fromAmount, run.stepOffset, run.stepWidth);
+  run.rowAmount = TableStepEnd(run.fromAmount, run.stepOffset, run.stepWidth);
   run.tableTitle = (c.tableKind == kTableSpecial ? "besondere Tabelle " : "allgemeine Tabelle ") +
                    run.periodLabel + " '93";
   // clang-format off
@@ -201,18 +218,12 @@ void WageTaxTable(RunState& r) {
   // clang-format on
   Heading(r);
   RowTaxes taxes{};
-  for (;;) {
-    ComputeRow(r, taxes);
+  while (!r.ended && ComputeRow(r, taxes)) {
     PrintRow(r, taxes);
-    if (run.toAmount <= run.rowAmount) return;
+    if (r.ended || run.toAmount <= run.rowAmount) return;
     run.rowAmount = Store(Ext(run.rowAmount) + run.stepWidth);
     c.childAllowances = 0;
-    ++run.pageRowCount;
-    if (run.pageRowCount == 13) {
-      EmptyLines(r, 8);
-      Heading(r);
-      run.pageRowCount = 1;
-    }
+    NextRow(r, kWageTaxPage);
   }
 }
 
@@ -222,7 +233,9 @@ void IncomeTaxTable(RunState& r, const TableSettings& t) {
   WageCase& c = r.s.wageCase;
   c.taxClass = t.taxClass;
   res.taxableIncome = run.fromAmount;
-  if (res.taxableIncome == 0) res.taxableIncome = t.taxClass == 3 ? 2 * kTaxFreeTop : kTaxFreeTop;
+  // An income table from 0 starts at the top of the tariff's tax-free zone.
+  if (res.taxableIncome == 0)
+    res.taxableIncome = t.taxClass == 3 ? 2 * constants::kTariffZone1End : constants::kTariffZone1End;
   // clang-format off
   run.heading = {
       Cp437("┌────────────────────────────────┬───────────────────┐"),
@@ -234,9 +247,10 @@ void IncomeTaxTable(RunState& r, const TableSettings& t) {
   ControlLine(r, r.s.codes.printerReset);
   ControlLine(r, r.s.codes.printerPitch);
   Heading(r);
-  for (;;) {
+  while (!r.ended) {
     run.rowAmount = res.taxableIncome;
     Watch(r);
+    if (r.ended) return;
     const TariffResult tariff = IncomeTaxTariff(res.taxableIncome, c.taxClass, res.tariffRoundedIncome);
     res.annualTax = tariff.annualTax;
     res.tariffRoundedIncome = tariff.tariffRoundedIncome;
@@ -247,14 +261,9 @@ void IncomeTaxTable(RunState& r, const TableSettings& t) {
       Item(r, std::string(5, ' '));
       Item(r, FormatMasked("############", res.annualTax));
     });
-    if (run.toAmount <= res.taxableIncome) return;
+    if (r.ended || run.toAmount <= res.taxableIncome) return;
     res.taxableIncome = Store(Ext(res.tariffRoundedIncome) + run.stepWidth);
-    ++run.pageRowCount;
-    if (run.pageRowCount == 60) {
-      EmptyLines(r, 10);
-      Heading(r);
-      run.pageRowCount = 1;
-    }
+    NextRow(r, kIncomeTaxPage);
   }
 }
 
@@ -296,6 +305,7 @@ void SetUpPrinter(RunState& r) {
     p.open();
     Item(r, r.s.codes.printerReset);
   });
+  if (r.ended) return;
   p.setWidth(kRunWidth);
   ControlLine(r, r.s.codes.printerCondensed);
   ControlLine(r, r.s.codes.printerPitch);
@@ -312,8 +322,8 @@ Target PrintTable(TableScreens& s) {
   StopFooter(ui, ui.colours.status);
   Borrowing borrowing(s);
   RunState r{s};
-  try {
-    SetUpPrinter(r);
+  SetUpPrinter(r);
+  if (!r.ended) {
     TableRun& run = s.run;
     WageCase& c = s.wageCase;
     run.pageRowCount = 1;
@@ -328,9 +338,8 @@ Target PrintTable(TableScreens& s) {
     run.stepWidth = t.stepWidth;
     if (t.wageTax) WageTaxTable(r);
     else IncomeTaxTable(r, t);
-  } catch (const EndOfRun&) {
-    // Straight to the page end.
   }
+  // Every way out of the run ends the page.
   Guarded(ui, ErrorPlace::TablePageEnd, step::TablePageEnd,
           [&] { s.printer.controlLine(s.codes.printerPageEnd); });
   return Target::StartScreen;

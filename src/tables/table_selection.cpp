@@ -5,8 +5,8 @@
 
 #include "platform/cp437.h"
 #include "tables/table_screens.h"
-#include "ui/number_editor.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
+#include "ui/field_loop.h"
 
 namespace zebri {
 
@@ -44,55 +44,27 @@ struct RangeField {
 constexpr RangeField kFrom{&TableRun::fromAmount, 39, 40};
 constexpr RangeField kTo{&TableRun::toAmount, 65, 66};
 
-void EscFooter(Ui& ui) { WriteStatusLine(ui, 3, ui.footers.footerEscMenu); }
+constexpr int kFieldRow = 19;
 
-void EditField(Ui& ui, int column, int width, int maxIntegerPlaces) {
-  PrepareField(ui.field, 19, column, width, maxIntegerPlaces);
-  EditNumberField(ui);
-}
-
+// The table number until it holds 1 to 10 and is left forward; back stays on it.
 Step EditTableNumber(TableScreens& s) {
-  Ui& ui = s.ui;
-  Console& con = ui.con;
-  for (;;) {
-    EscFooter(ui);
-    EditField(ui, 13, 2, 2);
-    const std::string exit = ui.field.exitCode;
-    if (exit == "1") continue;
-    if (exit != "2") s.run.tableNumber = std::floor(ui.field.numberValue);
-    if (s.run.tableNumber < 1 || s.run.tableNumber > 10) {
-      con.beep();
-      con.print(19, 13, "  ");
-      continue;
-    }
-    con.print(19, 13, "  ");
-    con.print(19, 13, FormatMasked("##", s.run.tableNumber));
-    if (exit == "3") continue;
-    return Step::From;
-  }
+  double& number = s.run.tableNumber;
+  FieldHooks hooks = NumberHooks(number, "##");
+  hooks.prompt = [&] { WriteEscMenuFooter(s.ui); };
+  hooks.store = [&](const InputField& in) { number = std::floor(in.numberValue); };
+  hooks.accept = [&](const InputField&) { return !(number < 1 || number > 10); };
+  while (EditScreenField(s.ui, {kFieldRow, 13, 2, 2, 13}, hooks) == FieldMove::Back) {}
+  return Step::From;
 }
 
 // "von DM" or "bis DM": back leads to the step before, on to the step after.
 Step EditAmount(TableScreens& s, const RangeField& f, Step back, Step on) {
-  Ui& ui = s.ui;
-  Console& con = ui.con;
   double& value = s.run.*f.value;
-  const std::string blanks(11, ' ');
-  for (;;) {
-    EscFooter(ui);
-    EditField(ui, f.inputColumn, 11, 7);
-    const std::string exit = ui.field.exitCode;
-    if (exit == "1") return back;
-    if (exit != "2") value = ui.field.numberValue;
-    if (value > kHighestAmount) {
-      con.beep();
-      con.print(19, f.inputColumn, blanks);
-      continue;
-    }
-    con.print(19, f.inputColumn, blanks);
-    con.print(19, f.displayColumn, FormatMasked("#######.##", value));
-    return exit == "3" ? back : on;
-  }
+  FieldHooks hooks = NumberHooks(value, "#######.##");
+  hooks.prompt = [&] { WriteEscMenuFooter(s.ui); };
+  hooks.accept = [&](const InputField&) { return !(value > kHighestAmount); };
+  const FieldPlace place{kFieldRow, f.inputColumn, 11, 7, f.displayColumn};
+  return EditScreenField(s.ui, place, hooks) == FieldMove::Back ? back : on;
 }
 
 }  // namespace
@@ -118,7 +90,7 @@ Target TableSelection(TableScreens& s) {
       case Step::To: step = EditAmount(s, kTo, Step::From, Step::Confirm); break;
       case Step::Confirm: {
         WriteStatusLine(ui, 3, confirm);
-        con.locate(21, 78, true);
+        con.locate(kFooterRow, 78, true);
         for (;;) {
           const Key k = con.waitKey();
           if (k == Key::Char('d') || k == Key::Char('D')) return Target::PrintRun;

@@ -1,7 +1,9 @@
 #include "ui/error_handler.h"
 
+#include <optional>
+
 #include "platform/cp437.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace zebri {
 
@@ -9,7 +11,7 @@ namespace {
 
 std::string Padded(std::string_view utf8, int blanks) { return Cp437(utf8) + std::string(blanks, ' '); }
 
-// A footer message: written at the cursor (row 21, column 3) followed by its blanks; like every
+// A footer message: written at the cursor (footer line, column 3) followed by its blanks; like every
 // text it ends the line, so the key is waited for at the start of row 22.
 void FooterMessage(Ui& ui, const std::string& text) {
   ui.con.writeLine(text);
@@ -20,6 +22,103 @@ void FooterMessage(Ui& ui, const std::string& text) {
   ui.con.setExitMessage(message);
   ui.exitStatus = 1;
   throw Jump{Target::End};
+}
+
+// The printer prompt of a table print run: A gives the run up, W tries the line again.
+ErrorOutcome AbortOrContinue(Ui& ui) {
+  Console& con = ui.con;
+  con.setColours(ui.colours.status);
+  con.locate(kFooterRow, 3, true);
+  con.writeLine(AbortContinueLine());
+  con.setColours(ui.colours.normal);
+  for (;;) {
+    con.locate(kFooterRow, 78, true);
+    const std::uint8_t k = con.waitKey().ch;
+    if (k == 'A' || k == 'a') return ErrorOutcome::Abandon;
+    if (k == 'W' || k == 'w') {
+      con.setColours(ui.colours.status);
+      con.locate(kFooterRow, 3, false);
+      con.writeLine(StopLine());
+      con.setColours(ui.colours.normal);
+      return ErrorOutcome::Retry;
+    }
+  }
+}
+
+// Out of paper or a device error. Empty where the place has no rule of its own.
+std::optional<ErrorOutcome> PrinterFault(Ui& ui, int code, ErrorPlace place) {
+  FooterMessage(ui, code == errc::OutOfPaper ? Padded(" Kein Papier im Drucker !  ", 50)
+                                             : Padded(" Bitte Gerät/Drucker überprüfen    ", 42));
+  ui.con.setColours(ui.colours.normal);
+  if (place == ErrorPlace::ResultPrintout) return ErrorOutcome::Abandon;
+  if (place == ErrorPlace::TablePrinting) return AbortOrContinue(ui);
+  return std::nullopt;
+}
+
+// The printer does not answer. Empty where the place has no rule of its own.
+std::optional<ErrorOutcome> PrinterTimeout(Ui& ui, ErrorPlace place) {
+  FooterMessage(ui, Padded(" Überprüfen Sie bitte die Peripherie ", 39));
+  if (place == ErrorPlace::TablePrinting) {
+    ui.con.setColours(ui.colours.normal);
+    return ErrorOutcome::Abandon;
+  }
+  if (place == ErrorPlace::ResultPrintout) {
+    ui.con.setColours(ui.colours.normal);
+    throw Jump{Target::StartScreen};
+  }
+  return std::nullopt;
+}
+
+struct DiskMessage {
+  int code;
+  const char* text;
+  int blanks;
+};
+
+// clang-format off
+constexpr DiskMessage kDiskMessages[] = {
+    {errc::DriveNotReady,  " Laufwerk nicht bereit !  ",         49},
+    {errc::DiskMediaError, " Diskettenfehler !        ",         49},
+    {errc::WriteProtected, " Diskette ist schreibgeschützt",     46},
+    {errc::DiskFull,       " Diskette bzw. Festplatte voll",     46},
+    {errc::PastEndOfFile,  "Die Dateien sind nicht in Ordnung",  45},
+};
+// clang-format on
+
+const DiskMessage* DiskMessageOf(int code) {
+  for (const DiskMessage& m : kDiskMessages)
+    if (m.code == code) return &m;
+  return nullptr;
+}
+
+// Disk and file faults are retried after the key, except a file that ends too early.
+ErrorOutcome DiskFault(Ui& ui, const DiskMessage& m) {
+  FooterMessage(ui, Padded(m.text, m.blanks));
+  ui.con.setColours(ui.colours.normal);
+  if (m.code == errc::PastEndOfFile) EndProgram(ui, Cp437(m.text));
+  return ErrorOutcome::Retry;
+}
+
+// A missing file ends the program on a cleared screen.
+[[noreturn]] void MissingFiles(Ui& ui) {
+  Console& con = ui.con;
+  con.beep();
+  ClearScreenPlain(con);
+  const std::string text = Cp437("Es fehlen Dateien !");
+  con.print(10, 10, text);
+  con.flush();
+  EndProgram(ui, text);
+}
+
+// Any other fault ends the program at once, naming the code and the step.
+[[noreturn]] void EndWithErrorNumber(Ui& ui, int code, int stepNumber) {
+  Console& con = ui.con;
+  con.setColours(ui.colours.status);
+  const std::string line = "FEHLER NR" + NumberText(code) + " in" + NumberText(stepNumber) + " ";
+  con.writeLine(line);
+  con.setColours(ui.colours.normal);
+  con.flush();
+  EndProgram(ui, line);
 }
 
 }  // namespace
@@ -34,105 +133,28 @@ std::string StopLine() {
 
 ErrorOutcome HandleRunError(Ui& ui, int code, ErrorPlace place, int stepNumber) {
   Console& con = ui.con;
-
-  // 1. The manual command: back to the start screen, silently.
+  // The manual's command goes back to the start screen, silently.
   if (place == ErrorPlace::ManualCommand) throw Jump{Target::StartScreen};
-
-  // 2. Arithmetic: the step is skipped.
+  // An arithmetic fault skips its step.
   if (code == errc::DivisionByZero || code == errc::InvalidArgument) return ErrorOutcome::Continue;
+  if (code == errc::FileNotFound) MissingFiles(ui);
 
-  // 3. A missing file ends the program on a cleared screen.
-  if (code == errc::FileNotFound) {
-    con.beep();
-    ClearScreenPlain(con);
-    const std::string text = Cp437("Es fehlen Dateien !");
-    con.print(10, 10, text);
-    con.flush();
-    EndProgram(ui, text);
-  }
-
-  // 4. Everything else starts on the footer line.
+  // Everything else is reported on the footer line.
   con.beep();
   con.setColours(ui.colours.status);
-  con.locate(21, 3, true);
-
-  // 5. Printer messages.
-  if (code == errc::OutOfPaper || code == errc::DeviceError) {
-    FooterMessage(ui, code == errc::OutOfPaper ? Padded(" Kein Papier im Drucker !  ", 50)
-                                               : Padded(" Bitte Gerät/Drucker überprüfen    ", 42));
-    con.setColours(ui.colours.normal);
-    if (place == ErrorPlace::ResultPrintout) return ErrorOutcome::Abandon;
-    if (place == ErrorPlace::TablePrinting) {
-      // 6. The printer prompt of the table print run.
-      con.setColours(ui.colours.status);
-      con.locate(21, 3, true);
-      con.writeLine(AbortContinueLine());
-      con.setColours(ui.colours.normal);
-      for (;;) {
-        con.locate(21, 78, true);
-        const std::uint8_t k = con.waitKey().ch;
-        if (k == 'A' || k == 'a') return ErrorOutcome::Abandon;
-        if (k == 'W' || k == 'w') {
-          con.setColours(ui.colours.status);
-          con.locate(21, 3, false);
-          con.writeLine(StopLine());
-          con.setColours(ui.colours.normal);
-          return ErrorOutcome::Retry;
-        }
-      }
-    }
-  }
-
-  // 7. Disk and file messages: retried after the key, except a file that ends too early.
-  struct DiskMessage {
-    int code;
-    const char* text;
-    int blanks;
-  };
-  // clang-format off
-  static constexpr DiskMessage kDiskMessages[] = {
-      {errc::DriveNotReady, " Laufwerk nicht bereit !  ", 49},
-      {errc::DiskMediaError, " Diskettenfehler !        ", 49},
-      {errc::WriteProtected, " Diskette ist schreibgeschützt", 46},
-      {errc::DiskFull, " Diskette bzw. Festplatte voll", 46},
-      {errc::PastEndOfFile, "Die Dateien sind nicht in Ordnung", 45},
-  };
-  // clang-format on
+  con.locate(kFooterRow, 3, true);
+  if (code == errc::OutOfPaper || code == errc::DeviceError)
+    if (const auto outcome = PrinterFault(ui, code, place)) return *outcome;
   con.setColours(ui.colours.status);
-  for (const DiskMessage& m : kDiskMessages) {
-    if (m.code != code) continue;
-    FooterMessage(ui, Padded(m.text, m.blanks));
-    con.setColours(ui.colours.normal);
-    if (code == errc::PastEndOfFile) EndProgram(ui, Cp437(m.text));
-    return ErrorOutcome::Retry;
-  }
-
-  // 8. The printer does not answer.
-  if (code == errc::DeviceTimeout) {
-    FooterMessage(ui, Padded(" Überprüfen Sie bitte die Peripherie ", 39));
-    if (place == ErrorPlace::TablePrinting) {
-      con.setColours(ui.colours.normal);
-      return ErrorOutcome::Abandon;
-    }
-    if (place == ErrorPlace::ResultPrintout) {
-      con.setColours(ui.colours.normal);
-      throw Jump{Target::StartScreen};
-    }
-  }
-
-  // 9. The final page end of a table print run is simply passed over.
+  if (const DiskMessage* m = DiskMessageOf(code)) return DiskFault(ui, *m);
+  if (code == errc::DeviceTimeout)
+    if (const auto outcome = PrinterTimeout(ui, place)) return *outcome;
+  // The final page end of a table print run is simply passed over.
   if (place == ErrorPlace::TablePageEnd) {
     con.setColours(ui.colours.normal);
     return ErrorOutcome::Continue;
   }
-
-  // 10. Anything else ends the program at once.
-  con.setColours(ui.colours.status);
-  const std::string line = "FEHLER NR" + NumberText(code) + " in" + NumberText(stepNumber) + " ";
-  con.writeLine(line);
-  con.setColours(ui.colours.normal);
-  con.flush();
-  EndProgram(ui, line);
+  EndWithErrorNumber(ui, code, stepNumber);
 }
 
 }  // namespace zebri

@@ -82,14 +82,14 @@ enum class Leave { Up, Down, Enter };
 void ReportInputError(Ui& ui, std::string_view message) {
   Console& con = ui.con;
   con.beep();
-  if (ui.inWageForm == "1") return;
-  con.print(21, 3, ui.footers.footerBlank);
+  if (ui.inWageForm) return;
+  con.print(kFooterRow, 3, ui.footers.footerBlank);
   con.setColours(ui.colours.status);
-  con.print(21, 3, message);
-  con.print(21, 53, Cp437("                      <─┘"));
-  con.locate(21, 78, true);
+  con.print(kFooterRow, 3, message);
+  con.print(kFooterRow, 53, Cp437("                      <─┘"));
+  con.locate(kFooterRow, 78, true);
   con.waitKey();
-  con.print(21, 3, ui.footers.footerEscMenu);
+  con.print(kFooterRow, 3, ui.footers.footerEscMenu);
   con.setColours(ui.colours.normal);
 }
 
@@ -172,10 +172,10 @@ std::string ReadFieldText(const Console& con, int row, int startColumn, int widt
 void EditFieldCells(Ui& ui, const FieldRules& rules) {
   InputField& f = ui.field;
   FieldEdit e{ui.con, f, f.column};
-  if (rules.marksEnterOnUntouched) f.enterOnUntouched.clear();
+  if (rules.marksEnterOnUntouched) f.enterOnUntouched = false;
 
   for (;;) {
-    f.exitCode.clear();
+    f.exit = FieldExit::Accepted;
     ui.con.locate(f.row, f.column, true);
     const Key key = ui.con.waitKey();
 
@@ -210,17 +210,17 @@ void EditFieldCells(Ui& ui, const FieldRules& rules) {
     // the last typed key.
     if (!e.lastKeyWasEdit) {
       if (leave == Leave::Up) {
-        f.exitCode = "1";
+        f.exit = FieldExit::BackUnchanged;
         return;
       }
       if (leave == Leave::Down || e.onFirstCell()) {
-        f.exitCode = "2";
-        if (leave == Leave::Enter && rules.marksEnterOnUntouched) f.enterOnUntouched = "AN";
+        f.exit = FieldExit::OnUnchanged;
+        if (leave == Leave::Enter && rules.marksEnterOnUntouched) f.enterOnUntouched = true;
         return;
       }
     }
     if (!rules.take(ui, e.startColumn)) continue;
-    f.exitCode = leave == Leave::Up ? "3" : "";
+    f.exit = leave == Leave::Up ? FieldExit::AcceptedAndBack : FieldExit::Accepted;
     return;
   }
 }

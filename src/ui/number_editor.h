@@ -10,10 +10,9 @@
 
 namespace zebri {
 
-// Edits the numeric field ui.field describes. On return ui.field.exitCode tells how it was left:
-// "" accepted (numberValue, textValue set), "1" back unchanged, "2" on unchanged (with
-// enterOnUntouched "AN" when the key was Enter), "3" accepted and back. Input errors beep, and
-// with ui.inWageForm other than "1" also show a message on the footer line and wait for a key.
+// Edits the numeric field ui.field describes. On return ui.field.exit tells how it was left;
+// OnUnchanged by Enter sets enterOnUntouched. Input errors beep, and outside the wage case form
+// (ui.inWageForm false) also show a message on the footer line and wait for a key.
 // Esc throws Jump{Target::StartScreen}.
 void EditNumberField(Ui& ui);
 
@@ -38,7 +37,7 @@ struct FieldRules {
   // Reads the field that is being left with a value; false when it reported an input error
   // and the edit goes on.
   bool (*take)(Ui& ui, int startColumn);
-  bool marksEnterOnUntouched;  // Enter on the untouched first cell sets enterOnUntouched "AN"
+  bool marksEnterOnUntouched;  // Enter on the untouched first cell sets enterOnUntouched
 };
 
 // The key loop of both editors on ui.field.

@@ -22,7 +22,8 @@ void ClearScreenPlain(Console& con) {
 
 void ClearFrameInterior(Console& con) {
   const std::string blanks(78, ' ');
-  for (int row : {2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21}) con.print(row, 2, blanks);
+  for (int row : {2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, kFooterRow})
+    con.print(row, 2, blanks);
 }
 
 void ClearLeftPanel(Console& con) {

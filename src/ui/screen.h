@@ -9,11 +9,14 @@
 
 namespace zebri {
 
-// Texts written on row 21 in the status colours by many screens.
+// The footer line: help texts, messages and prompts; a key wait puts the cursor at its column 78.
+inline constexpr int kFooterRow = 21;
+
+// Texts written on the footer line in the status colours by many screens.
 struct FooterTexts {
-  std::string footerEscMenu;          // written at row 21, column 3
-  std::string footerContinueCorrect;  // written at row 21, column 2
-  std::string footerBlank;            // 76 blanks, at row 21, column 2 or 3
+  std::string footerEscMenu;          // written at column 3
+  std::string footerContinueCorrect;  // written at column 2
+  std::string footerBlank;            // 76 blanks, at column 2 or 3
 };
 
 FooterTexts MakeFooterTexts();
@@ -28,7 +31,7 @@ VideoState DetectVideo();
 
 // Colours 7 on 0, whole screen cleared, cursor to row 1, column 1.
 void ClearScreenPlain(Console& con);
-// 78 blanks from column 2 on rows 2, 3, 5 to 19 and 21, in the colours in effect.
+// 78 blanks from column 2 on rows 2, 3, 5 to 19 and the footer line, in the colours in effect.
 void ClearFrameInterior(Console& con);
 // 37 blanks from column 2 on rows 5 to 19, in the colours in effect.
 void ClearLeftPanel(Console& con);

@@ -19,16 +19,19 @@ struct Ui {
   FooterTexts footers = MakeFooterTexts();
   VideoState video;
   InputField field;
-  std::string inWageForm = "0";  // "1" while the wage case form is open: input errors only beep
-  int exitStatus = 0;            // 1 when the program ends through an error
+  bool inWageForm = false;  // while the wage case form is open: input errors only beep
+  int exitStatus = 0;       // 1 when the program ends through an error
 };
 
-// Writes a text on the footer line (row 21) in the status colours, then switches back to the
+// Writes a text on the footer line in the status colours, then switches back to the
 // normal colours.
 inline void WriteStatusLine(Ui& ui, int col, std::string_view text) {
   ui.con.setColours(ui.colours.status);
-  ui.con.print(21, col, text);
+  ui.con.print(kFooterRow, col, text);
   ui.con.setColours(ui.colours.normal);
 }
+
+// " ESC  ==>  Hauptmenü" on the footer line.
+inline void WriteEscMenuFooter(Ui& ui) { WriteStatusLine(ui, 3, ui.footers.footerEscMenu); }
 
 }  // namespace zebri

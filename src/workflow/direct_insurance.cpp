@@ -8,9 +8,9 @@
 #include "masterdata/engine_rates.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "text/number_text.h"
 #include "ui/error_handler.h"
-#include "ui/number_editor.h"
-#include "ui/number_text.h"
+#include "ui/field_loop.h"
 #include "workflow/wage_screens.h"
 
 namespace zebri {
@@ -26,7 +26,7 @@ constexpr int kWindowTop = 5, kWindowLeft = 5, kWindowRows = 15, kWindowCols = 6
 
 std::string Line(char ch, int n) { return std::string(static_cast<std::size_t>(n), ch); }
 
-// The footer texts, 76 characters each, written at row 21, column 3.
+// The footer texts, 76 characters each, written on the footer line at column 3.
 std::string ContributionHelp() {
   return "Versicherungsbeitrag (bis 250 DM/Monat bzw. 3000 DM/Jahr, max. 4200 DM/Jahr)";
 }
@@ -40,8 +40,6 @@ std::string WindowFooter() {
   return Cp437("<S>  Werte in ASCII-Datei speichern                       <──┘   weiter") + Line(' ', 5);
 }
 std::string SavedFooter() { return "   ----- Daten wurden gespeichert ----" + Line(' ', 9); }
-
-void StatusFooter(Ui& ui, const std::string& text) { WriteStatusLine(ui, 3, text); }
 
 // The two fields of the input screen, in their order.
 enum : int { kContributionField, kInsurableField, kRun };
@@ -72,33 +70,17 @@ bool IsAccepted(const WageScreens& s, int no, double v) {
 // One field from its help line to the field that follows. A refused value stays stored and the
 // field is edited again, whatever key left it.
 int EditComparisonField(WageScreens& s, int no) {
-  Ui& ui = s.ui;
-  Console& con = ui.con;
   const ComparisonField& f = kFields[static_cast<std::size_t>(no)];
   double& value = s.state.direct.*f.value;
-  InputField& in = ui.field;
-  for (;;) {
-    StatusFooter(ui, f.help());
-    PrepareField(in, f.row, kInputColumn, f.width, f.maxIntegerPlaces);
-    EditNumberField(ui);
-
-    const std::string exit = in.exitCode;
-    if (exit == "1") return f.back;
-    if (exit != "2") value = in.numberValue;
-    con.locate(f.row, kInputColumn);
-    con.write(in.blankMask);
-    if (!IsAccepted(s, no, value)) {
-      con.beep();
-      continue;
-    }
-    con.locate(f.row, kDisplayColumn);
-    con.write(FormatMasked(f.mask, value));
-    return exit == "3" ? f.back : f.forward;
-  }
+  FieldHooks hooks = NumberHooks(value, f.mask);
+  hooks.prompt = [&] { WriteStatusLine(s.ui, 3, f.help()); };
+  hooks.accept = [&](const InputField&) { return IsAccepted(s, no, value); };
+  const FieldPlace place{f.row, kInputColumn, f.width, f.maxIntegerPlaces, kDisplayColumn};
+  return EditScreenField(s.ui, place, hooks) == FieldMove::Back ? f.back : f.forward;
 }
 
-// Steps 1 to 5 of the input screen: the explanation, both fields with the last values, and the
-// edit until the second field is left forward.
+// The input screen: the explanation, both fields with their last values, and the edit until
+// the second field is left forward.
 void EnterFields(WageScreens& s) {
   Console& con = s.ui.con;
   const DirectInsurance& d = s.state.direct;
@@ -140,7 +122,7 @@ const std::array<const char*, 7> kDeductionLabels = {
     "- Arbeitskammer.........",
 };
 
-// Steps 6 to 8: the quiet run with the reduced wages and its result on the left half; the wage
+// The quiet run with the reduced wages and its result on the left half; the wage
 // case holds the baseline wages again afterwards, the result keeps the run with the contribution.
 void RunWithContribution(WageScreens& s) {
   Console& con = s.ui.con;
@@ -182,12 +164,12 @@ void RunWithContribution(WageScreens& s) {
 // The sums and differences of the comparison, formed in the extended format in the written
 // order; each is rounded only when it is formatted.
 struct Figures {
-  X taxWithout;
-  X taxWith;
-  X taxAdvantage;
-  X payoutWithout;
-  X payoutWith;
-  X effectiveCost;
+  Extended taxWithout;
+  Extended taxWith;
+  Extended taxAdvantage;
+  Extended payoutWithout;
+  Extended payoutWith;
+  Extended effectiveCost;
 };
 
 Figures FiguresOf(const WageScreens& s) {
@@ -203,7 +185,7 @@ Figures FiguresOf(const WageScreens& s) {
   return f;
 }
 
-std::string Amount(X v) { return FormatMasked(kAmountMask, Store(v)); }
+std::string Amount(Extended v) { return FormatMasked(kAmountMask, Store(v)); }
 
 // The flat-rate wage tax of 15 % and the church tax on it, cut to pfennigs.
 void FormFlatTaxes(WageScreens& s) {
@@ -234,8 +216,8 @@ void DrawWindow(WageScreens& s) {
   struct WindowLine {
     int row;
     int column;
-    const char* text;  // UTF-8
-    const X* amount;   // at column 60; null: none
+    const char* text;        // UTF-8
+    const Extended* amount;  // at column 60; null: none
   };
   // clang-format off
   const std::array<WindowLine, 12> lines = {{
@@ -263,12 +245,12 @@ void DrawWindow(WageScreens& s) {
   con.setColours(s.ui.colours.normal);
 }
 
-// Step 9: the comparison's footer and key wait. True: Enter (the fields again); false: Esc.
+// The comparison's footer and key wait. True: Enter (the fields again); false: Esc.
 bool ComparisonKeyWait(WageScreens& s) {
   Console& con = s.ui.con;
   for (;;) {
-    StatusFooter(s.ui, ComparisonFooter());
-    con.locate(21, 78, true);
+    WriteStatusLine(s.ui, 3, ComparisonFooter());
+    con.locate(kFooterRow, 78, true);
     for (;;) {
       const Key k = con.waitKey();
       if (k == Key::Char(keych::Enter)) return true;
@@ -310,9 +292,9 @@ void ShowSavingsWindow(WageScreens& s) {
   FormFlatTaxes(s);
   SaveRegion(con, kWindowTop, kWindowLeft, kWindowRows, kWindowCols, d.savedChars, d.savedAttrs);
   DrawWindow(s);
-  StatusFooter(s.ui, WindowFooter());
+  WriteStatusLine(s.ui, 3, WindowFooter());
   for (;;) {
-    con.locate(21, 78, true);
+    con.locate(kFooterRow, 78, true);
     const Key k = con.waitKey();
     if (k != Key::Char('S') && k != Key::Char('s')) break;
     ExportComparison(s);
@@ -344,7 +326,7 @@ void ExportComparison(WageScreens& s) {
   const StepResult r = Guarded(s.ui, ErrorPlace::Other, step::ExportComparison,
                                [&] { WriteFileAtomically(ResolveName(kFileName), text); });
   // Only a file that was written is reported as saved.
-  if (r == StepResult::Done) StatusFooter(s.ui, SavedFooter());
+  if (r == StepResult::Done) WriteStatusLine(s.ui, 3, SavedFooter());
 }
 
 }  // namespace zebri

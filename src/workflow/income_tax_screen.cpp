@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/tariff.h"
-#include "ui/number_editor.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
+#include "ui/field_loop.h"
 #include "ui/screen.h"
 
 namespace zebri {
@@ -14,19 +14,13 @@ namespace zebri {
 namespace {
 
 constexpr int kFieldRow = 19;
-constexpr int kTableColumn = 21;   // input cells 21-22, the value shown in 22
+constexpr int kTableColumn = 21;  // input cells 21-22, the value shown in 22
+constexpr int kTableShown = 22;
 constexpr int kIncomeColumn = 60;  // input cells 60-72, the value shown in 61-72
+constexpr int kIncomeShown = 61;
 constexpr int kFirstListRow = 8;
 constexpr int kListEnd = 18;  // the row after the tenth result
 constexpr const char* kIncomeMask = "#########.##";
-
-const std::string kTableBlanks(2, ' ');
-const std::string kIncomeBlanks(13, ' ');
-
-void EditField(Ui& ui, int column, int width, int maxIntegerPlaces) {
-  PrepareField(ui.field, kFieldRow, column, width, maxIntegerPlaces);
-  EditNumberField(ui);
-}
 
 void Put(Console& con, int column, const std::string& text) { con.print(kFieldRow, column, text); }
 
@@ -41,52 +35,31 @@ void DrawScreen(IncomeTaxScreens& s) {
   con.print(2, 19, "   E I N K O M M E N S T E U E R    '93       ");
   con.setColours(colours.normal);
   con.print(kFieldRow, 7, "Tabelle    : <  >");
-  Put(con, 22, FormatMasked("#", s.state.table));
+  Put(con, kTableShown, FormatMasked("#", s.state.table));
   con.print(kFieldRow, 31, "zu versteuerndes Einkommen: <             >");
-  Put(con, 61, FormatMasked(kIncomeMask, s.result.taxableIncome));
+  Put(con, kIncomeShown, FormatMasked(kIncomeMask, s.result.taxableIncome));
   con.print(5, 3, "             zu versteuerndes                              Einkommensteuer ");
   con.print(6, 3, " Tabelle        Einkommen            Einkommensteuer             in %      ");
   con.print(7, 3, " " + std::string(74, '-'));
 }
 
-// The table field until it holds 1 or 2 and is left forward.
+// The table field until it holds 1 or 2 and is left forward. A refused value leaves the help
+// line as it is; going back from this first field stays on it.
 void EditTable(IncomeTaxScreens& s) {
-  Ui& ui = s.ui;
-  Console& con = ui.con;
-  for (;;) {
-    WriteStatusLine(ui, 3, " 1 = Grundtabelle                                     2 = Splittingtabelle  ");
-    std::string exit;
-    for (;;) {
-      EditField(ui, kTableColumn, 2, 1);
-      exit = ui.field.exitCode;
-      if (exit == "1") break;
-      if (exit != "2") s.state.table = ui.field.numberValue;
-      if (s.state.table == 1 || s.state.table == 2) break;
-      // The help line stays; the field is wiped and edited again.
-      con.beep();
-      Put(con, kTableColumn, kTableBlanks);
-    }
-    if (exit == "1") continue;  // the first field: going back stays on it
-    Put(con, kTableColumn, kTableBlanks);
-    Put(con, 22, FormatMasked("#", s.state.table));
-    if (exit != "3") return;
-  }
+  FieldHooks hooks = NumberHooks(s.state.table, "#");
+  hooks.accept = [&](const InputField&) { return s.state.table == 1 || s.state.table == 2; };
+  do {
+    WriteStatusLine(s.ui, 3, " 1 = Grundtabelle                                     2 = Splittingtabelle  ");
+  } while (EditScreenField(s.ui, {kFieldRow, kTableColumn, 2, 1, kTableShown}, hooks) == FieldMove::Back);
 }
 
-// The income field: true when an income is to be computed, false when the user went back to
-// the table field.
+// The income field: true when an income is to be computed (an unchanged one is computed again),
+// false when the user went back to the table field.
 bool EditIncome(IncomeTaxScreens& s) {
-  Ui& ui = s.ui;
-  Console& con = ui.con;
-  WriteStatusLine(ui, 3, ui.footers.footerEscMenu);
-  EditField(ui, kIncomeColumn, 13, 9);
-  const std::string& exit = ui.field.exitCode;
-  if (exit == "1") return false;
-  if (exit == "2") return true;  // the income shown is computed again
-  s.result.taxableIncome = ui.field.numberValue;
-  Put(con, kIncomeColumn, kIncomeBlanks);
-  Put(con, 61, FormatMasked(kIncomeMask, s.result.taxableIncome));
-  return exit != "3";
+  FieldHooks hooks = NumberHooks(s.result.taxableIncome, kIncomeMask);
+  hooks.prompt = [&] { WriteEscMenuFooter(s.ui); };
+  hooks.showUnchanged = false;
+  return EditScreenField(s.ui, {kFieldRow, kIncomeColumn, 13, 9, kIncomeShown}, hooks) == FieldMove::Forward;
 }
 
 // The tax of the income as the next line of the list; true when the list is now full.

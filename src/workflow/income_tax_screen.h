@@ -15,7 +15,7 @@ struct IncomeTaxScreenState {
 };
 
 // The records the screen works on: the income goes into result.taxableIncome, the tax comes
-// from result.annualTax, and wageCase.taxClass is borrowed as the tariff's selector.
+// from result.annualTax, and wageCase.taxClass is borrowed to pick the tariff's table.
 struct IncomeTaxScreens {
   Ui& ui;
   WageCase& wageCase;

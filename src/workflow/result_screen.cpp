@@ -1,13 +1,12 @@
 // The result block beside the form, the net-to-gross search trial by trial, the result key wait,
 // the heading prompt and the printout.
 #include <array>
-#include <functional>
 #include <string>
 
 #include "masterdata/engine_rates.h"
 #include "platform/cp437.h"
+#include "text/number_text.h"
 #include "ui/error_handler.h"
-#include "ui/number_text.h"
 #include "ui/text_editor.h"
 #include "workflow/wage_screens.h"
 
@@ -17,8 +16,6 @@ namespace {
 
 constexpr const char* kAmountMask = "#######.##";
 constexpr int kHeadingWidth = 47;
-
-bool NetToGross(const WageScreens& s) { return s.wageCase.grossFromNet != "0"; }
 
 std::string Centred(std::string_view text, int before, int after) {
   return std::string(static_cast<std::size_t>(before), ' ') + std::string(text) +
@@ -68,8 +65,6 @@ void DrawResultBlock(WageScreens& s) {
   con.print(17, 69, std::string(10, '='));
 }
 
-void StatusFooter(WageScreens& s, const std::string& text) { WriteStatusLine(s.ui, 3, text); }
-
 // The period as the printout names it: "Monat '93", "Tage '93 ( 5 )", "Wochen '93 ( 2 )", "Jahr '93 ".
 void PrintPeriod(Printer& p, const WageCase& c) {
   if (c.period == kPeriodMonth) p.print("Monat '93");
@@ -83,117 +78,149 @@ void PrintPeriod(Printer& p, const WageCase& c) {
 
 const char* YesNo(double v) { return v == 0 ? "nein" : v == 1 ? "ja" : ""; }
 
-// The 21 lines of the printout; each line is one step under the error handling, so a retried
-// step builds its line anew. An abandoned step ends the printout.
-void PrintResult(WageScreens& s) {
-  Printer& p = s.printer;
-  const WageCase& c = s.wageCase;
-  const PrinterCodes& codes = s.codes;
-  const double gross = NetToGross(s) ? s.search.foundGross : c.grossWage;
-  const double net = computeNetWage(gross, s.result);
-  WageResult printed = s.result;
-  printed.netWage = net;
-  const double payout = computePayout(c, printed);
-  const auto amounts = DeductionAmounts(gross, s.result);
+// The left half of a printout line: a label and the wage case value after it.
+enum class LeftPart {
+  None,
+  Heading,
+  Period,
+  TableKind,
+  Fund,
+  Pension,
+  Unemployment,
+  ChurchTax,
+  TaxClass,
+  Children,
+  Allowance,
+  Taxable,
+  Insurable,
+};
 
-  auto amount = [&](double v) {
-    p.tab(69);
-    p.print(FormatMasked(kAmountMask, v));
-  };
-  auto deductionRow = [&](std::size_t i) {
-    p.tab(41);
-    p.print(kDeductionLabels[i]);
-    amount(amounts[i]);
-  };
+// The right half: a row of the result block, its amount at column 69.
+enum class RightPart { None, Deduction, Net, Adjustment, Payout, Rule, DoubleRule };
+
+// One line of the printout: a control string as a line of its own, or a left and a right part
+// followed by the line end.
+struct PrintoutLine {
+  const std::string PrinterCodes::*control;  // null: not a control line
+  LeftPart left;
+  RightPart right;
+  std::size_t deduction = 0;  // RightPart::Deduction: the row of kDeductionLabels
+};
+
+// clang-format off
+constexpr std::array<PrintoutLine, 21> kPrintout = {{
+    {&PrinterCodes::printerReset,        LeftPart::None,         RightPart::None},
+    {nullptr,                            LeftPart::None,         RightPart::None},
+    {&PrinterCodes::printerPitch,        LeftPart::None,         RightPart::None},
+    {&PrinterCodes::printerUnderlineOn,  LeftPart::None,         RightPart::None},
+    {nullptr,                            LeftPart::Heading,      RightPart::None},
+    {&PrinterCodes::printerUnderlineOff, LeftPart::None,         RightPart::None},
+    {nullptr,                            LeftPart::Period,       RightPart::Deduction, 0},
+    {nullptr,                            LeftPart::TableKind,    RightPart::Deduction, 1},
+    {nullptr,                            LeftPart::Fund,         RightPart::Deduction, 2},
+    {nullptr,                            LeftPart::Pension,      RightPart::Deduction, 3},
+    {nullptr,                            LeftPart::Unemployment, RightPart::Deduction, 4},
+    {nullptr,                            LeftPart::ChurchTax,    RightPart::Deduction, 5},
+    {nullptr,                            LeftPart::None,         RightPart::Deduction, 6},
+    {nullptr,                            LeftPart::TaxClass,     RightPart::Rule},
+    {nullptr,                            LeftPart::Children,     RightPart::Net},
+    {nullptr,                            LeftPart::Allowance,    RightPart::Adjustment},
+    {nullptr,                            LeftPart::None,         RightPart::Rule},
+    {nullptr,                            LeftPart::Taxable,      RightPart::Payout},
+    {nullptr,                            LeftPart::Insurable,    RightPart::DoubleRule},
+    {nullptr,                            LeftPart::None,         RightPart::None},
+    {&PrinterCodes::printerPageEnd,      LeftPart::None,         RightPart::None},
+}};
+// clang-format on
+
+// The amounts of a printout; in net-to-gross mode they are those of the gross wage found.
+struct Printout {
+  Printer& p;
+  const WageScreens& s;
+  std::array<double, 7> deductions;
+  double net;
+  double payout;
+};
+
+Printout PrintoutOf(WageScreens& s) {
+  const double gross = s.wageCase.grossFromNet ? s.search.foundGross : s.wageCase.grossWage;
+  WageResult printed = s.result;
+  printed.netWage = computeNetWage(gross, s.result);
+  return {s.printer, s, DeductionAmounts(gross, s.result), printed.netWage,
+          computePayout(s.wageCase, printed)};
+}
+
+// The name of the case's fund, or nothing for a fund number outside 1..5.
+std::string FundName(const WageScreens& s) {
+  const double f = s.wageCase.healthFund;
+  for (std::size_t i = 0; i < s.master.funds.size(); ++i)
+    if (f == static_cast<double>(i + 1)) return s.master.funds[i].name;
+  return {};
+}
+
+void PrintLeft(const Printout& o, LeftPart part) {
+  Printer& p = o.p;
+  const WageCase& c = o.s.wageCase;
   auto text = [&](const char* label, std::string_view value) {
     p.print(label);
     p.print(value);
-  };
-  auto fundName = [&]() -> std::string {
-    const double f = c.healthFund;
-    for (std::size_t i = 0; i < s.master.funds.size(); ++i)
-      if (f == static_cast<double>(i + 1)) return s.master.funds[i].name;
-    return {};
   };
   auto plain = [&](const char* label, double v) {
     p.print(Cp437(label));
     p.printNumber(NumberText(v));
   };
-  auto rule = [&](std::string line) {
-    p.tab(69);
-    p.print(line);
-  };
+  switch (part) {
+    case LeftPart::None: break;
+    case LeftPart::Heading: p.print(o.s.state.printHeading); break;
+    case LeftPart::Period:
+      p.print("Steuertabelle    : ");
+      PrintPeriod(p, c);
+      break;
+    case LeftPart::TableKind:
+      text("Tabellenart      : ", c.tableKind == kTableGeneral   ? "allgemeine"
+                                  : c.tableKind == kTableSpecial ? "besondere"
+                                                                 : "");
+      break;
+    case LeftPart::Fund: text("Krankenkasse     : ", FundName(o.s)); break;
+    case LeftPart::Pension: text("Rentenversich.   : ", YesNo(c.pensionInsured)); break;
+    case LeftPart::Unemployment: text("Arbl.versicherung: ", YesNo(c.unemploymentInsured)); break;
+    case LeftPart::ChurchTax: text("Kirchensteuer    : ", YesNo(c.churchTaxLiable)); break;
+    case LeftPart::TaxClass: plain("Steuerklasse     :", c.taxClass); break;
+    case LeftPart::Children: plain("Kinderfreibeträge:", c.childAllowances); break;
+    case LeftPart::Allowance: plain("Steuerfreibetrag :", c.periodAllowance); break;
+    case LeftPart::Taxable: text("Steuerpflichtig  : ", FormatMasked(kAmountMask, c.taxableWage)); break;
+    case LeftPart::Insurable: text("Sozialver.pfl.   : ", FormatMasked(kAmountMask, c.insurableWage)); break;
+  }
+}
 
-  using LineBody = std::function<void()>;
-  // clang-format off
-  const std::array<LineBody, 21> lines = {
-      [&] { p.controlLine(codes.printerReset); },
-      [&] {},
-      [&] { p.controlLine(codes.printerPitch); },
-      [&] { p.controlLine(codes.printerUnderlineOn); },
-      [&] { p.print(s.state.printHeading); },
-      [&] { p.controlLine(codes.printerUnderlineOff); },
-      [&] {
-        p.print("Steuertabelle    : ");
-        PrintPeriod(p, c);
-        deductionRow(0);
-      },
-      [&] {
-        text("Tabellenart      : ", c.tableKind == kTableGeneral   ? "allgemeine"
-                                    : c.tableKind == kTableSpecial ? "besondere"
-                                                                   : "");
-        deductionRow(1);
-      },
-      [&] {
-        text("Krankenkasse     : ", fundName());
-        deductionRow(2);
-      },
-      [&] {
-        text("Rentenversich.   : ", YesNo(c.pensionInsured));
-        deductionRow(3);
-      },
-      [&] {
-        text("Arbl.versicherung: ", YesNo(c.unemploymentInsured));
-        deductionRow(4);
-      },
-      [&] {
-        text("Kirchensteuer    : ", YesNo(c.churchTaxLiable));
-        deductionRow(5);
-      },
-      [&] { deductionRow(6); },
-      [&] {
-        plain("Steuerklasse     :", c.taxClass);
-        rule(Line10());
-      },
-      [&] {
-        plain("Kinderfreibeträge:", c.childAllowances);
-        p.tab(43);
-        p.print("NETTOLOHN");
-        amount(net);
-      },
-      [&] {
-        plain("Steuerfreibetrag :", c.periodAllowance);
-        p.tab(41);
-        p.print("+ Abzug/Zuzahlung..........");
-        amount(c.payoutAdjustment);
-      },
-      [&] { rule(Line10()); },
-      [&] {
-        p.print("Steuerpflichtig  : ");
-        p.print(FormatMasked(kAmountMask, c.taxableWage));
-        p.tab(43);
-        p.print("AUSZAHLUNG");
-        amount(payout);
-      },
-      [&] {
-        p.print("Sozialver.pfl.   : ");
-        p.print(FormatMasked(kAmountMask, c.insurableWage));
-        rule(std::string(10, '='));
-      },
-      [&] {},
-      [&] { p.controlLine(codes.printerPageEnd); },
+void PrintRight(const Printout& o, const PrintoutLine& line) {
+  Printer& p = o.p;
+  auto row = [&](int column, const char* label, double amount) {
+    p.tab(column);
+    p.print(label);
+    p.tab(69);
+    p.print(FormatMasked(kAmountMask, amount));
   };
-  // clang-format on
+  auto rule = [&](const std::string& text) {
+    p.tab(69);
+    p.print(text);
+  };
+  switch (line.right) {
+    case RightPart::None: break;
+    case RightPart::Deduction: row(41, kDeductionLabels[line.deduction], o.deductions[line.deduction]); break;
+    case RightPart::Net: row(43, "NETTOLOHN", o.net); break;
+    case RightPart::Adjustment: row(41, "+ Abzug/Zuzahlung..........", o.s.wageCase.payoutAdjustment); break;
+    case RightPart::Payout: row(43, "AUSZAHLUNG", o.payout); break;
+    case RightPart::Rule: rule(Line10()); break;
+    case RightPart::DoubleRule: rule(std::string(10, '=')); break;
+  }
+}
+
+// The printout line by line; each line is one step under the error handling, so a retried
+// step builds its line anew. An abandoned step ends the printout.
+void PrintResult(WageScreens& s) {
+  const Printout o = PrintoutOf(s);
+  Printer& p = s.printer;
 
   // The sink is closed on every way out, the jump of a printer time-out included.
   struct Closer {
@@ -209,11 +236,15 @@ void PrintResult(WageScreens& s) {
   if (Guarded(s.ui, ErrorPlace::ResultPrintout, step::ResultPrintout, [&] { p.open(); }) != StepResult::Done)
     return;
   Closer closer{p};
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const bool control = i == 0 || i == 2 || i == 3 || i == 5 || i == 20;
+  for (const PrintoutLine& line : kPrintout) {
     const StepResult r = Guarded(s.ui, ErrorPlace::ResultPrintout, step::ResultPrintout, [&] {
-      lines[i]();
-      if (!control) p.endLine();
+      if (line.control) {
+        p.controlLine(s.codes.*line.control);
+        return;
+      }
+      PrintLeft(o, line.left);
+      PrintRight(o, line);
+      p.endLine();
     });
     if (r == StepResult::Abandoned) return;
   }
@@ -226,18 +257,18 @@ bool EditHeading(WageScreens& s) {
   WorkflowState& st = s.state;
   con.setColours(ui.colours.normal);
   const std::string blanks(kHeadingWidth, ' ');
-  con.print(21, 3, Cp437("Überschrift: <") + blanks + ">" + std::string(15, ' '));
-  con.print(21, 17, st.printHeading);
+  con.print(kFooterRow, 3, Cp437("Überschrift: <") + blanks + ">" + std::string(15, ' '));
+  con.print(kFooterRow, 17, st.printHeading);
   InputField& in = ui.field;
-  PrepareField(in, 21, 17, kHeadingWidth);
+  PrepareField(in, kFooterRow, 17, kHeadingWidth);
   EditTextField(ui);
-  const std::string exit = in.exitCode;
-  if (exit == "1") return false;
-  if (exit != "2") st.printHeading = in.textValue;
-  con.print(21, 17, blanks);
+  const FieldExit exit = in.exit;
+  if (exit == FieldExit::BackUnchanged) return false;
+  if (exit != FieldExit::OnUnchanged) st.printHeading = in.textValue;
+  con.print(kFooterRow, 17, blanks);
   con.showCursor(false);
-  con.print(21, 17, st.printHeading);
-  return exit != "3";
+  con.print(kFooterRow, 17, st.printHeading);
+  return exit != FieldExit::AcceptedAndBack;
 }
 
 }  // namespace
@@ -253,8 +284,8 @@ Target RunCalculation(WageScreens& s) {
   RunFull(s.wageCase, s.result, s.search, rates);
   for (;;) {
     DrawResultBlock(s);
-    if (!NetToGross(s)) break;
-    StatusFooter(s, Centred("Berechnung...", 31, 32));
+    if (!s.wageCase.grossFromNet) break;
+    WriteStatusLine(s.ui, 3, Centred("Berechnung...", 31, 32));
     s.ui.con.flush();
     const SearchOutcome outcome = NetSearchStep(s.wageCase, s.search, s.result.netWage);
     if (outcome == SearchOutcome::Found) break;
@@ -262,8 +293,8 @@ Target RunCalculation(WageScreens& s) {
       // The block shows the last trial; the user sees why the search stopped.
       Console& con = s.ui.con;
       con.beep();
-      StatusFooter(s, UnreachableMessage());
-      con.locate(21, 78, true);
+      WriteStatusLine(s.ui, 3, UnreachableMessage());
+      con.locate(kFooterRow, 78, true);
       con.waitKey();
       break;
     }
@@ -274,8 +305,8 @@ Target RunCalculation(WageScreens& s) {
 
 Target ResultKeyWait(WageScreens& s) {
   Console& con = s.ui.con;
-  StatusFooter(s, s.state.resultHelpLine);
-  con.locate(21, 78, true);
+  WriteStatusLine(s.ui, 3, s.state.resultHelpLine);
+  con.locate(kFooterRow, 78, true);
   for (;;) {
     const Key k = con.waitKey();
     if (k == Key::Char(keych::Enter)) return Target::WageFormContinue;
@@ -283,12 +314,13 @@ Target ResultKeyWait(WageScreens& s) {
     if (k == Key::Char('d') || k == Key::Char('D')) {
       if (!EditHeading(s)) return Target::WageFormContinue;
       con.showCursor(false);
-      StatusFooter(s, Centred("Drucken...", 33, 33));
+      WriteStatusLine(s.ui, 3, Centred("Drucken...", 33, 33));
       con.flush();
       PrintResult(s);
       return Target::ResultKeyWait;
     }
-    if ((k == Key::Char('v') || k == Key::Char('V')) && !NetToGross(s)) return Target::DirectInsurance;
+    if ((k == Key::Char('v') || k == Key::Char('V')) && !s.wageCase.grossFromNet)
+      return Target::DirectInsurance;
   }
 }
 

@@ -1,57 +1,45 @@
 // The wage case form: a chain of field states over one table of fields. Every value shown is
 // the current content of the wage case, so a calculation starts from the previous one.
 #include <array>
-#include <cmath>
 
+#include "engine/case_fields.h"
 #include "platform/cp437.h"
-#include "ui/number_editor.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
+#include "ui/field_loop.h"
 #include "workflow/wage_screens.h"
 
 namespace zebri {
 
 namespace {
 
-// Field numbers of the chain; kCalculate is where the last field leads forward.
+// Field numbers of the chain: the case fields in form order; kCalculate is where the last
+// field leads forward.
+constexpr int No(CaseField f) { return static_cast<int>(f); }
 enum : int {
-  kPeriod = 1,
-  kPeriodCount,
-  kTableKind,
-  kHealthFund,
-  kPension,
-  kUnemployment,
-  kChurchTax,
-  kTaxClass,
-  kChildren,
-  kAllowance,
-  kGrossWage,
-  kTaxableWage,
-  kInsurableWage,
-  kAdjustment,
-  kCalculate,
+  kPeriod = No(CaseField::Period),
+  kPeriodCount = No(CaseField::PeriodCount),
+  kTableKind = No(CaseField::TableKind),
+  kHealthFund = No(CaseField::HealthFund),
+  kPension = No(CaseField::PensionInsured),
+  kUnemployment = No(CaseField::UnemploymentInsured),
+  kChurchTax = No(CaseField::ChurchTaxLiable),
+  kTaxClass = No(CaseField::TaxClass),
+  kChildren = No(CaseField::ChildAllowances),
+  kAllowance = No(CaseField::PeriodAllowance),
+  kGrossWage = No(CaseField::GrossWage),
+  kTaxableWage = No(CaseField::TaxableWage),
+  kInsurableWage = No(CaseField::InsurableWage),
+  kAdjustment = No(CaseField::PayoutAdjustment),
+  kCalculate = static_cast<int>(kCaseFields.size()),
 };
 
-// Accepted values: min to max in steps of `step` (0: any value up to max).
-struct Accepted {
-  double min;
-  double max;
-  double step;
-};
-
-constexpr double kNoMinimum = -INFINITY;
-constexpr Accepted kAnyValue{kNoMinimum, INFINITY, 0};
-constexpr Accepted kAmount{kNoMinimum, 20000000, 0};
-
+// Where a case field sits on the form; its member, width, places and accepted values come
+// from kCaseFields.
 struct FormField {
-  double WageCase::*value;
   int row;
   int inputColumn;
-  int width;
-  int maxIntegerPlaces;
   const char* mask;
   int displayColumn;
-  bool checked;  // unchecked fields take any value
-  Accepted accepted;
   int back;
   int forward;
   const char* help;  // UTF-8, filled with blanks to 76; null: built when the form is drawn
@@ -60,34 +48,33 @@ struct FormField {
 // Back and forward targets for the plain case; the day/week count and net-to-gross mode
 // change them (BackTarget, ForwardTarget).
 // clang-format off
-const std::array<FormField, 14> kFields = {{
-    {&WageCase::period, 5, 23, 2, 1, "#", 24, true, {0, 4, 1}, kPeriod, kTableKind,
+const std::array<FormField, kCaseFields.size()> kFields = {{
+    {5, 23, "#", 24, kPeriod, kTableKind,
      "1 Monatstabelle     2 Tagestabelle     3 Wochentabelle     4 Jahrestabelle"},
-    {&WageCase::periodCount, 5, 35, 3, 2, "##", 36, false, kAnyValue, kPeriod, kTableKind,
+    {5, 35, "##", 36, kPeriod, kTableKind,
      "1 Monatstabelle     2 Tagestabelle     3 Wochentabelle     4 Jahrestabelle"},
-    {&WageCase::tableKind, 6, 23, 2, 1, "#", 24, true, {1, 2, 1}, kPeriod, kHealthFund,
+    {6, 23, "#", 24, kPeriod, kHealthFund,
      "1 allgemeine Steuertabelle (normal)  2 besondere Steuertabelle (z.B. Beamte)"},
-    {&WageCase::healthFund, 7, 23, 2, 1, "#", 24, true, {0, 5, 1}, kTableKind, kPension, nullptr},
-    {&WageCase::pensionInsured, 8, 23, 2, 1, "#", 24, true, {0, 1, 1}, kHealthFund, kUnemployment,
+    {7, 23, "#", 24, kTableKind, kPension, nullptr},
+    {8, 23, "#", 24, kHealthFund, kUnemployment,
      "0  rentenversicherungfrei (z.B. Beamte)      1 rentenversicherungspflichtig"},
-    {&WageCase::unemploymentInsured, 9, 23, 2, 1, "#", 24, true, {0, 1, 1}, kPension, kChurchTax,
+    {9, 23, "#", 24, kPension, kChurchTax,
      "0  arbeitslosenversicherungsfrei      1  arbeitslosenversicherungspflichtig"},
-    {&WageCase::churchTaxLiable, 10, 23, 2, 1, "#", 24, true, {0, 1, 1}, kUnemployment, kTaxClass,
+    {10, 23, "#", 24, kUnemployment, kTaxClass,
      "0  keine Kirchensteuer                            1  kirchensteuerpflichtig"},
-    {&WageCase::taxClass, 12, 23, 2, 1, "#", 24, true, {0, 6, 1}, kChurchTax, kChildren,
+    {12, 23, "#", 24, kChurchTax, kChildren,
      "Steuerklasse lt. Lohnsteuerkarte"},
-    {&WageCase::childAllowances, 13, 23, 5, 2, "##.#", 24, true, {0, 12, 0.5}, kTaxClass, kAllowance,
+    {13, 23, "##.#", 24, kTaxClass, kAllowance,
      "Anzahl der Kinderfreibeträge lt. Lohnsteuerkarte"},
-    {&WageCase::periodAllowance, 14, 23, 11, 7, "#######.##", 24, false, kAnyValue, kChildren,
-     kGrossWage, "je nach Tabelle Monats/Tages/Wochen/Jahresfreibetrag lt. Lohnsteuerkarte"},
-    {&WageCase::grossWage, 16, 23, 11, 7, "#######.##", 24, false, kAnyValue, kAllowance,
-     kTaxableWage, nullptr},
-    {&WageCase::taxableWage, 17, 23, 11, 7, "#######.##", 24, true, kAmount, kGrossWage,
-     kInsurableWage, "<──┘ = BRUTTOLOHN Übernehmen                              ↓  = Überspringen "},
-    {&WageCase::insurableWage, 18, 23, 11, 7, "#######.##", 24, true, kAmount, kTaxableWage,
-     kAdjustment, "<──┘ = Steuerpflichtigen Lohn übernehmen                  ↓  = Überspringen "},
-    {&WageCase::payoutAdjustment, 19, 23, 11, 7, "#######.##", 24, true, kAmount, kInsurableWage,
-     kCalculate, "z.B. Vorschuß (mit Minuszeichen) oder Festbetrag bei freiwillig Versicherten"},
+    {14, 23, "#######.##", 24, kChildren, kGrossWage,
+     "je nach Tabelle Monats/Tages/Wochen/Jahresfreibetrag lt. Lohnsteuerkarte"},
+    {16, 23, "#######.##", 24, kAllowance, kTaxableWage, nullptr},
+    {17, 23, "#######.##", 24, kGrossWage, kInsurableWage,
+     "<──┘ = BRUTTOLOHN Übernehmen                              ↓  = Überspringen "},
+    {18, 23, "#######.##", 24, kTaxableWage, kAdjustment,
+     "<──┘ = Steuerpflichtigen Lohn übernehmen                  ↓  = Überspringen "},
+    {19, 23, "#######.##", 24, kInsurableWage, kCalculate,
+     "z.B. Vorschuß (mit Minuszeichen) oder Festbetrag bei freiwillig Versicherten"},
 }};
 // clang-format on
 
@@ -122,17 +109,7 @@ std::string HelpText(const char* utf8) {
   return s;
 }
 
-bool NetToGross(const WageScreens& s) { return s.wageCase.grossFromNet != "0"; }
 bool DayOrWeek(const WageCase& c) { return c.period == kPeriodDay || c.period == kPeriodWeek; }
-
-bool IsAccepted(const FormField& f, double v) {
-  if (!f.checked) return true;
-  const Accepted& a = f.accepted;
-  if (!(v >= a.min && v <= a.max)) return false;
-  if (a.step == 0) return true;
-  const double steps = (v - a.min) / a.step;
-  return steps == std::floor(steps);
-}
 
 // "  Tage <   >" or "Wochen <   >" and the count, for the day and week periods only.
 void ShowPeriodCountLabel(WageScreens& s) {
@@ -144,8 +121,8 @@ void ShowPeriodCountLabel(WageScreens& s) {
 
 int BackTarget(const WageScreens& s, int no) {
   if (no == kTableKind && DayOrWeek(s.wageCase)) return kPeriodCount;
-  if (no == kAdjustment && NetToGross(s)) return kGrossWage;
-  return kFields[no - 1].back;
+  if (no == kAdjustment && s.wageCase.grossFromNet) return kGrossWage;
+  return kFields[no].back;
 }
 
 int ForwardTarget(WageScreens& s, int no) {
@@ -154,14 +131,14 @@ int ForwardTarget(WageScreens& s, int no) {
     ShowPeriodCountLabel(s);
     return kPeriodCount;
   }
-  if (no == kGrossWage && NetToGross(s)) {
+  if (no == kGrossWage && s.wageCase.grossFromNet) {
     // The search moves the taxable and insurable wage with the gross wage.
     const std::string skipped = Cp437("  entfällt ");
     con.print(17, 23, skipped);
     con.print(18, 23, skipped);
     return kAdjustment;
   }
-  return kFields[no - 1].forward;
+  return kFields[no].forward;
 }
 
 const std::string& HelpLine(const WageScreens& s, int no) {
@@ -173,50 +150,39 @@ const std::string& HelpLine(const WageScreens& s, int no) {
   }();
   if (no == kHealthFund) return s.state.fundHelpLine;
   if (no == kGrossWage) return s.state.wageHelpLine;
-  return fixed[no - 1];
+  return fixed[no];
 }
 
 // One field from its help line to the field that follows.
 int EditWageField(WageScreens& s, int no) {
   Ui& ui = s.ui;
   Console& con = ui.con;
-  const FormField& f = kFields[no - 1];
-  double& value = s.wageCase.*f.value;
-  InputField& in = ui.field;
-  for (;;) {
+  const FormField& f = kFields[no];
+  const CaseFieldRule& rule = kCaseFields[no];
+  double& value = s.wageCase.*rule.member;
+  FieldHooks hooks = NumberHooks(value, f.mask);
+  hooks.prompt = [&] {
     if (no == kHealthFund) {
       // The fund line can be shorter than the line it replaces.
       con.setColours(ui.colours.normal);
-      con.print(21, 3, ui.footers.footerBlank);
+      con.print(kFooterRow, 3, ui.footers.footerBlank);
     }
     WriteStatusLine(ui, 3, HelpLine(s, no));
     if (no == kPeriod) con.print(5, 27, std::string(12, ' '));
-
-    PrepareField(in, f.row, f.inputColumn, f.width, f.maxIntegerPlaces);
-    EditNumberField(ui);
-
-    const std::string exit = in.exitCode;
-    if (exit == "1") return BackTarget(s, no);
-    if (exit != "2") value = in.numberValue;
-    if (no == kAllowance && exit == "2") return ForwardTarget(s, no);
+  };
+  // The refused value stays stored until it is replaced.
+  hooks.accept = [&](const InputField& in) {
     if (no == kPeriodCount && value == 0) value = 1;
-    if (!IsAccepted(f, value)) {
-      // The refused value stays stored until it is replaced.
-      con.beep();
-      con.locate(f.row, f.inputColumn);
-      con.write(in.blankMask);
-      continue;
-    }
-    if (in.enterOnUntouched == "AN") {
+    if (!rule.accepted.takes(value)) return false;
+    if (in.enterOnUntouched) {
       if (no == kTaxableWage) value = s.wageCase.grossWage;
       if (no == kInsurableWage) value = s.wageCase.taxableWage;
     }
-    con.locate(f.row, f.inputColumn);
-    con.write(in.blankMask);
-    con.locate(f.row, f.displayColumn);
-    con.write(FormatMasked(f.mask, value));
-    return exit == "3" ? BackTarget(s, no) : ForwardTarget(s, no);
-  }
+    return true;
+  };
+  hooks.showUnchanged = no != kAllowance;
+  const FieldPlace place{f.row, f.inputColumn, rule.width, rule.maxIntegerPlaces, f.displayColumn};
+  return EditScreenField(ui, place, hooks) == FieldMove::Back ? BackTarget(s, no) : ForwardTarget(s, no);
 }
 
 Target EditWageFields(WageScreens& s, int no) {
@@ -229,23 +195,23 @@ Target EditWageFields(WageScreens& s, int no) {
 Target OpenWageCaseForm(WageScreens& s) {
   Ui& ui = s.ui;
   Console& con = ui.con;
-  ui.inWageForm = "1";
+  ui.inWageForm = true;
   con.setColours(ui.colours.normal);
   ClearFrameInterior(con);
   con.setColours(ui.colours.title);
   con.print(2, 19, "N E T T O L O H N B E R E C H N U N G   '93");
-  if (NetToGross(s)) con.print(2, 19, Cp437("N E T T O       ──>     B R U T T O   '93  "));
+  if (s.wageCase.grossFromNet) con.print(2, 19, Cp437("N E T T O       ──>     B R U T T O   '93  "));
   con.setColours(ui.colours.normal);
   con.print(4, 39, "\xD1");
   for (int row = 5; row <= 19; ++row) con.print(row, 39, "\xB3");
   con.print(20, 39, "\xCF");
-  con.print(21, 2, ui.footers.footerBlank);
+  con.print(kFooterRow, 2, ui.footers.footerBlank);
   return RedrawWageCaseForm(s);
 }
 
 Target RedrawWageCaseForm(WageScreens& s) {
   Console& con = s.ui.con;
-  const bool netToGross = NetToGross(s);
+  const bool netToGross = s.wageCase.grossFromNet;
   con.setColours(s.ui.colours.normal);
   for (const FormLabel& l : kLabels) {
     const char* text = l.text       ? l.text

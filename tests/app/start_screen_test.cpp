@@ -63,7 +63,7 @@ TEST(StartScreen, DrawsFrameTitleDateMenuAndPrompt) {
   EXPECT_FALSE(f.dev.shownCursor.visible);
 }
 
-// Colour monitor (the example data say 2): normal 15 on 1, highlight 15 on 4, title 14 on 1,
+// Colour monitor (the sample data say 2): normal 15 on 1, highlight 15 on 4, title 14 on 1,
 // status 10 on 1. Monochrome: everything 7 on 0 but the highlight, 0 on 7.
 TEST(StartScreen, ColoursFollowTheMonitorType) {
   struct Case {
@@ -142,7 +142,7 @@ TEST(StartScreen, EntriesOpenTheirScreens) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(f.dev.beeps, 0);
     EXPECT_EQ(f.text(c.row, c.col, static_cast<int>(Cp437(c.text).size())), c.text);
-    EXPECT_EQ(f.p.ui.inWageForm, c.downs == 0 || c.downs == 4 ? "1" : "0");
+    EXPECT_EQ(f.p.ui.inWageForm, c.downs == 0 || c.downs == 4);
   }
 }
 

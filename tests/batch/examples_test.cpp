@@ -1,4 +1,4 @@
-// The engine's worked examples through the batch program's real input and output.
+// Cases with known amounts through the batch program's real input and output.
 #include <gtest/gtest.h>
 
 #include <cmath>

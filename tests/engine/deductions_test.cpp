@@ -69,7 +69,7 @@ const DeductionRow kDeductionTable[] = {
      441.50, 39.73, 201.00, 0.00, 0.00, 4.50, 2313.27},
 };
 
-TEST(ComputeDeductions, WorkedCases) {
+TEST(ComputeDeductions, KnownAmounts) {
   for (const DeductionRow& row : kDeductionTable) {
     SCOPED_TRACE(row.name);
     const WageResult r = Calculate(row.input);

@@ -1,4 +1,4 @@
-// Shared test data: the master data of the worked examples and a monthly wage case.
+// Shared test data: master data with known rates and a monthly wage case.
 #pragma once
 
 #include <cmath>

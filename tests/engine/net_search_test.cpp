@@ -15,7 +15,7 @@ using test::Pf;
 WageCase NetToGross(double taxClass, double wantedNet, double children = 0) {
   WageCase c = MonthCase(taxClass, wantedNet, children);
   c.taxableWage = c.insurableWage = 0;
-  c.grossFromNet = "1";
+  c.grossFromNet = true;
   return c;
 }
 

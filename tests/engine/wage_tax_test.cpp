@@ -66,7 +66,7 @@ const WageTaxRow kWageTaxTable[] = {
      36019.99, 2000, 108, 4104, 0, 0, 0, 29807.99, 5298, 5298},
 };
 
-TEST(ComputeWageTax, WorkedCases) {
+TEST(ComputeWageTax, KnownAmounts) {
   for (const WageTaxRow& row : kWageTaxTable) {
     SCOPED_TRACE(row.name);
     WageResult r;

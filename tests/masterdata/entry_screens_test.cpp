@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "masterdata/entry_screens.h"
+#include "masterdata_screens/entry_screens.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
@@ -21,7 +21,7 @@ constexpr std::uint8_t kNormal = AttributeOf(15, 1);
 constexpr std::uint8_t kTitle = AttributeOf(14, 1);
 constexpr std::uint8_t kStatus = AttributeOf(10, 1);
 
-// The master data of the examples on the colour scheme, in a fresh directory.
+// The sample master data on the colour scheme, in a fresh directory.
 struct Entry {
   Entry() {
     dir.write("Stamm.dat", testing::kExampleStammDat);

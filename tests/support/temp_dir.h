@@ -61,7 +61,7 @@ inline std::string FileBytes(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Master data of the calculation examples: fund 1 13.4 %, fund 2 12.0 %, church tax 9 %,
+// Sample master data: fund 1 13.4 %, fund 2 12.0 %, church tax 9 %,
 // chamber levy 0.15 % from 0 DM up to 30 DM, printer 1, monitor 2.
 inline constexpr std::string_view kExampleStammDat =
     "\"AOK\",13.4,\"BEK\",12,\"DAK\",13.1,\"TK\",12.2,\"IKK\",12.6\r\n"

@@ -7,8 +7,8 @@
 
 #include "platform/run_error.h"
 #include "table_fixture.h"
+#include "text/number_text.h"
 #include "ui/error_handler.h"
-#include "ui/number_text.h"
 
 namespace zebri {
 namespace {

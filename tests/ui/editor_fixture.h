@@ -61,7 +61,7 @@ struct EditorFixture {
 
   EditorFixture() {
     ui.colours = kColourScheme;
-    ui.inWageForm = "1";
+    ui.inWageForm = true;
   }
 
   // Draws the field's content at row 10, column 20 in the caller's colours and sets the record
@@ -76,10 +76,10 @@ struct EditorFixture {
     f.width = width;
     f.maxIntegerPlaces = maxIntegerPlaces;
     f.blankMask = std::string(width, ' ');
-    f.exitCode = "";
+    f.exit = FieldExit::Accepted;
     f.numberValue = kUnset;
     f.textValue = "<unset>";
-    f.enterOnUntouched = "AN";  // left over from an earlier field
+    f.enterOnUntouched = true;  // left over from an earlier field
   }
 
   End run(void (*editor)(Ui&), const std::vector<Stroke>& script) {

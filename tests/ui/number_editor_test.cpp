@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "editor_fixture.h"
 #include "ui/text_editor.h"
 
@@ -12,7 +14,7 @@ namespace {
 using namespace testing;
 using End = EditorFixture::End;
 
-constexpr const char* kMenu = "menu";  // exit: Esc left for the start screen
+constexpr std::optional<FieldExit> kMenu;  // exit: Esc left for the start screen
 
 struct NumberCase {
   const char* name;
@@ -20,9 +22,9 @@ struct NumberCase {
   int width;
   int maxIntegerPlaces;
   std::vector<Stroke> keys;
-  const char* exitCode;  // or kMenu
-  double value;          // kUnset: numberValue not set
-  const char* enterOnUntouched;
+  std::optional<FieldExit> exit;  // or kMenu
+  double value;                   // kUnset: numberValue not set
+  bool enterOnUntouched;
   const char* cells;
   int position;
   int beeps;
@@ -33,11 +35,11 @@ void Check(const NumberCase& c) {
   EditorFixture f;
   f.show(c.shown, c.width, c.maxIntegerPlaces);
   const End end = f.run(EditNumberField, c.keys);
-  if (std::string(c.exitCode) == kMenu) {
+  if (c.exit == kMenu) {
     EXPECT_EQ(end, End::StartScreen);
   } else {
     ASSERT_EQ(end, End::Returned);
-    EXPECT_EQ(f.ui.field.exitCode, c.exitCode);
+    EXPECT_EQ(f.ui.field.exit, c.exit);
   }
   EXPECT_EQ(f.ui.field.numberValue, c.value);
   EXPECT_EQ(f.ui.field.enterOnUntouched, c.enterOnUntouched);
@@ -47,34 +49,35 @@ void Check(const NumberCase& c) {
 }
 
 TEST(NumberEditor, KeysAndExitCodes) {
+  using enum FieldExit;
   // clang-format off
   const NumberCase cases[] = {
-      {"enter at once: untouched", " 13.40", 6, 3, {kEnter}, "2", kUnset, "AN", " 13.40", 1, 0},
-      {"a digit wipes the field", " 13.40", 6, 3, {"7", kEnter}, "", 7, "", "7     ", 2, 0},
-      {"a comma wipes too, shown as point", " 13.40", 6, 3, {",5", kEnter}, "", 0.5, "", ".5    ", 3, 0},
-      {"comma among digits", " 13.40", 6, 3, {"12,5", kEnter}, "", 12.5, "", "12.5  ", 5, 0},
-      {"right, enter: read", " 13.40", 6, 3, {kRight, kEnter}, "", 13.4, "", " 13.40", 2, 0},
-      {"up untouched", " 13.40", 6, 3, {kUp}, "1", kUnset, "", " 13.40", 1, 0},
-      {"down untouched", " 13.40", 6, 3, {kDown}, "2", kUnset, "", " 13.40", 1, 0},
-      {"back on the first cell, up reads", " 13.40", 6, 3, {kRight, kLeft, kUp}, "3", 13.4, "", " 13.40", 1, 0},
-      {"back on the first cell, down reads", " 13.40", 6, 3, {kRight, kLeft, kDown}, "", 13.4, "", " 13.40", 1, 0},
-      {"up and down away from the first cell beep", " 13.40", 6, 3, {"7", kUp, kDown, kEnter}, "", 7, "", "7     ", 2, 2},
-      {"backspace on the first cell: enter reads", " 13.40", 6, 3, {kBs, kEnter}, "", 13.4, "", " 13.40", 1, 0},
-      {"F1 on the first cell does nothing", " 13.40", 6, 3, {kF1, kEnter}, "2", kUnset, "AN", " 13.40", 1, 0},
-      {"F1 away from it is an editing key", " 13.40", 6, 3, {kRight, kF1, kLeft, kEnter}, "", 13.4, "", " 13.40", 1, 0},
-      {"another special key is an editing key", " 13.40", 6, 3, {kHome, kEnter}, "", 13.4, "", " 13.40", 1, 0},
-      {"a wrong key counts as typed", " 13.40", 6, 3, {kBs, "x", kEnter}, "2", kUnset, "AN", " 13.40", 1, 1},
-      {"code 127 is a wrong key", " 13.40", 6, 3, {kRight, Key::Char(127), kEnter}, "", 13.4, "", " 13.40", 2, 1},
-      {"full field: right of it, digits ignored", "   ", 3, 3, {"1234", kEnter}, "", 123, "", "123", 4, 0},
-      {"backspace right of the field", "   ", 3, 3, {"1234", kBs, kEnter}, "", 12, "", "12 ", 3, 0},
-      {"del right of the field does nothing", "   ", 3, 3, {"123", kDel, kEnter}, "", 123, "", "123", 4, 0},
-      {"left stops at the first cell, right at the last", "123", 3, 3, {kLeft, kRight, kRight, kRight, "9", kEnter}, "", 129, "", "129", 4, 0},
-      {"insert pushes the last character out", "123456", 6, 6, {kRight, kIns, "9", kEnter}, "", 192345, "", "192345", 3, 0},
-      {"ins again: overwrite", "123456", 6, 6, {kRight, kIns, kIns, "9", kEnter}, "", 193456, "", "193456", 3, 0},
-      {"del on every cell: 0", " 13.40", 6, 3, {kDel, kDel, kDel, kDel, kDel, kDel, kEnter}, "", 0, "", "      ", 1, 0},
-      {"ctrl+G deletes under the cursor", "123   ", 6, 3, {kRight, kCtrlG, kEnter}, "", 13, "", "13    ", 2, 0},
-      {"backspace deletes left of the cursor", "123   ", 6, 3, {kRight, kRight, kBs, kEnter}, "", 13, "", "13    ", 2, 0},
-      {"esc leaves for the start screen", " 13.40", 6, 3, {"4", kEsc}, kMenu, kUnset, "", "4     ", 2, 0},
+      {"enter at once: untouched", " 13.40", 6, 3, {kEnter}, OnUnchanged, kUnset, true, " 13.40", 1, 0},
+      {"a digit wipes the field", " 13.40", 6, 3, {"7", kEnter}, Accepted, 7, false, "7     ", 2, 0},
+      {"a comma wipes too, shown as point", " 13.40", 6, 3, {",5", kEnter}, Accepted, 0.5, false, ".5    ", 3, 0},
+      {"comma among digits", " 13.40", 6, 3, {"12,5", kEnter}, Accepted, 12.5, false, "12.5  ", 5, 0},
+      {"right, enter: read", " 13.40", 6, 3, {kRight, kEnter}, Accepted, 13.4, false, " 13.40", 2, 0},
+      {"up untouched", " 13.40", 6, 3, {kUp}, BackUnchanged, kUnset, false, " 13.40", 1, 0},
+      {"down untouched", " 13.40", 6, 3, {kDown}, OnUnchanged, kUnset, false, " 13.40", 1, 0},
+      {"back on the first cell, up reads", " 13.40", 6, 3, {kRight, kLeft, kUp}, AcceptedAndBack, 13.4, false, " 13.40", 1, 0},
+      {"back on the first cell, down reads", " 13.40", 6, 3, {kRight, kLeft, kDown}, Accepted, 13.4, false, " 13.40", 1, 0},
+      {"up and down away from the first cell beep", " 13.40", 6, 3, {"7", kUp, kDown, kEnter}, Accepted, 7, false, "7     ", 2, 2},
+      {"backspace on the first cell: enter reads", " 13.40", 6, 3, {kBs, kEnter}, Accepted, 13.4, false, " 13.40", 1, 0},
+      {"F1 on the first cell does nothing", " 13.40", 6, 3, {kF1, kEnter}, OnUnchanged, kUnset, true, " 13.40", 1, 0},
+      {"F1 away from it is an editing key", " 13.40", 6, 3, {kRight, kF1, kLeft, kEnter}, Accepted, 13.4, false, " 13.40", 1, 0},
+      {"another special key is an editing key", " 13.40", 6, 3, {kHome, kEnter}, Accepted, 13.4, false, " 13.40", 1, 0},
+      {"a wrong key counts as typed", " 13.40", 6, 3, {kBs, "x", kEnter}, OnUnchanged, kUnset, true, " 13.40", 1, 1},
+      {"code 127 is a wrong key", " 13.40", 6, 3, {kRight, Key::Char(127), kEnter}, Accepted, 13.4, false, " 13.40", 2, 1},
+      {"full field: right of it, digits ignored", "   ", 3, 3, {"1234", kEnter}, Accepted, 123, false, "123", 4, 0},
+      {"backspace right of the field", "   ", 3, 3, {"1234", kBs, kEnter}, Accepted, 12, false, "12 ", 3, 0},
+      {"del right of the field does nothing", "   ", 3, 3, {"123", kDel, kEnter}, Accepted, 123, false, "123", 4, 0},
+      {"left stops at the first cell, right at the last", "123", 3, 3, {kLeft, kRight, kRight, kRight, "9", kEnter}, Accepted, 129, false, "129", 4, 0},
+      {"insert pushes the last character out", "123456", 6, 6, {kRight, kIns, "9", kEnter}, Accepted, 192345, false, "192345", 3, 0},
+      {"ins again: overwrite", "123456", 6, 6, {kRight, kIns, kIns, "9", kEnter}, Accepted, 193456, false, "193456", 3, 0},
+      {"del on every cell: 0", " 13.40", 6, 3, {kDel, kDel, kDel, kDel, kDel, kDel, kEnter}, Accepted, 0, false, "      ", 1, 0},
+      {"ctrl+G deletes under the cursor", "123   ", 6, 3, {kRight, kCtrlG, kEnter}, Accepted, 13, false, "13    ", 2, 0},
+      {"backspace deletes left of the cursor", "123   ", 6, 3, {kRight, kRight, kBs, kEnter}, Accepted, 13, false, "13    ", 2, 0},
+      {"esc leaves for the start screen", " 13.40", 6, 3, {"4", kEsc}, kMenu, kUnset, false, "4     ", 2, 0},
   };
   // clang-format on
   for (const NumberCase& c : cases) Check(c);
@@ -83,21 +86,22 @@ TEST(NumberEditor, KeysAndExitCodes) {
 // Width 6, at most 2 places before the point; every text is typed on an empty field. A text
 // that fails the check beeps (wage case form) and keeps the field; Esc then leaves it.
 TEST(NumberEditor, CheckAndConversion) {
+  using enum FieldExit;
   // clang-format off
   const NumberCase cases[] = {
-      {"three places", "", 6, 2, {"123", kEnter, kEsc}, kMenu, kUnset, "", "123   ", 4, 1},
-      {"minus counts as a place", "", 6, 2, {"-12.5", kEnter, kEsc}, kMenu, kUnset, "", "-12.5 ", 6, 1},
-      {"minus and one place", "", 6, 2, {"-1.5", kEnter}, "", -1.5, "", "-1.5  ", 5, 0},
-      {"nothing left of the point: all count", "", 6, 2, {".55", kEnter, kEsc}, kMenu, kUnset, "", ".55   ", 4, 1},
-      {"point and one digit", "", 6, 2, {".5", kEnter}, "", 0.5, "", ".5    ", 3, 0},
-      {"two points", "", 6, 2, {"1.2.3", kEnter, kEsc}, kMenu, kUnset, "", "1.2.3 ", 6, 1},
-      {"two minus signs", "", 6, 2, {"--5", kEnter, kEsc}, kMenu, kUnset, "", "--5   ", 4, 1},
-      {"trailing minus ends the number", "", 6, 2, {"5-", kEnter}, "", 5, "", "5-    ", 3, 0},
-      {"inner minus ends the number", "", 6, 5, {"12-3", kEnter}, "", 12, "", "12-3  ", 5, 0},
-      {"a lone minus gives 0", "", 6, 2, {"-", kEnter}, "", 0, "", "-     ", 2, 0},
-      {"no limit after the point", "", 6, 1, {"1.2345", kEnter}, "", 1.2345, "", "1.2345", 7, 0},
-      {"blanks inside are dropped", "1 2   ", 6, 2, {kRight, kEnter}, "", 12, "", "1 2   ", 2, 0},
-      {"a failed check keeps the edit going", "", 6, 2, {"123", kEnter, kBs, kEnter}, "", 12, "", "12    ", 3, 1},
+      {"three places", "", 6, 2, {"123", kEnter, kEsc}, kMenu, kUnset, false, "123   ", 4, 1},
+      {"minus counts as a place", "", 6, 2, {"-12.5", kEnter, kEsc}, kMenu, kUnset, false, "-12.5 ", 6, 1},
+      {"minus and one place", "", 6, 2, {"-1.5", kEnter}, Accepted, -1.5, false, "-1.5  ", 5, 0},
+      {"nothing left of the point: all count", "", 6, 2, {".55", kEnter, kEsc}, kMenu, kUnset, false, ".55   ", 4, 1},
+      {"point and one digit", "", 6, 2, {".5", kEnter}, Accepted, 0.5, false, ".5    ", 3, 0},
+      {"two points", "", 6, 2, {"1.2.3", kEnter, kEsc}, kMenu, kUnset, false, "1.2.3 ", 6, 1},
+      {"two minus signs", "", 6, 2, {"--5", kEnter, kEsc}, kMenu, kUnset, false, "--5   ", 4, 1},
+      {"trailing minus ends the number", "", 6, 2, {"5-", kEnter}, Accepted, 5, false, "5-    ", 3, 0},
+      {"inner minus ends the number", "", 6, 5, {"12-3", kEnter}, Accepted, 12, false, "12-3  ", 5, 0},
+      {"a lone minus gives 0", "", 6, 2, {"-", kEnter}, Accepted, 0, false, "-     ", 2, 0},
+      {"no limit after the point", "", 6, 1, {"1.2345", kEnter}, Accepted, 1.2345, false, "1.2345", 7, 0},
+      {"blanks inside are dropped", "1 2   ", 6, 2, {kRight, kEnter}, Accepted, 12, false, "1 2   ", 2, 0},
+      {"a failed check keeps the edit going", "", 6, 2, {"123", kEnter, kBs, kEnter}, Accepted, 12, false, "12    ", 3, 1},
   };
   // clang-format on
   for (const NumberCase& c : cases) Check(c);
@@ -133,7 +137,7 @@ TEST(NumberEditor, MessageForm) {
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.typed);
     EditorFixture f;
-    f.ui.inWageForm = "0";
+    f.ui.inWageForm = false;
     f.con.setColours(f.ui.colours.status);
     f.con.print(21, 3, f.ui.footers.footerEscMenu);
     f.show("", 9, 2);
@@ -176,7 +180,7 @@ TEST(NumberEditor, MessageForm) {
 // The editor writes in the colours in effect; only a message sets them, to the normal pair.
 TEST(NumberEditor, WritesInTheColoursInEffect) {
   EditorFixture f;
-  f.ui.inWageForm = "0";
+  f.ui.inWageForm = false;
   f.show("", 6, 5);
   ASSERT_EQ(f.run(EditNumberField, {"1", "a", kEnter, "2", kEnter}), End::Returned);
   EXPECT_EQ(f.ui.field.numberValue, 12);

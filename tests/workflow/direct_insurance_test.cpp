@@ -10,7 +10,7 @@
 
 #include "flow_fixture.h"
 #include "platform/files.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace zebri {
 namespace {
@@ -27,7 +27,7 @@ const std::string kWindowFooter =
 const std::string kSavedFooter = "   ----- Daten wurden gespeichert ----" + std::string(9, ' ');
 const Key kEnter = Key::Char(13), kEsc = Key::Char(27);
 
-// The example case (3000 monthly, class I, church tax, fund 1), then V and the two fields.
+// A plain case (3000 monthly, class I, church tax, fund 1), then V and the two fields.
 Flow& Compare(Flow& f, const std::string& contribution, const std::string& choice,
               const std::string& gross = "3000") {
   f.menu(1).keys(MonthClassOne(gross)).press(Key::Char('V')).keys({contribution, choice});

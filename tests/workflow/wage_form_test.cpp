@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "flow_fixture.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace zebri {
 namespace {
@@ -42,7 +42,7 @@ TEST(WageForm, FirstDrawingInGrossToNetMode) {
   EXPECT_EQ(f.text(4, 38, 1), "═");
   EXPECT_EQ(f.footer(), Padded("1 Monatstabelle     2 Tagestabelle     3 Wochentabelle     4 Jahrestabelle"));
   EXPECT_EQ(f.p.con.attrAt(21, 3), AttributeOf(10, 1));
-  EXPECT_EQ(f.p.ui.inWageForm, "1");
+  EXPECT_TRUE(f.p.ui.inWageForm);
   EXPECT_EQ(f.fieldRow(), 5);
   EXPECT_EQ(f.fieldColumn(), 23);
 }

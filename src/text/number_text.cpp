@@ -1,5 +1,5 @@
 // Number text: the 16-digit decimal form of a value, and the texts built from it.
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 #include <locale.h>
 #include <array>
@@ -30,7 +30,7 @@ long double PowerOfTen(int n) {
   return std::strtold(("1e" + std::to_string(n)).c_str(), nullptr);
 }
 
-// The value scaled by one multiplication or division in extended precision, as the FPU did it,
+// The value scaled by one multiplication or division in extended precision,
 // so that it has 16 digits before the point (15 when the exponent estimate is one too high),
 // then rounded to an integer with halves to even.
 DecimalForm DecimalFormOf(double x) {

@@ -1,5 +1,5 @@
 // Number text, masked formatting and the decimal reader.
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,15 @@
 // Master data entry: screen A (funds), B (church tax and chamber levy), C (printer and monitor),
 // each a run over its part of one table of fields, a prompt, and the save question at the end.
-#include "masterdata/entry_screens.h"
+#include "masterdata_screens/entry_screens.h"
 
 #include <array>
 #include <string>
 
 #include "platform/cp437.h"
+#include "text/number_text.h"
 #include "ui/error_handler.h"
-#include "ui/number_editor.h"
-#include "ui/number_text.h"
+#include "ui/field_loop.h"
 #include "ui/screen.h"
-#include "ui/text_editor.h"
 
 namespace zebri {
 
@@ -92,61 +91,47 @@ bool IsValid(const EntryField& f, double v) {
   return false;
 }
 
-// A field's value in its display form, at its display column.
-void ShowValue(Console& con, MasterData& m, const EntryField& f) {
-  if (f.kind == Kind::Text) con.print(f.row, f.displayColumn, TextOf(m, f));
-  else con.print(f.row, f.displayColumn, FormatMasked(f.mask, NumberOf(m, f)));
+// A field's value in its display form.
+std::string Shown(MasterData& m, const EntryField& f) {
+  return f.kind == Kind::Text ? TextOf(m, f) : FormatMasked(f.mask, NumberOf(m, f));
 }
 
-enum class Move { Back, Forward };
+void ShowValue(Console& con, MasterData& m, const EntryField& f) {
+  con.print(f.row, f.displayColumn, Shown(m, f));
+}
 
 // One field until it is left; a printer or monitor value out of range beeps, blanks the field
 // and edits it again (the refused value stays stored until it is replaced).
-Move EditEntryField(Ui& ui, MasterData& m, const EntryField& f) {
-  Console& con = ui.con;
-  InputField& in = ui.field;
-  for (;;) {
-    PrepareField(in, f.row, f.column, f.width, f.maxIntegerPlaces);
-    if (f.kind == Kind::Text) EditTextField(ui);
-    else EditNumberField(ui);
-
-    const std::string exit = in.exitCode;
-    if (exit == "1") return Move::Back;
-    if (exit != "2") {
-      if (f.kind == Kind::Text) TextOf(m, f) = in.textValue;
-      else NumberOf(m, f) = in.numberValue;
-    }
-    const bool checked = f.highestValid != 0;
-    if (checked && !IsValid(f, NumberOf(m, f))) {
-      con.beep();
-      con.print(f.row, f.column, in.blankMask);
-      continue;
-    }
-    if (exit != "2" || checked) {
-      con.print(f.row, f.column, in.blankMask);
-      ShowValue(con, m, f);
-    }
-    return exit == "3" ? Move::Back : Move::Forward;
-  }
+FieldMove EditEntryField(Ui& ui, MasterData& m, const EntryField& f) {
+  const bool checked = f.highestValid != 0;
+  FieldHooks hooks;
+  hooks.store = [&](const InputField& in) {
+    if (f.kind == Kind::Text) TextOf(m, f) = in.textValue;
+    else NumberOf(m, f) = in.numberValue;
+  };
+  if (checked) hooks.accept = [&](const InputField&) { return IsValid(f, NumberOf(m, f)); };
+  hooks.shown = [&] { return Shown(m, f); };
+  hooks.showUnchanged = checked;
+  const FieldPlace place{f.row, f.column, f.width, f.maxIntegerPlaces, f.displayColumn, f.kind == Kind::Text};
+  return EditScreenField(ui, place, hooks);
 }
 
 // Edits the fields first to last in order. Back from the first field stays on it when
-// `stayOnFirst`, else it leaves the screen (Move::Back); forward from the last gives Forward.
-Move EditFields(Ui& ui, MasterData& m, int first, int last, bool stayOnFirst) {
+// `stayOnFirst`, else it leaves the screen (FieldMove::Back); forward from the last gives Forward.
+FieldMove EditFields(Ui& ui, MasterData& m, int first, int last, bool stayOnFirst) {
   int k = first;
   for (;;) {
-    if (EditEntryField(ui, m, kFields[static_cast<std::size_t>(k)]) == Move::Forward) {
-      if (k == last) return Move::Forward;
+    if (EditEntryField(ui, m, kFields[static_cast<std::size_t>(k)]) == FieldMove::Forward) {
+      if (k == last) return FieldMove::Forward;
       ++k;
     } else if (k > first) {
       --k;
     } else if (!stayOnFirst) {
-      return Move::Back;
+      return FieldMove::Back;
     }
   }
 }
 
-void EscFooter(Ui& ui) { WriteStatusLine(ui, 3, ui.footers.footerEscMenu); }
 void ContinueFooter(Ui& ui) { WriteStatusLine(ui, 2, ui.footers.footerContinueCorrect); }
 
 void DrawTitle(Ui& ui) {
@@ -209,7 +194,7 @@ enum class Choice { GoOn, Correct };
 // "H" count as those. Other keys are ignored.
 Choice PromptAfterScreen(Ui& ui, bool enterAndDownGoOn) {
   Console& con = ui.con;
-  con.locate(21, 70, true);
+  con.locate(kFooterRow, 70, true);
   for (;;) {
     const Key k = con.waitKey();
     if (k.ch == 'W' || k.ch == 'w') return Choice::GoOn;
@@ -234,7 +219,7 @@ Target SaveQuestion(Ui& ui, MasterData& m) {
   con.setColours(ui.colours.status);
   for (std::size_t i = 0; i < kBox.size(); ++i) con.print(13 + static_cast<int>(i), 22, kBox[i]);
   con.setColours(ui.colours.normal);
-  con.locate(21, 70, true);
+  con.locate(kFooterRow, 70, true);
   for (;;) {
     const Key k = con.waitKey();
     if (k.ch == 'J' || k.ch == 'j') {
@@ -260,7 +245,7 @@ Target MasterDataEntry(Ui& ui, MasterData& master) {
         break;
       case Step::FundTable:
         DrawFundTable(ui, master);
-        EscFooter(ui);
+        WriteEscMenuFooter(ui);
         EditFields(ui, master, kScreenA.first, kScreenA.last, true);
         ContinueFooter(ui);
         step = PromptAfterScreen(ui, true) == Choice::GoOn ? Step::ScreenB : Step::FundTable;
@@ -271,8 +256,8 @@ Target MasterDataEntry(Ui& ui, MasterData& master) {
         break;
       case Step::LevyLabels:
         DrawLevyLabels(ui, master);
-        EscFooter(ui);
-        if (EditFields(ui, master, kScreenB.first, kScreenB.last, false) == Move::Back) {
+        WriteEscMenuFooter(ui);
+        if (EditFields(ui, master, kScreenB.first, kScreenB.last, false) == FieldMove::Back) {
           step = Step::ScreenA;
           break;
         }
@@ -282,12 +267,12 @@ Target MasterDataEntry(Ui& ui, MasterData& master) {
       case Step::ScreenC:
         DrawTitle(ui);
         DrawDeviceChoice(ui, master);
-        EscFooter(ui);
+        WriteEscMenuFooter(ui);
         step = Step::PrinterField;
         break;
       case Step::PrinterField:
         // The correction key comes back here without drawing anything again.
-        if (EditFields(ui, master, kPrinter, kMonitor, false) == Move::Back) {
+        if (EditFields(ui, master, kPrinter, kMonitor, false) == FieldMove::Back) {
           step = Step::ScreenB;
           break;
         }
