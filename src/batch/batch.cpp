@@ -134,9 +134,7 @@ int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, std::option
   return sink.rejected() > 0 ? kExitRowsRejected : kExitOk;
 }
 
-MasterData LoadStammFile(const std::string& fileName) {
-  return ParseMasterData(ReadWholeFile(ResolveName(fileName)));
-}
+MasterData LoadStammFile(const std::string& fileName) { return ReadMasterDataFile(ResolveName(fileName)); }
 
 MasterData MasterDataFromJson(std::string_view text) {
   nlohmann::json j;

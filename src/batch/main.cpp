@@ -64,6 +64,8 @@ std::optional<MasterData> ReadMaster(const std::string& stamm, const std::string
   try {
     if (!masterJson.empty()) return MasterDataFromJson(ReadWholeFile(masterJson));
     return LoadStammFile(stamm);
+  } catch (const NotInOrder& e) {
+    std::cerr << fmt::format("lohn93: {}: {}\n", masterJson.empty() ? stamm : masterJson, e.detail);
   } catch (const RunError& e) {
     std::cerr << fmt::format("lohn93: {}: {}\n", masterJson.empty() ? stamm : masterJson,
                              DescribeRunError(e.code));

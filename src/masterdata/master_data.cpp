@@ -2,6 +2,7 @@
 #include "masterdata/master_data.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/run_error.h"
@@ -119,7 +120,63 @@ std::string FormatMasterData(const MasterData& data) {
   return text + "\r\n";
 }
 
-void LoadMasterData(MasterData& data) { data = ParseMasterData(ReadWholeFile(ResolveName(kFileName))); }
+namespace {
+
+// Far more than any Stamm.dat: two lines of 17 short items.
+constexpr std::size_t kMaxFileSize = 1 << 20;
+
+// The bounds of a value typed into an entry field with `places` places before the point.
+struct EntryBounds {
+  double above, below;
+};
+constexpr EntryBounds Places(int places) {
+  double p = 1;
+  for (int i = 0; i < places; ++i) p *= 10;
+  return {-p / 10, p};
+}
+constexpr EntryBounds kRate = Places(2), kLevyAmount = Places(5), kSelector = Places(1);
+
+}  // namespace
+
+std::optional<MasterDataFault> FindMasterDataFault(const MasterData& data) {
+  auto fault = [](std::string field, double value, EntryBounds b) -> std::optional<MasterDataFault> {
+    if (std::isfinite(value) && value > b.above && value < b.below) return std::nullopt;
+    return MasterDataFault{std::move(field), value, b.below, b.above};
+  };
+  for (std::size_t i = 0; i < data.funds.size(); ++i)
+    if (auto f = fault("funds[" + std::to_string(i + 1) + "].rate", data.funds[i].rate, kRate)) return f;
+  const std::pair<const char*, std::pair<double, EntryBounds>> fields[] = {
+      {"churchTaxRate", {data.churchTaxRate, kRate}},
+      {"flatChurchTaxRate", {data.flatChurchTaxRate, kRate}},
+      {"chamberLevyRate", {data.chamberLevyRate, kRate}},
+      {"chamberLevyMinGross", {data.chamberLevyMinGross, kLevyAmount}},
+      {"chamberLevyMax", {data.chamberLevyMax, kLevyAmount}},
+      {"printerType", {data.printerType, kSelector}},
+      {"monitorType", {data.monitorType, kSelector}},
+  };
+  for (const auto& [name, field] : fields)
+    if (auto f = fault(name, field.first, field.second)) return f;
+  return std::nullopt;
+}
+
+std::string DescribeMasterDataFault(const MasterDataFault& fault) {
+  return fault.field + " " + NumberTextBare(fault.value) + " is not between " + NumberTextBare(fault.above) +
+         " and " + NumberTextBare(fault.below);
+}
+
+MasterData ReadMasterDataFile(const std::string& name) {
+  MasterData data;
+  try {
+    data = ParseMasterData(ReadRegularFile(name, kMaxFileSize));
+  } catch (const NotInOrder&) { throw; } catch (const RunError& e) {
+    if (e.code != errc::PastEndOfFile) throw;
+    throw NotInOrder("fewer than the 17 items of the master data");
+  }
+  if (const auto fault = FindMasterDataFault(data)) throw NotInOrder(DescribeMasterDataFault(*fault));
+  return data;
+}
+
+void LoadMasterData(MasterData& data) { data = ReadMasterDataFile(ResolveName(kFileName)); }
 
 void SaveMasterData(const MasterData& data) {
   WriteFileAtomically(ResolveName(kFileName), FormatMasterData(data));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,9 +47,29 @@ MasterData ParseMasterData(std::string_view bytes);
 // nor the bytes 26, 13, 10 (written as 255, the blank of names), so the file always reads back.
 std::string FormatMasterData(const MasterData& data);
 
-// Fills the record from Stamm.dat in the current directory (any case of the name). Throws
-// RunError: missing file 53, too few items 62, drive problems with their codes; the record
-// stays unchanged then.
+// A value that no entry screen could have stored: not finite, or more places before the point
+// than its entry field takes (a minus sign counting as one).
+struct MasterDataFault {
+  std::string field;  // e.g. "churchTaxRate", "funds[2].rate"
+  double value;
+  double below;  // the value must be below this
+  double above;  // and above this
+};
+
+// The first such value of the record, in the order of the file; nullopt when there is none.
+std::optional<MasterDataFault> FindMasterDataFault(const MasterData& data);
+
+// "churchTaxRate 1E+308 is not between -10 and 100" and the like (both bounds excluded).
+std::string DescribeMasterDataFault(const MasterDataFault& fault);
+
+// Reads a master data file in the form of Stamm.dat: a regular file of a sane size, its 17
+// items, and values an entry screen could have stored. Throws NotInOrder (code 62) for a file
+// that is not a regular file, is too large, ends before the 17th item or holds such a value;
+// RunError with the mapped code for a missing or unreadable file.
+MasterData ReadMasterDataFile(const std::string& name);
+
+// Fills the record from Stamm.dat in the current directory (any case of the name) through
+// ReadMasterDataFile; the record stays unchanged when it throws.
 void LoadMasterData(MasterData& data);
 
 // Writes the record to Stamm.dat, replacing the existing file (whatever the case of its name)

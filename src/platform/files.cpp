@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 #include "platform/run_error.h"
@@ -108,10 +109,10 @@ std::string ResolveName(const std::string& name) {
   return split.prefix + *std::min_element(matches.begin(), matches.end());
 }
 
-std::string ReadWholeFile(const std::string& name) {
-  if (const int err = TakeFault(FileOp::Read)) Fail(err);
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Fail(errno);
+namespace {
+
+// Reads the open file to its end, at most `limit` bytes (more: NotInOrder), and closes it.
+std::string ReadOpenFile(int fd, std::size_t limit) {
   std::string bytes;
   char buffer[65536];
   for (;;) {
@@ -123,10 +124,45 @@ std::string ReadWholeFile(const std::string& name) {
       Fail(err);
     }
     if (n == 0) break;
+    if (bytes.size() + static_cast<std::size_t>(n) > limit) {
+      ::close(fd);
+      throw NotInOrder("larger than " + std::to_string(limit) + " bytes");
+    }
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
   return bytes;
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& name) {
+  if (const int err = TakeFault(FileOp::Read)) Fail(err);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fail(errno);
+  return ReadOpenFile(fd, std::string().max_size());
+}
+
+std::string ReadRegularFile(const std::string& name, std::size_t limit) {
+  if (const int err = TakeFault(FileOp::Read)) Fail(err);
+  // Non-blocking, so that opening a FIFO does not wait for a writer.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) Fail(errno);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    Fail(err);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw NotInOrder("not a regular file");
+  }
+  if (static_cast<std::uintmax_t>(st.st_size) > limit) {
+    ::close(fd);
+    throw NotInOrder("larger than " + std::to_string(limit) + " bytes");
+  }
+  return ReadOpenFile(fd, limit);
 }
 
 void WriteFileAtomically(const std::string& name, std::string_view bytes) {

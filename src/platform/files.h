@@ -2,6 +2,7 @@
 // writes, with failures raised as RunError codes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,11 @@ std::string ResolveName(const std::string& name);
 
 // All bytes of the file. Throws RunError with the mapped code (missing file 53, ...).
 std::string ReadWholeFile(const std::string& name);
+
+// All bytes of a regular file of at most `limit` bytes, read in bounded memory; a FIFO or device
+// is never waited on. Throws NotInOrder when the file is not a regular file or is larger, else
+// RunError with the mapped code (missing file 53, ...).
+std::string ReadRegularFile(const std::string& name, std::size_t limit);
 
 // Replaces the file's contents: writes a temporary file in the same directory, syncs it and
 // renames it over the old one, so a failure part-way leaves the old file as it was and a

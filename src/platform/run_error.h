@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace zebri {
 
@@ -23,6 +24,13 @@ inline constexpr int DiskMediaError = 72;
 struct RunError : std::runtime_error {
   int code;
   explicit RunError(int c) : std::runtime_error("run error " + std::to_string(c)), code(c) {}
+};
+
+// A file that cannot hold what it should (too short, not a regular file, absurdly large, values
+// out of range): code 62, the error handler's "not in order", with what is wrong for messages.
+struct NotInOrder : RunError {
+  std::string detail;
+  explicit NotInOrder(std::string what) : RunError(errc::PastEndOfFile), detail(std::move(what)) {}
 };
 
 // Maps an errno value of a file or device operation to the error handler's code.

@@ -2,9 +2,12 @@
 #include "masterdata/master_data.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <set>
 
@@ -203,6 +206,81 @@ TEST_F(MasterDataStore, LoadFailuresKeepTheRecord) {
   EXPECT_EQ(d.churchTaxRate, 99);
   LoadMasterData(d);  // the retry
   EXPECT_EQ(d.churchTaxRate, 8);
+}
+
+// What no entry screen could store refuses the file; what it could, even at the edge, loads.
+TEST(MasterDataFaults, ValuesBeyondTheEntryFields) {
+  struct Case {
+    double MasterData::*field;
+    double value;
+    const char* fault;  // nullptr: accepted
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  // clang-format off
+  const Case cases[] = {
+      {&MasterData::churchTaxRate,       99.999,   nullptr},
+      {&MasterData::churchTaxRate,       -9.99,    nullptr},
+      {&MasterData::churchTaxRate,       100,      "churchTaxRate 100 is not between -10 and 100"},
+      {&MasterData::churchTaxRate,       -10,      "churchTaxRate -10 is not between -10 and 100"},
+      {&MasterData::flatChurchTaxRate,   1e308,    "flatChurchTaxRate 1E+308 is not between -10 and 100"},
+      {&MasterData::chamberLevyRate,     -inf,     "chamberLevyRate -Inf is not between -10 and 100"},
+      {&MasterData::chamberLevyRate,     std::nan(""), "chamberLevyRate NaN is not between -10 and 100"},
+      {&MasterData::chamberLevyMinGross, 99999.99, nullptr},
+      {&MasterData::chamberLevyMax,      100000,   "chamberLevyMax 100000 is not between -10000 and 100000"},
+      {&MasterData::printerType,         4,        nullptr},  // used unchanged: the codes stay
+      {&MasterData::printerType,         10,       "printerType 10 is not between -1 and 10"},
+      {&MasterData::monitorType,         -1,       "monitorType -1 is not between -1 and 10"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    MasterData d = Example();
+    d.*c.field = c.value;
+    const auto fault = FindMasterDataFault(d);
+    if (!c.fault) {
+      EXPECT_EQ(fault, std::nullopt) << c.value;
+    } else {
+      ASSERT_NE(fault, std::nullopt) << c.value;
+      EXPECT_EQ(DescribeMasterDataFault(*fault), c.fault);
+    }
+  }
+  MasterData d = Example();
+  d.funds[2].rate = 250;
+  d.churchTaxRate = 1e308;
+  ASSERT_NE(FindMasterDataFault(d), std::nullopt);
+  EXPECT_EQ(FindMasterDataFault(d)->field, "funds[3].rate");  // the first in the file's order
+}
+
+// A FIFO, a device or a huge file is never read to its end, and is not in order; so is a
+// file of values no entry screen could store. The record stays as it was.
+TEST_F(MasterDataStore, FilesThatCannotHoldMasterDataAreNotInOrder) {
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", "zero"), 0);
+  PutFile("big", std::string(2 << 20, ' '));
+  PutFile("short", "\"A\",1,\"B\",2\r\n");
+  PutFile("inf", "\"AOK\",13.4,\"\",0,\"\",0,\"\",0,\"\",0\r\n9,7,1e308,0,30,1,2\r\n");
+  const std::pair<const char*, const char*> cases[] = {
+      {"fifo", "not a regular file"},
+      {"zero", "not a regular file"},
+      {"big", "larger than 1048576 bytes"},
+      {"short", "fewer than the 17 items of the master data"},
+      {"inf", "chamberLevyRate 1E+308 is not between -10 and 100"},
+  };
+  for (const auto& [name, detail] : cases) {
+    try {
+      ReadMasterDataFile(name);
+      ADD_FAILURE() << name << " was read";
+    } catch (const NotInOrder& e) {
+      EXPECT_EQ(e.code, errc::PastEndOfFile) << name;
+      EXPECT_EQ(e.detail, detail) << name;
+    }
+  }
+  for (const char* name : {"fifo", "zero"}) {
+    rename(name, "Stamm.dat");
+    MasterData d = Example();
+    EXPECT_EQ(CodeOf([&] { LoadMasterData(d); }), errc::PastEndOfFile) << name;
+    EXPECT_EQ(FormatMasterData(d), FormatMasterData(Example()));
+    unlink("Stamm.dat");
+  }
 }
 
 TEST_F(MasterDataStore, WriteProtectedSaveSucceedsOnceTheProtectionIsGone) {
