@@ -19,33 +19,39 @@ struct DecimalForm {
 };
 
 // 10^n; exact in the extended format up to 10^27, correctly rounded beyond.
+constexpr std::array<long double, 28> kExactPowersOfTen = [] {
+  std::array<long double, 28> t{};
+  t[0] = 1.0L;
+  for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10.0L;
+  return t;
+}();
+
 long double PowerOfTen(int n) {
-  static const std::array<long double, 28> exact = [] {
-    std::array<long double, 28> t{};
-    t[0] = 1.0L;
-    for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10.0L;
-    return t;
-  }();
-  if (n < static_cast<int>(exact.size())) return exact[n];
+  if (n < static_cast<int>(kExactPowersOfTen.size())) return kExactPowersOfTen[n];
   return std::strtold(("1e" + std::to_string(n)).c_str(), nullptr);
 }
 
 // The value scaled by one multiplication or division in extended precision,
 // so that it has 16 digits before the point (15 when the exponent estimate is one too high),
-// then rounded to an integer with halves to even.
-DecimalForm DecimalFormOf(double x) {
-  DecimalForm d;
-  d.negative = std::signbit(x) && x != 0.0;
-  if (x == 0.0) return d;
+// then rounded to an integer with halves to even: |x| is about n times 10^(estimate - 15).
+// x is finite and nonzero.
+unsigned long long ScaledDigits(double x, int& estimate) {
   const long double m = std::fabs(static_cast<long double>(x));
   int e2 = 0;
   std::frexp(static_cast<double>(m), &e2);  // significand in [0.5, 1): one above [1, 2)
   const long double log10of2 = 0.301029995663981195213738894724493027L;
-  const int estimate = static_cast<int>(std::nearbyintl((e2 - 1) * log10of2));
+  estimate = static_cast<int>(std::rintl((e2 - 1) * log10of2));  // rintl: nearest, as nearbyintl
   const int shift = 15 - estimate;
   const long double scaled = shift >= 0 ? m * PowerOfTen(shift) : m / PowerOfTen(-shift);
-  const auto n = static_cast<unsigned long long>(std::rintl(scaled));
-  d.digits = std::to_string(n);
+  return static_cast<unsigned long long>(std::llrintl(scaled));  // below 10^17
+}
+
+DecimalForm DecimalFormOf(double x) {
+  DecimalForm d;
+  d.negative = std::signbit(x) && x != 0.0;
+  if (x == 0.0) return d;
+  int estimate = 0;
+  d.digits = std::to_string(ScaledDigits(x, estimate));
   d.pointPos = static_cast<int>(d.digits.size()) + estimate - 15;
   d.digits.erase(d.digits.find_last_not_of('0') + 1);
   return d;
@@ -158,6 +164,56 @@ double ParseDecimal(std::string_view text) {
   const double value = strtod_l(number.c_str(), nullptr, cLocale);
   if (std::isinf(value) || value == 0.0) return 0.0;
   return value;
+}
+
+void AppendMaskedDigits(std::string& out, double x, int fraction) {
+  static constexpr unsigned long long kTen[] = {1,
+                                                10,
+                                                100,
+                                                1000,
+                                                10000,
+                                                100000,
+                                                1000000,
+                                                10000000,
+                                                100000000,
+                                                1000000000,
+                                                10000000000,
+                                                100000000000,
+                                                1000000000000,
+                                                10000000000000,
+                                                100000000000000,
+                                                1000000000000000,
+                                                10000000000000000,
+                                                100000000000000000,
+                                                1000000000000000000};
+  unsigned long long units = 0;  // |x| in units of the last shown place
+  const bool negative = std::signbit(x) && x != 0.0;
+  if (x != 0.0) {
+    int estimate = 0;
+    const unsigned long long n = ScaledDigits(x, estimate);
+    // n counts units of 10^(estimate - 15); the shown places end at 10^-fraction.
+    const int dropped = 15 - estimate - fraction;
+    if (dropped <= 0) {
+      units = n * kTen[-dropped];
+    } else if (dropped <= 18) {
+      // The first dropped digit decides, halves away from zero.
+      const unsigned long long kept = n / kTen[dropped - 1];
+      units = kept / 10 + (kept % 10 >= 5 ? 1 : 0);
+    }
+  }
+  char buf[48];
+  char* p = buf + sizeof buf;
+  for (int i = 0; i < fraction; ++i) {
+    *--p = static_cast<char>('0' + units % 10);
+    units /= 10;
+  }
+  if (fraction > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + units % 10);
+    units /= 10;
+  } while (units > 0);
+  if (negative) *--p = '-';
+  out.append(p, buf + sizeof buf);
 }
 
 }  // namespace zebri

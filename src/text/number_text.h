@@ -28,6 +28,11 @@ std::string NumberTextBare(double x);
 // by NumberTextBare(x), wider than the mask (also for NaN and infinities).
 std::string FormatMasked(std::string_view mask, double x);
 
+// What FormatMasked shows for x in a mask with enough places before the point and `fraction`
+// (0 to 3) after it, without the leading blanks, appended to out: with 2 places 1953.26999999955
+// gives "1953.27", -0.005 gives "-0.01", 0 gives "0.00". For finite values below 10^16.
+void AppendMaskedDigits(std::string& out, double x, int fraction);
+
 // The decimal number at the start of the text: leading blanks and tabs, an optional sign,
 // digits with at most one '.', an optional exponent (E, e, D or d, an optional sign and at least
 // one digit). Stops at the first character that cannot continue the number. No digits give 0,
