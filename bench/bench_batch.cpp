@@ -61,7 +61,7 @@ void Measure(const char* what, int rows, bool jsonl, Format output, const char* 
   std::ostream out(&buf);
   std::ostringstream err;
   const auto start = std::chrono::steady_clock::now();
-  const int status = RunBatch(in, out, err, jsonl ? Format::Jsonl : Format::Csv, output, rates);
+  const int status = RunBatch(in, out, err, BatchOptions{jsonl ? Format::Jsonl : Format::Csv, output}, rates);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%-36s %8d rows  %6.3f s  %10.0f rows/s  %6.1f MB out  (status %d)\n", what, rows, seconds,
               rows / seconds, buf.bytes / 1e6, status);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "batch/input.h"
 #include "batch/output.h"
 #include "engine/wage_case.h"
 #include "masterdata/master_data.h"
@@ -27,20 +28,52 @@ std::optional<Format> FormatOfWord(std::string_view word);
 // the whole search, whose last trial gives the result.
 RowResult ComputeRow(WageCase wageCase, const EngineRates& rates);
 
+struct BatchOptions {
+  std::optional<Format> inputFormat;   // none: JSON Lines when the first non-blank character is '{'
+  std::optional<Format> outputFormat;  // none: the input's
+  char delimiter = 0;                  // CSV: ',', ';' or tab; 0: from the header, and ';' for
+                                       // output with decimal commas
+  bool decimalComma = false;           // CSV cells and JSON texts in, CSV amounts out
+  bool exact = false;                  // amounts that read back exactly instead of as shown
+  int jobs = 1;                        // threads that compute rows
+  // The progress line on err, for a terminal: rows done, rows per second, the share of
+  // inputSize (bytes, when known); cleared at the end, then a summary line.
+  bool progress = false;
+  bool outIsTerminal = false;  // the progress line is cleared before results are written too
+  long long inputSize = -1;
+};
+
 // Reads every row, writes a result per accepted row to out and a line per refused value to err
-// ("line 7: taxClass: 7 is not one of 0, 1, 2, 3, 4, 5, 6"). Returns the exit status: 0, 1 when
-// a row was refused, 2 when the input could not be read (or the output not written).
-// Input that names no format is JSON Lines when its first non-blank character is '{', else
-// CSV; the output takes the input's format unless it names its own.
-int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, std::optional<Format> inputFormat,
-             std::optional<Format> outputFormat, const EngineRates& rates);
+// ("line 7: taxClass: 7 is not one of 0, 1, 2, 3, 4, 5, 6"), in input order whatever the number
+// of jobs. Returns the exit status: 0, 1 when a row was refused, 2 when the input could not be
+// read (or the output not written).
+int RunBatch(ByteSource& in, std::ostream& out, std::ostream& err, const BatchOptions& options,
+             const EngineRates& rates);
+int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, const BatchOptions& options,
+             const EngineRates& rates);
+
+// Reads a file descriptor with read(2).
+class FdSource : public ByteSource {
+ public:
+  explicit FdSource(int fd) : fd_(fd) {}
+  std::size_t Read(char* buffer, std::size_t n) override;
+  bool failed() const override { return failed_; }
+
+ private:
+  int fd_;
+  bool failed_ = false;
+};
+
+// The cores this process may run on.
+int AvailableCores();
 
 // Master data from a Stamm.dat file, read as the interactive program reads it (the name is
 // looked up in any case). Throws RunError.
 MasterData LoadStammFile(const std::string& fileName);
 
 // Master data from a JSON object with the MasterData fields, funds as an array of up to five
-// {name, rate}. Throws std::runtime_error with the reason.
+// {name, rate}; values as an entry screen could store them. Throws std::runtime_error with the
+// reason.
 MasterData MasterDataFromJson(std::string_view text);
 
 // The reason of a failed Stamm.dat read, in English.

@@ -51,13 +51,19 @@ struct RowId {
   std::string text;
 };
 
-// Fills the case from the row: missing and empty values take the start values of the program,
-// an empty taxable wage the gross wage and an empty insurable wage the taxable wage, a day or
-// week count of 0 becomes 1. Appends an error per refused value and returns whether there
-// were none.
-bool BuildCase(const RawRow& row, WageCase& wageCase, RowId& id, std::vector<FieldError>& errors);
+// Fills the case from the row: taxClass and grossWage must be given; other missing and empty
+// values take the start values of the program, an empty taxable wage the gross wage and an
+// empty insurable wage the taxable wage, a day or week count of 0 becomes 1. Text values take
+// a decimal comma instead of the point when decimalComma is set. Appends an error per refused
+// value and returns whether there were none.
+bool BuildCase(const RawRow& row, bool decimalComma, WageCase& wageCase, RowId& id,
+               std::vector<FieldError>& errors);
 
-// A value as an error message shows it: at most 40 bytes, control bytes as \xNN.
+// Text as a message shows it: every byte that is not part of printable UTF-8 (a control
+// character, a broken sequence) as \xNN; cut before `limit` bytes of the text with "...".
+std::string Escaped(std::string_view text, std::size_t limit = std::string_view::npos);
+
+// A value in a message: Escaped, at most 40 bytes of it.
 std::string Shown(std::string_view text);
 
 }  // namespace zebri::batch

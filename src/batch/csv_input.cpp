@@ -1,8 +1,4 @@
-// CSV input: RFC 4180 through libcsv, fed line by line so that every row knows its line.
-#include <csv.h>
-
-#include <ostream>
-
+// CSV input: RFC 4180 through libcsv, one record at a time, so that every row knows its line.
 #include <fmt/format.h>
 
 #include "batch/input.h"
@@ -12,139 +8,135 @@ namespace zebri::batch {
 namespace {
 
 constexpr int kNoSlot = -1;
+constexpr int kEndOfInput = -1;  // what libcsv reports as the end of the last row
+constexpr int kOptions = CSV_STRICT | CSV_STRICT_FINI;
 
-bool IsBlankLine(std::string_view line) { return line == "\n" || line == "\r\n" || line.empty(); }
+int IsBlank(unsigned char c) { return c == ' ' || c == '\t'; }
+int IsSpace(unsigned char c) { return c == ' '; }  // a tab separates the fields
 
-class CsvReader {
- public:
-  CsvReader(RowSink& sink, std::ostream& err) : sink_(sink), err_(err) { Init(); }
-  ~CsvReader() { csv_free(&parser_); }
-  CsvReader(const CsvReader&) = delete;
-  CsvReader& operator=(const CsvReader&) = delete;
+const char* const kFaultyQuoting =
+    "faulty quoting (a quote inside an unquoted field, text after a closing quote, or a quote "
+    "that is never closed)";
 
-  bool Run(LineReader& lines) {
-    std::string_view line;
-    while (!failed_ && lines.Next(line)) {
-      current_ = lines.number();
-      if (!inRow_ && !IsBlankLine(line)) {
-        inRow_ = true;
-        rowLine_ = current_;
-      }
-      if (csv_parse(&parser_, line.data(), line.size(), OnField, OnRowEnd, this) != line.size()) ParseError();
-    }
-    if (!failed_ && csv_fini(&parser_, OnField, OnRowEnd, this) != 0) ParseError();
-    if (failed_) return false;
-    if (lines.failed()) {
-      err_ << fmt::format("line {}: the input could not be read further\n", current_ + 1);
-      return false;
-    }
-    if (!haveHeader_) {
-      err_ << "line 1: the header row is missing\n";
-      return false;
-    }
-    return true;
-  }
-
- private:
-  void Init() { csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI); }
-
-  static void OnField(void* text, std::size_t size, void* self) {
-    static_cast<CsvReader*>(self)->Field(std::string_view(static_cast<const char*>(text), size));
-  }
-  static void OnRowEnd(int, void* self) { static_cast<CsvReader*>(self)->RowEnd(); }
-
-  void Field(std::string_view text) {
-    if (!haveHeader_) {
-      header_.emplace_back(text);
-    } else if (column_ < columns_.size()) {
-      if (columns_[column_] != kNoSlot) {
-        FieldValue& v = row_.values[static_cast<std::size_t>(columns_[column_])];
-        v.kind = ValueKind::Text;
-        v.text.assign(text);
-      }
-    }
-    ++column_;
-  }
-
-  void RowEnd() {
-    const long line = inRow_ ? rowLine_ : current_;
-    inRow_ = false;
-    if (!haveHeader_) {
-      Header(line);
-    } else {
-      row_.line = line;
-      if (column_ != columns_.size())
-        row_.errors.push_back(
-            {"", fmt::format("{} fields where the header has {}", column_, columns_.size())});
-      sink_.Row(row_);
-    }
-    row_.Clear();
-    column_ = 0;
-  }
-
-  // An unknown or repeated column would spoil every row: the whole input is refused.
-  void Header(long line) {
-    haveHeader_ = true;
-    bool idColumn = false;
-    std::vector<bool> seen(kSlotCount, false);
-    for (const std::string& name : header_) {
-      const int slot = SlotOf(name);
-      if (slot == kNoSlot) {
-        err_ << fmt::format("line {}: unknown column \"{}\"\n", line, Shown(name));
-        failed_ = true;
-      } else if (seen[static_cast<std::size_t>(slot)]) {
-        err_ << fmt::format("line {}: column \"{}\" given twice\n", line, name);
-        failed_ = true;
-      } else {
-        seen[static_cast<std::size_t>(slot)] = true;
-        idColumn = idColumn || slot == kIdSlot;
-      }
-      columns_.push_back(slot);
-    }
-    if (!failed_) sink_.Start(idColumn);
-  }
-
-  // Faulty quoting: in the header it ends the input; in a row it refuses that row, and reading
-  // goes on with the next line.
-  void ParseError() {
-    const long line = inRow_ ? rowLine_ : current_;
-    if (!haveHeader_) {
-      err_ << fmt::format("line {}: faulty quoting in the header row\n", line);
-      failed_ = true;
-      return;
-    }
-    row_.Clear();
-    row_.line = line;
-    row_.errors.push_back({"",
-                           "faulty quoting (a quote inside an unquoted field, text after "
-                           "a closing quote, or a quote that is never closed)"});
-    sink_.Row(row_);
-    row_.Clear();
-    column_ = 0;
-    inRow_ = false;
-    csv_free(&parser_);
-    Init();
-  }
-
-  RowSink& sink_;
-  std::ostream& err_;
-  csv_parser parser_{};
-  bool failed_ = false;
-  bool haveHeader_ = false;
-  std::vector<std::string> header_;
-  std::vector<int> columns_;  // slot of each column
-  std::size_t column_ = 0;    // column of the next field
-  RawRow row_;
-  bool inRow_ = false;
-  long rowLine_ = 0;
-  long current_ = 0;
+// Fields of one record with a parser of its own; the header is read once.
+struct HeaderFields {
+  std::vector<std::string> names;
+  int rowEnds = 0;
+  bool bareReturn = false;
 };
+
+void OnHeaderField(void* text, std::size_t size, void* self) {
+  static_cast<HeaderFields*>(self)->names.emplace_back(static_cast<const char*>(text), size);
+}
+
+void OnHeaderEnd(int c, void* self) {
+  auto* h = static_cast<HeaderFields*>(self);
+  ++h->rowEnds;
+  if (c != kEndOfInput) h->bareReturn = true;
+}
+
+void SetUp(csv_parser& parser, char delimiter) {
+  csv_init(&parser, kOptions);
+  csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
+  csv_set_space_func(&parser, delimiter == '\t' ? IsSpace : IsBlank);
+}
 
 }  // namespace
 
-bool ReadCsv(LineReader& lines, RowSink& sink, std::ostream& err) {
-  CsvReader reader(sink, err);
-  return reader.Run(lines);
+bool ReadCsvHeader(const Record& header, char delimiter, CsvLayout& layout,
+                   std::vector<std::string>& errors) {
+  if (header.tooLong) {
+    errors.push_back(fmt::format("the header row is longer than {} bytes", kMaxRecord));
+    return false;
+  }
+  if (!delimiter) {
+    delimiter = header.text.find(';') != std::string_view::npos    ? ';'
+                : header.text.find('\t') != std::string_view::npos ? '\t'
+                                                                   : ',';
+  }
+  layout = CsvLayout{};
+  layout.delimiter = delimiter;
+  HeaderFields fields;
+  csv_parser parser{};
+  SetUp(parser, delimiter);
+  const bool parsed = csv_parse(&parser, header.text.data(), header.text.size(), OnHeaderField, OnHeaderEnd,
+                                &fields) == header.text.size() &&
+                      csv_fini(&parser, OnHeaderField, OnHeaderEnd, &fields) == 0;
+  csv_free(&parser);
+  if (!parsed) {
+    errors.push_back("faulty quoting in the header row");
+    return false;
+  }
+  if (fields.bareReturn) {
+    errors.push_back("a carriage return inside the header row (lines end with a line feed)");
+    return false;
+  }
+  std::vector<bool> seen(kSlotCount, false);
+  for (const std::string& name : fields.names) {
+    const int slot = SlotOf(name);
+    if (slot == kNoSlot) {
+      errors.push_back(fmt::format("unknown column \"{}\"", Shown(name)));
+    } else if (seen[static_cast<std::size_t>(slot)]) {
+      errors.push_back(fmt::format("column \"{}\" given twice", name));
+    } else {
+      seen[static_cast<std::size_t>(slot)] = true;
+      layout.idColumn = layout.idColumn || slot == kIdSlot;
+    }
+    layout.slots.push_back(slot);
+  }
+  return errors.empty();
+}
+
+CsvRowParser::CsvRowParser(const CsvLayout& layout) : layout_(layout) { SetUp(parser_, layout.delimiter); }
+
+CsvRowParser::~CsvRowParser() { csv_free(&parser_); }
+
+void CsvRowParser::Reset() {
+  csv_free(&parser_);
+  SetUp(parser_, layout_.delimiter);
+}
+
+void CsvRowParser::OnField(void* text, std::size_t size, void* self) {
+  auto* p = static_cast<CsvRowParser*>(self);
+  if (p->column_ < p->layout_.slots.size()) {
+    const int slot = p->layout_.slots[p->column_];
+    FieldValue& v = p->row_->values[static_cast<std::size_t>(slot)];
+    v.kind = ValueKind::Text;
+    v.text.assign(static_cast<const char*>(text), size);
+  }
+  ++p->column_;
+}
+
+void CsvRowParser::OnRowEnd(int c, void* self) {
+  auto* p = static_cast<CsvRowParser*>(self);
+  ++p->rowEnds_;
+  if (c == kEndOfInput) return;
+  // A carriage return that does not end the line: what follows it would be a row of its own.
+  p->bareReturn_ = true;
+  p->column_ = 0;
+}
+
+bool CsvRowParser::Parse(std::string_view text, RawRow& row) {
+  row_ = &row;
+  column_ = 0;
+  rowEnds_ = 0;
+  bareReturn_ = false;
+  if (csv_parse(&parser_, text.data(), text.size(), OnField, OnRowEnd, this) != text.size() ||
+      csv_fini(&parser_, OnField, OnRowEnd, this) != 0) {
+    Reset();
+    row.Clear();
+    row.errors.push_back({"", kFaultyQuoting});
+    return true;
+  }
+  if (rowEnds_ == 0) return false;
+  if (bareReturn_) {
+    row.Clear();
+    row.errors.push_back({"", "a carriage return inside the row (lines end with a line feed)"});
+  } else if (column_ != layout_.slots.size()) {
+    row.errors.push_back(
+        {"", fmt::format("{} fields where the header has {}", column_, layout_.slots.size())});
+  }
+  return true;
 }
 
 }  // namespace zebri::batch

@@ -1,7 +1,11 @@
-// Readers of batch input: CSV with a header row and JSON Lines, one row at a time.
+// Reading batch input: the bytes of the source split into records (a JSON line, or a CSV row
+// with its quoted line ends), and the parsers that turn one record into a RawRow.
 #pragma once
 
-#include <iosfwd>
+#include <csv.h>
+
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,43 +14,110 @@
 
 namespace zebri::batch {
 
-// Where the readers deliver the rows.
-class RowSink {
+// Where the input bytes come from: read(2) on a descriptor, or a stream in tests.
+class ByteSource {
  public:
-  virtual ~RowSink() = default;
-  // Once, before the first row: whether the rows can carry an id (a CSV id column; always
-  // for JSON Lines).
-  virtual void Start(bool idColumn) = 0;
-  // A row with its line; row.errors holds what the reader refused already.
-  virtual void Row(RawRow& row) = 0;
+  virtual ~ByteSource() = default;
+  // Up to n bytes, fewer when no more are there yet; 0 at the end or on an error.
+  virtual std::size_t Read(char* buffer, std::size_t n) = 0;
+  virtual bool failed() const = 0;  // the read error that ended the input
 };
 
-// Physical lines of a stream, read in blocks; a line keeps its "\n". The first line loses a
-// UTF-8 byte order mark.
-class LineReader {
+// A record longer than this is refused, and reading goes on at the next line end.
+inline constexpr std::size_t kMaxRecord = std::size_t{1} << 20;
+
+struct Record {
+  std::string_view text;  // without its line end ("\n" or "\r\n")
+  long line = 0;          // its first physical line
+  bool tooLong = false;   // text is empty: the record was longer than kMaxRecord
+};
+
+// Splits the source into records in bounded memory. In CSV mode a line end inside a quoted
+// field continues the record; a quote the CSV parser will refuse ends it at the line end.
+class RecordReader {
  public:
-  explicit LineReader(std::istream& in);
-  bool Next(std::string_view& line);  // false at the end
-  void Unread();                      // hands the line of the last Next out again
-  long number() const { return number_; }
-  bool failed() const { return failed_; }  // the stream reported an error, not just its end
+  RecordReader(ByteSource& source, bool csv);
+  bool Next(Record& record);  // false at the end
+  void Unread();              // hands the record of the last Next out again
+  void SetCsv(bool csv, char delimiter);
+  bool failed() const { return source_.failed(); }
+  long lines() const { return line_; }  // physical lines read
+  long long position() const {
+    return consumed_ - static_cast<long long>(end_ - start_);
+  }                                        // bytes handed out
+  bool waited() const { return waited_; }  // the last Next met a short read
 
  private:
   bool Fill();
+  bool SkipLine();
+  // Scans [from, to) of a CSV line in the current quote state; true when the record goes on.
+  bool ContinuesAfter(std::size_t from, std::size_t to);
 
-  std::istream& in_;
+  ByteSource& source_;
+  bool csv_;
+  char delimiter_ = 0;  // 0: any of , ; tab (the header)
   std::vector<char> buffer_;
   std::size_t start_ = 0;  // first byte not yet handed out
   std::size_t end_ = 0;    // end of the bytes read
-  std::size_t last_ = 0;   // start of the line handed out last
+  std::size_t last_ = 0;   // start of the record handed out last
+  long lastLine_ = 0;      // line count before it
+  long line_ = 0;
+  long long consumed_ = 0;
   bool eof_ = false;
-  bool failed_ = false;
-  long number_ = 0;
+  bool waited_ = false;
+  int state_ = 0;  // CSV quote state while a record is scanned
 };
 
-// Returns false when the input as a whole cannot be used (an unreadable stream, a missing or
-// faulty header row); the reason is written to err as "line N: ...".
-bool ReadCsv(LineReader& lines, RowSink& sink, std::ostream& err);
-bool ReadJsonLines(LineReader& lines, RowSink& sink, std::ostream& err);
+// The columns of a CSV input, from its header row.
+struct CsvLayout {
+  char delimiter = ',';
+  std::vector<int> slots;  // slot of each column
+  bool idColumn = false;
+};
+
+// Reads the header record into the layout; on a faulty header appends the reasons.
+// delimiter 0: the first of ";", tab found in the header, else ",".
+bool ReadCsvHeader(const Record& header, char delimiter, CsvLayout& layout, std::vector<std::string>& errors);
+
+// Parses CSV records of one layout; one per thread.
+class CsvRowParser {
+ public:
+  explicit CsvRowParser(const CsvLayout& layout);
+  ~CsvRowParser();
+  CsvRowParser(const CsvRowParser&) = delete;
+  CsvRowParser& operator=(const CsvRowParser&) = delete;
+  // Fills row from the record; false for a blank record (no row at all).
+  bool Parse(std::string_view text, RawRow& row);
+
+ private:
+  static void OnField(void* text, std::size_t size, void* self);
+  static void OnRowEnd(int c, void* self);
+  void Reset();
+
+  const CsvLayout& layout_;
+  csv_parser parser_{};
+  RawRow* row_ = nullptr;
+  std::size_t column_ = 0;
+  int rowEnds_ = 0;
+  bool bareReturn_ = false;
+};
+
+// Parses JSON lines; one per thread.
+class JsonRowParser {
+ public:
+  JsonRowParser();
+  ~JsonRowParser();
+  JsonRowParser(const JsonRowParser&) = delete;
+  JsonRowParser& operator=(const JsonRowParser&) = delete;
+  // The line must be followed by at least kJsonPadding readable bytes. False for a blank line.
+  bool Parse(std::string_view line, RawRow& row);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Readable bytes a JSON line needs behind it.
+inline constexpr std::size_t kJsonPadding = 64;
 
 }  // namespace zebri::batch

@@ -1,10 +1,8 @@
-// JSON Lines input: one flat object per line, read with a SAX handler that keeps the text of
-// numbers, so that they are checked exactly as CSV cells are.
-#include <charconv>
-#include <ostream>
+// JSON Lines input: one flat object per line, read on demand; numbers keep their text, so
+// that they are checked exactly as CSV cells are.
+#include <simdjson.h>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "batch/input.h"
 
@@ -12,123 +10,155 @@ namespace zebri::batch {
 
 namespace {
 
-using Json = nlohmann::json;
+namespace od = simdjson::ondemand;
 
-class RowHandler : public nlohmann::json_sax<Json> {
- public:
-  explicit RowHandler(RawRow& row) : row_(row) {}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-  bool null() override { return Value(ValueKind::Null, "null"); }
-  bool boolean(bool v) override { return Value(ValueKind::Bool, v ? "true" : "false"); }
-  bool number_integer(number_integer_t v) override { return Integer(v); }
-  bool number_unsigned(number_unsigned_t v) override { return Integer(v); }
-  bool number_float(number_float_t, const string_t& text) override { return Value(ValueKind::Number, text); }
-  bool string(string_t& v) override { return Value(ValueKind::Text, v); }
-  bool binary(binary_t&) override { return Value(ValueKind::Nested, ""); }
-
-  bool start_object(std::size_t) override {
-    if (depth_ == 1) Value(ValueKind::Nested, "");
-    ++depth_;
-    return true;
-  }
-  bool end_object() override {
-    --depth_;
-    return true;
-  }
-  bool start_array(std::size_t) override {
-    if (depth_ == 0) {
-      notObject_ = true;
-      return false;
-    }
-    if (depth_ == 1) Value(ValueKind::Nested, "");
-    ++depth_;
-    return true;
-  }
-  bool end_array() override {
-    --depth_;
-    return true;
-  }
-  bool key(string_t& name) override {
-    if (depth_ == 1) {
-      slot_ = SlotOf(name);
-      if (slot_ < 0) {
-        row_.errors.push_back({Shown(name), "unknown field"});
-      } else if (row_.values[static_cast<std::size_t>(slot_)].kind != ValueKind::Missing) {
-        row_.errors.push_back({name, "given twice"});
-        slot_ = -1;
-      }
-    }
-    return true;
-  }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-    syntaxError_ = fmt::format("not valid JSON: {}", e.what());
+// The JSON number grammar, which the on-demand reader does not check for a number it hands
+// out as text.
+bool IsJsonNumber(std::string_view t) {
+  std::size_t i = 0;
+  const std::size_t n = t.size();
+  if (i < n && t[i] == '-') ++i;
+  if (i < n && t[i] == '0') {
+    ++i;
+  } else if (i < n && t[i] >= '1' && t[i] <= '9') {
+    while (i < n && IsDigit(t[i])) ++i;
+  } else {
     return false;
   }
-
-  bool notObject() const { return notObject_; }
-  const std::string& syntaxError() const { return syntaxError_; }
-
- private:
-  template <typename T>
-  bool Integer(T v) {
-    char buf[24];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return Value(ValueKind::Number, std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)));
+  if (i < n && t[i] == '.') {
+    const std::size_t first = ++i;
+    while (i < n && IsDigit(t[i])) ++i;
+    if (i == first) return false;
   }
-
-  // A value at the top of the object belongs to the key before it; a bare value is no row.
-  bool Value(ValueKind kind, std::string_view text) {
-    if (depth_ == 0) {
-      notObject_ = true;
-      return false;
-    }
-    if (depth_ == 1 && slot_ >= 0) {
-      FieldValue& v = row_.values[static_cast<std::size_t>(slot_)];
-      v.kind = kind;
-      v.text.assign(text);
-      slot_ = -1;
-    }
-    return true;
+  if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+    const std::size_t first = i;
+    while (i < n && IsDigit(t[i])) ++i;
+    if (i == first) return false;
   }
-
-  RawRow& row_;
-  int depth_ = 0;
-  int slot_ = -1;
-  bool notObject_ = false;
-  std::string syntaxError_;
-};
-
-std::string_view WithoutLineEnd(std::string_view line) {
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  return line;
+  return i == n;
 }
 
-bool IsBlank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
+std::string_view TrimTrailingSpace(std::string_view s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// One value of the object into its slot (or nowhere); `end` moves behind a scalar's text.
+simdjson::error_code ReadValue(od::value& value, FieldValue* slot, const char*& end) {
+  od::json_type type;
+  if (const auto e = value.type().get(type)) return e;
+  FieldValue scratch;
+  FieldValue& v = slot ? *slot : scratch;
+  if (type == od::json_type::object || type == od::json_type::array) {
+    // Never a field value; the reader skips it when it moves on.
+    v.kind = ValueKind::Nested;
+    v.text.clear();
+    end = nullptr;
+    return simdjson::SUCCESS;
+  }
+  const std::string_view raw = value.raw_json_token();
+  end = raw.data() + raw.size();
+  switch (type) {
+    case od::json_type::number: {
+      const std::string_view token = TrimTrailingSpace(raw);
+      if (!IsJsonNumber(token)) return simdjson::NUMBER_ERROR;
+      v.kind = ValueKind::Number;
+      v.text.assign(token);
+      return simdjson::SUCCESS;
+    }
+    case od::json_type::string: {
+      std::string_view s;
+      if (const auto e = value.get_string().get(s)) return e;
+      v.kind = ValueKind::Text;
+      v.text.assign(s);
+      return simdjson::SUCCESS;
+    }
+    case od::json_type::boolean: {
+      bool b = false;
+      if (const auto e = value.get_bool().get(b)) return e;
+      v.kind = ValueKind::Bool;
+      v.text = b ? "true" : "false";
+      return simdjson::SUCCESS;
+    }
+    case od::json_type::null: {
+      bool null = false;
+      if (const auto e = value.is_null().get(null)) return e;
+      if (!null) return simdjson::N_ATOM_ERROR;
+      v.kind = ValueKind::Null;
+      v.text.clear();
+      return simdjson::SUCCESS;
+    }
+    default: return simdjson::INCORRECT_TYPE;
+  }
+}
+
+// After the last value only the closing brace and blanks may follow: the on-demand reader
+// stops at the end of the object and does not look further.
+bool EndsAfter(std::string_view line, const char* p) {
+  const char* end = line.data() + line.size();
+  while (p < end && IsJsonSpace(*p)) ++p;
+  if (p == end || *p != '}') return false;
+  for (++p; p < end; ++p)
+    if (!IsJsonSpace(*p)) return false;
+  return true;
+}
 
 }  // namespace
 
-bool ReadJsonLines(LineReader& lines, RowSink& sink, std::ostream& err) {
-  sink.Start(true);
-  RawRow row;
-  std::string_view line;
-  while (lines.Next(line)) {
-    const std::string_view text = WithoutLineEnd(line);
-    if (IsBlank(text)) continue;
-    row.Clear();
-    row.line = lines.number();
-    RowHandler handler(row);
-    const bool ok = Json::sax_parse(text.begin(), text.end(), &handler);
-    if (!ok) {
-      // What was read of a broken line is not used.
-      row.Clear();
-      row.errors.push_back({"", handler.notObject() ? std::string("a line must hold one JSON object")
-                                                    : handler.syntaxError()});
-    }
-    sink.Row(row);
+struct JsonRowParser::Impl {
+  od::parser parser;
+};
+
+JsonRowParser::JsonRowParser() : impl_(std::make_unique<Impl>()) {}
+JsonRowParser::~JsonRowParser() = default;
+
+bool JsonRowParser::Parse(std::string_view line, RawRow& row) {
+  if (line.find_first_not_of(" \t\r") == std::string_view::npos) return false;
+  od::document doc;
+  od::object object;
+  simdjson::error_code error =
+      impl_->parser
+          .iterate(simdjson::padded_string_view(line.data(), line.size(), line.size() + kJsonPadding))
+          .get(doc);
+  bool notObject = false;
+  if (!error) {
+    error = doc.get_object().get(object);
+    notObject = error == simdjson::INCORRECT_TYPE;
   }
-  if (lines.failed()) {
-    err << fmt::format("line {}: the input could not be read further\n", lines.number() + 1);
-    return false;
+  // Behind the opening brace, then behind each scalar value; null after a nested value.
+  const char* last = line.data() + line.find('{') + 1;
+  if (!error) {
+    for (auto member : object) {
+      std::string_view key;
+      if ((error = member.error())) break;
+      od::field field = member.value_unsafe();
+      if ((error = field.unescaped_key().get(key))) break;
+      FieldValue* slot = nullptr;
+      const int s = SlotOf(key);
+      if (s < 0) {
+        row.errors.push_back({Shown(key), "unknown field"});
+      } else if (row.values[static_cast<std::size_t>(s)].kind != ValueKind::Missing) {
+        row.errors.push_back({std::string(key), "given twice"});
+      } else {
+        slot = &row.values[static_cast<std::size_t>(s)];
+      }
+      od::value value = field.value();
+      if ((error = ReadValue(value, slot, last))) break;
+    }
+  }
+  if (!error && last && !EndsAfter(line, last)) error = simdjson::TRAILING_CONTENT;
+  if (error) {
+    // What was read of a broken line is not used.
+    row.Clear();
+    row.errors.push_back({"", notObject ? std::string("a line must hold one JSON object")
+                                        : fmt::format("not valid JSON: {}", simdjson::error_message(error))});
   }
   return true;
 }

@@ -1,5 +1,8 @@
 // lohn93: the payroll engine of 1993 over a file of wage cases, without screens.
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <iostream>
 #include <optional>
 #include <string>
@@ -24,35 +27,48 @@ constexpr const char* kDescription =
 
 constexpr const char* kFooter = R"(
 Input (a file, or standard input for "-" or no file):
-  CSV with a header row (comma separated, RFC 4180 quoting, UTF-8), or JSON Lines (one object
-  per line). The format comes from --format, else from the extension (.csv, .jsonl, .ndjson),
-  else from the first character ('{' means JSON Lines).
-  Columns / keys, with the values the input form accepts; missing or empty ones take the
+  CSV with a header row (RFC 4180 quoting, UTF-8, lines ending in LF or CR LF), or JSON Lines
+  (one object per line). The format comes from --format, else from the extension (.csv,
+  .jsonl, .ndjson), else from the first character ('{' means JSON Lines). CSV fields are
+  separated by --delimiter, else by ';' or a tab when the header holds one, else by ','.
+  Columns / keys, with the values the input form accepts; taxClass and grossWage are required
+  (a row without them, or with them empty, is refused); missing or empty other ones take the
   program's start values:
+    taxClass             0 (no wage tax) to 6                             required
+    grossWage            the gross wage (net to gross: the wanted net)    required
     period               1 month, 2 day, 3 week, 4 year, 0 (no table)   start 1
     periodCount          days or weeks, whole 0 to 99 (0 becomes 1)      start 0
     tableKind            1 general, 2 special table                       start 1
     healthFund           0 none, 1 to 5 the fund of the master data       start 1
     pensionInsured, unemploymentInsured, churchTaxLiable   0 or 1         start 1
-    taxClass             0 (no wage tax) to 6                             start 0
     childAllowances      0 to 12 in steps of 0.5                          start 0
-    periodAllowance, grossWage, payoutAdjustment                          start 0
+    periodAllowance, payoutAdjustment                                     start 0
     taxableWage          empty: the gross wage
     insurableWage        empty: the taxable wage
-    grossFromNet         0 gross to net, 1 net to gross (grossWage is the wanted net wage)
-    id                   any text, copied to the output
-  Amounts are plain decimals with "." and at most 7 places before the point, a minus sign
-  counting as one (-999999.99 to 9999999.99).
+    grossFromNet         0 gross to net, 1 net to gross                   start 0
+    id                   any text without control characters, copied to the output
+  Amounts are plain decimals with "." (with --decimal-comma: ",", in CSV cells and JSON texts;
+  JSON numbers always have ".") and at most 7 places before the decimal mark, a minus sign
+  counting as one (-999999.99 to 9999999.99). A row longer than 1 MiB is refused.
 
 Output (standard output, the input's format unless --output says otherwise):
   id, every computed amount (annualTaxWage ... netWage), payout, and for net-to-gross rows
   foundGross, trials and reachable (1/0 in CSV, true/false in JSON; empty or absent otherwise).
-  Amounts have two places when that text reads back to the exact value, else the shortest text
-  that does.
+  Amounts are written as the calculator's screen shows them: two places, rounded as the screen
+  rounds (1953.27); --exact writes them in the shortest form that reads back to the exact
+  computed value instead (1953.26999999955). CSV output is separated as the input (with
+  --decimal-comma and no --delimiter: ';'), amounts with --decimal-comma have a comma, so a
+  spreadsheet set to German reads them as numbers.
 
 Master data: --stamm FILE (default Stamm.dat in the current directory, any case of the name),
 or --master-json FILE with {"funds": [{"name": ..., "rate": ...}, ...], "churchTaxRate": ...,
-"chamberLevyRate": ..., "chamberLevyMinGross": ..., "chamberLevyMax": ...}.
+"chamberLevyRate": ..., "chamberLevyMinGross": ..., "chamberLevyMax": ...}. A value that no
+entry screen could store (too many places, not finite) refuses the master data.
+
+Rows are computed on --jobs threads (default: every available core); the output is the same
+for any number. When standard error is a terminal, a progress line shows the rows done, the
+rows per second and the share of the input read, and a summary line follows at the end;
+--quiet leaves both out.
 
 Refused rows are reported on standard error as "line N: field: reason" and skipped; an unknown
 column of a CSV header refuses the whole input, an unknown key of a JSON line that line.
@@ -60,16 +76,25 @@ Exit status: 0 all rows computed, 1 some rows refused, 2 the input or the master
 be read (missing file, unreadable Stamm.dat, faulty CSV header) or the output not written.
 )";
 
+constexpr std::size_t kMaxMasterJson = std::size_t{1} << 20;
+
 std::optional<MasterData> ReadMaster(const std::string& stamm, const std::string& masterJson) {
+  const std::string shownName = Escaped(masterJson.empty() ? stamm : masterJson);
   try {
-    if (!masterJson.empty()) return MasterDataFromJson(ReadWholeFile(masterJson));
+    if (!masterJson.empty()) return MasterDataFromJson(ReadRegularFile(masterJson, kMaxMasterJson));
     return LoadStammFile(stamm);
   } catch (const NotInOrder& e) {
-    std::cerr << fmt::format("lohn93: {}: {}\n", masterJson.empty() ? stamm : masterJson, e.detail);
+    std::cerr << fmt::format("lohn93: {}: {}\n", shownName, e.detail);
   } catch (const RunError& e) {
-    std::cerr << fmt::format("lohn93: {}: {}\n", masterJson.empty() ? stamm : masterJson,
-                             DescribeRunError(e.code));
-  } catch (const std::exception& e) { std::cerr << fmt::format("lohn93: {}: {}\n", masterJson, e.what()); }
+    std::cerr << fmt::format("lohn93: {}: {}\n", shownName, DescribeRunError(e.code));
+  } catch (const std::exception& e) { std::cerr << fmt::format("lohn93: {}: {}\n", shownName, e.what()); }
+  return std::nullopt;
+}
+
+// ",", ";", a tab, or the words "tab" and "\t" for one.
+std::optional<char> DelimiterOf(const std::string& text) {
+  if (text == "," || text == ";" || text == "\t") return text[0];
+  if (text == "tab" || text == "\\t") return '\t';
   return std::nullopt;
 }
 
@@ -80,10 +105,21 @@ int main(int argc, char** argv) {
   CLI::App app(kDescription, "lohn93");
   app.footer(kFooter);
   std::string inputName = "-";
-  std::string format, output, stamm = "Stamm.dat", masterJson;
+  std::string format, output, stamm = "Stamm.dat", masterJson, delimiter;
+  BatchOptions options;
+  options.jobs = AvailableCores();
+  bool quiet = false;
   app.add_option("input", inputName, "input file, \"-\" for standard input")->capture_default_str();
   app.add_option("--format", format, "input format")->check(CLI::IsMember({"csv", "jsonl"}));
   app.add_option("--output", output, "output format")->check(CLI::IsMember({"csv", "jsonl"}));
+  app.add_option("--delimiter", delimiter, "CSV field separator: \",\", \";\" or tab")
+      ->check([](const std::string& s) { return DelimiterOf(s) ? std::string() : "not ',', ';' or tab"; });
+  app.add_flag("--decimal-comma", options.decimalComma, "amounts with a decimal comma (CSV in and out)");
+  app.add_flag("--exact", options.exact, "amounts as computed, not rounded as the screen shows them");
+  app.add_option("--jobs", options.jobs, "threads that compute rows")
+      ->check(CLI::Range(1, 1024))
+      ->capture_default_str();
+  app.add_flag("--quiet", quiet, "no progress or summary line");
   auto* stammOption =
       app.add_option("--stamm", stamm, "master data file in Stamm.dat form")->capture_default_str();
   app.add_option("--master-json", masterJson, "master data as a JSON object")->excludes(stammOption);
@@ -98,18 +134,24 @@ int main(int argc, char** argv) {
   const std::optional<MasterData> master = ReadMaster(stamm, masterJson);
   if (!master) return kExitUnreadable;
 
-  std::optional<Format> inputFormat = FormatOfWord(format);
-  if (!inputFormat && inputName != "-") inputFormat = FormatOfName(inputName);
-  const std::optional<Format> outputFormat = FormatOfWord(output);
+  options.inputFormat = FormatOfWord(format);
+  if (!options.inputFormat && inputName != "-") options.inputFormat = FormatOfName(inputName);
+  options.outputFormat = FormatOfWord(output);
+  if (!delimiter.empty()) options.delimiter = *DelimiterOf(delimiter);
 
-  std::ifstream file;
+  int fd = STDIN_FILENO;
   if (inputName != "-") {
-    file.open(inputName, std::ios::binary);
-    if (!file) {
-      std::cerr << fmt::format("lohn93: {}: cannot be opened\n", inputName);
+    fd = ::open(inputName.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))) {
+      std::cerr << fmt::format("lohn93: {}: cannot be opened\n", Escaped(inputName));
       return kExitUnreadable;
     }
   }
-  std::istream& in = inputName == "-" ? std::cin : file;
-  return RunBatch(in, std::cout, std::cerr, inputFormat, outputFormat, RatesOf(*master));
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) options.inputSize = st.st_size;
+  options.progress = !quiet && ::isatty(STDERR_FILENO);
+  options.outIsTerminal = ::isatty(STDOUT_FILENO);
+  FdSource source(fd);
+  return RunBatch(source, std::cout, std::cerr, options, RatesOf(*master));
 }

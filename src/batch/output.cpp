@@ -1,12 +1,13 @@
-// Writing result rows.
+// Writing result rows into a buffer.
 #include "batch/output.h"
 
 #include <charconv>
 #include <cmath>
 #include <iterator>
-#include <ostream>
 
 #include <fmt/format.h>
+
+#include "text/number_text.h"
 
 namespace zebri::batch {
 
@@ -44,18 +45,17 @@ constexpr ResultField kResultFields[] = {
     {"netWage", &WageResult::netWage},
 };
 
-constexpr std::size_t kFlushSize = 1 << 16;
-
 void AppendInt(std::string& out, long long v) {
   char buf[24];
   const auto res = std::to_chars(buf, buf + sizeof buf, v);
   out.append(buf, res.ptr);
 }
 
-// RFC 4180: quoted when it holds a comma, a quote, a line end or outer blanks.
-void AppendCsvText(std::string& out, std::string_view s) {
+// RFC 4180: quoted when it holds the delimiter, a quote, a line end or outer blanks.
+void AppendCsvText(std::string& out, std::string_view s, char delimiter) {
+  const char special[] = {delimiter, '"', '\r', '\n', '\0'};
   const bool quote =
-      s.find_first_of(",\"\r\n") != std::string_view::npos ||
+      s.find_first_of(special) != std::string_view::npos ||
       (!s.empty() && (s.front() == ' ' || s.back() == ' ' || s.front() == '\t' || s.back() == '\t'));
   if (!quote) {
     out += s;
@@ -120,84 +120,112 @@ void AppendAmount(std::string& out, double v) {
   fmt::format_to(std::back_inserter(out), "{}", v);
 }
 
-ResultWriter::ResultWriter(std::ostream& os, Format format, bool withIdColumn)
-    : os_(os), format_(format), withIdColumn_(withIdColumn) {
-  buffer_.reserve(kFlushSize + 4096);
+void AppendShownAmount(std::string& out, double v) { AppendMaskedDigits(out, v, 2); }
+
+bool AmountsShowable(const RowResult& row) {
+  constexpr double kLimit = 1e13;
+  auto showable = [](double v) { return std::isfinite(v) && std::fabs(v) < kLimit; };
+  for (const ResultField& f : kResultFields)
+    if (!showable(row.result.*f.member)) return false;
+  return showable(row.payout) && (!row.netToGross || showable(row.foundGross));
 }
 
-ResultWriter::~ResultWriter() { Flush(); }
+namespace {
 
-void ResultWriter::WriteHeader() {
-  if (format_ != Format::Csv) return;
-  if (withIdColumn_) buffer_ += "id,";
+void AppendCsvAmount(std::string& out, const ResultLayout& layout, double v) {
+  const std::size_t from = out.size();
+  if (layout.exact) AppendAmount(out, v);
+  else AppendShownAmount(out, v);
+  if (!layout.decimalComma) return;
+  const std::size_t point = out.find('.', from);
+  if (point != std::string::npos) out[point] = ',';
+  // A decimal comma in a comma-separated file needs quotes.
+  if (layout.delimiter == ',' && point != std::string::npos) {
+    out.insert(from, 1, '"');
+    out += '"';
+  }
+}
+
+void AppendJsonAmount(std::string& out, const ResultLayout& layout, double v) {
+  if (layout.exact) AppendAmount(out, v);
+  else AppendShownAmount(out, v);
+}
+
+void AppendCsvRow(std::string& out, const ResultLayout& layout, const RowId& id, const RowResult& row) {
+  const char d = layout.delimiter;
+  if (layout.withIdColumn) {
+    AppendCsvText(out, id.text, d);
+    out += d;
+  }
   for (const ResultField& f : kResultFields) {
-    buffer_ += f.name;
-    buffer_ += ',';
+    AppendCsvAmount(out, layout, row.result.*f.member);
+    out += d;
   }
-  buffer_ += "payout,foundGross,trials,reachable\n";
-}
-
-void ResultWriter::WriteRow(const RowId& id, const RowResult& row) {
-  if (format_ == Format::Csv) WriteCsvRow(id, row);
-  else WriteJsonRow(id, row);
-  if (buffer_.size() >= kFlushSize) Flush();
-}
-
-void ResultWriter::WriteCsvRow(const RowId& id, const RowResult& row) {
-  if (withIdColumn_) {
-    AppendCsvText(buffer_, id.text);
-    buffer_ += ',';
-  }
-  for (const ResultField& f : kResultFields) {
-    AppendAmount(buffer_, row.result.*f.member);
-    buffer_ += ',';
-  }
-  AppendAmount(buffer_, row.payout);
-  buffer_ += ',';
+  AppendCsvAmount(out, layout, row.payout);
+  out += d;
   if (row.netToGross) {
-    AppendAmount(buffer_, row.foundGross);
-    buffer_ += ',';
-    AppendInt(buffer_, row.trials);
-    buffer_ += row.reachable ? ",1\n" : ",0\n";
+    AppendCsvAmount(out, layout, row.foundGross);
+    out += d;
+    AppendInt(out, row.trials);
+    out += d;
+    out += row.reachable ? '1' : '0';
   } else {
-    buffer_ += ",,\n";
+    out += d;
+    out += d;
   }
+  out += '\n';
 }
 
-void ResultWriter::WriteJsonRow(const RowId& id, const RowResult& row) {
-  buffer_ += '{';
+void AppendJsonRow(std::string& out, const ResultLayout& layout, const RowId& id, const RowResult& row) {
+  out += '{';
   if (id.given) {
-    buffer_ += "\"id\":";
-    if (id.number) buffer_ += id.text;
-    else AppendJsonText(buffer_, id.text);
-    buffer_ += ',';
+    out += "\"id\":";
+    if (id.number) out += id.text;
+    else AppendJsonText(out, id.text);
+    out += ',';
   }
   for (const ResultField& f : kResultFields) {
-    buffer_ += '"';
-    buffer_ += f.name;
-    buffer_ += "\":";
-    AppendAmount(buffer_, row.result.*f.member);
-    buffer_ += ',';
+    out += '"';
+    out += f.name;
+    out += "\":";
+    AppendJsonAmount(out, layout, row.result.*f.member);
+    out += ',';
   }
-  buffer_ += "\"payout\":";
-  AppendAmount(buffer_, row.payout);
+  out += "\"payout\":";
+  AppendJsonAmount(out, layout, row.payout);
   if (row.netToGross) {
-    buffer_ += ",\"foundGross\":";
-    AppendAmount(buffer_, row.foundGross);
-    buffer_ += ",\"trials\":";
-    AppendInt(buffer_, row.trials);
-    buffer_ += row.reachable ? ",\"reachable\":true" : ",\"reachable\":false";
+    out += ",\"foundGross\":";
+    AppendJsonAmount(out, layout, row.foundGross);
+    out += ",\"trials\":";
+    AppendInt(out, row.trials);
+    out += row.reachable ? ",\"reachable\":true" : ",\"reachable\":false";
   }
-  buffer_ += "}\n";
+  out += "}\n";
 }
 
-bool ResultWriter::Flush() {
-  if (!buffer_.empty()) {
-    os_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    buffer_.clear();
+}  // namespace
+
+void AppendHeader(std::string& out, const ResultLayout& layout) {
+  if (layout.format != Format::Csv) return;
+  const char d = layout.delimiter;
+  if (layout.withIdColumn) {
+    out += "id";
+    out += d;
   }
-  os_.flush();
-  return static_cast<bool>(os_);
+  for (const ResultField& f : kResultFields) {
+    out += f.name;
+    out += d;
+  }
+  for (const char* name : {"payout", "foundGross", "trials"}) {
+    out += name;
+    out += d;
+  }
+  out += "reachable\n";
+}
+
+void AppendResultRow(std::string& out, const ResultLayout& layout, const RowId& id, const RowResult& row) {
+  if (layout.format == Format::Csv) AppendCsvRow(out, layout, id, row);
+  else AppendJsonRow(out, layout, id, row);
 }
 
 }  // namespace zebri::batch

@@ -1,7 +1,6 @@
-// Result rows as CSV or JSON Lines, buffered.
+// Result rows as CSV or JSON Lines.
 #pragma once
 
-#include <iosfwd>
 #include <string>
 
 #include "batch/case_fields.h"
@@ -21,31 +20,27 @@ struct RowResult {
   bool reachable = false;
 };
 
+// Appends an amount as the screen shows it: two places, rounded as the masked text rounds.
+void AppendShownAmount(std::string& out, double value);
+
 // Appends an amount: with two places when that text reads back to the very same double, else
 // in the shortest form that does (so values not cut to pfennigs lose no digit).
 void AppendAmount(std::string& out, double value);
 
-class ResultWriter {
- public:
-  // withIdColumn: CSV only, whether the header and every row carry an id column.
-  ResultWriter(std::ostream& os, Format format, bool withIdColumn);
-  ~ResultWriter();
-  ResultWriter(const ResultWriter&) = delete;
-  ResultWriter& operator=(const ResultWriter&) = delete;
+// Whether every amount of the row is one the writer can show (finite, below 10^13).
+bool AmountsShowable(const RowResult& row);
 
-  void WriteHeader();  // CSV: the column names; JSON Lines: nothing
-  void WriteRow(const RowId& id, const RowResult& row);
-  // Hands the buffer to the stream; false when the stream failed.
-  bool Flush();
-
- private:
-  void WriteCsvRow(const RowId& id, const RowResult& row);
-  void WriteJsonRow(const RowId& id, const RowResult& row);
-
-  std::ostream& os_;
-  Format format_;
-  bool withIdColumn_;
-  std::string buffer_;
+// How result rows are written.
+struct ResultLayout {
+  Format format = Format::Csv;
+  bool withIdColumn = true;   // CSV: the header and every row carry an id column
+  char delimiter = ',';       // CSV
+  bool decimalComma = false;  // CSV: amounts with a decimal comma
+  bool exact = false;         // amounts in the form that reads back exactly, not as shown
 };
+
+// CSV: the column names; JSON Lines: nothing.
+void AppendHeader(std::string& out, const ResultLayout& layout);
+void AppendResultRow(std::string& out, const ResultLayout& layout, const RowId& id, const RowResult& row);
 
 }  // namespace zebri::batch

@@ -22,15 +22,23 @@ struct BatchRun {
 
 inline EngineRates ExampleRates() { return RatesOf(ParseMasterData(zebri::testing::kExampleStammDat)); }
 
-inline BatchRun RunOn(const std::string& input, std::optional<Format> in = std::nullopt,
-                      std::optional<Format> out = std::nullopt) {
+inline BatchRun RunWith(const std::string& input, const BatchOptions& options,
+                        const EngineRates& rates = ExampleRates()) {
   std::istringstream is(input);
   std::ostringstream os, es;
   BatchRun r;
-  r.status = RunBatch(is, os, es, in, out, ExampleRates());
+  r.status = RunBatch(is, os, es, options, rates);
   r.out = os.str();
   r.err = es.str();
   return r;
+}
+
+inline BatchRun RunOn(const std::string& input, std::optional<Format> in = std::nullopt,
+                      std::optional<Format> out = std::nullopt) {
+  BatchOptions options;
+  options.inputFormat = in;
+  options.outputFormat = out;
+  return RunWith(input, options);
 }
 
 // The fields of one CSV line of our own output (quoted fields as the writer writes them).

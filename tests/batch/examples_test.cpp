@@ -70,7 +70,7 @@ const std::vector<Example> kExamples = {
      {{"annualTax", "38861.00"}, {"wageTax", "3238.41"}}},
     {"week2", {{"taxClass", "1"}, {"grossWage", "1400"}, {"period", "3"}, {"periodCount", "2"}},
      {{"annualTaxWage", "36019.99"}, {"wageTax", "206.02"}}},
-    {"zero", {{"grossWage", "0"}}, {{"annualTaxWage", "1.99"}, {"wageTax", "0.00"}}},
+    {"zero", {{"taxClass", "0"}, {"grossWage", "0"}}, {{"annualTaxWage", "1.99"}, {"wageTax", "0.00"}}},
     // Net to gross: the result is the found gross wage's.
     {"n2000", {{"taxClass", "1"}, {"grossWage", "2000"}, {"grossFromNet", "1"}},
      {{"foundGross", "3094.95"}, {"trials", "22"}, {"reachable", "1"}, {"netWage", "2000.00"}}},

@@ -2,6 +2,7 @@
 // the errors of a whole input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "batch_fixture.h"
@@ -65,20 +66,46 @@ const BadCell kBadCells[] = {
     {"grossWage", "1.0000000001", "grossWage: 1.0000000001 does not fit the field of 11 places"},
     {"grossWage", "abc", "grossWage: \"abc\" is not a plain decimal number"},
     {"grossWage", "1e3", "grossWage: \"1e3\" is not a plain decimal number"},
-    {"grossWage", "\"3,5\"", "grossWage: \"3,5\" is not a plain decimal number"},
+    {"grossWage", "\"3,5\"",
+     "grossWage: \"3,5\" is not a plain decimal number (a decimal comma needs --decimal-comma)"},
     {"grossWage", "+5", "grossWage: \"+5\" is not a plain decimal number"},
     {"grossWage", "5-", "grossWage: \"5-\" is not a plain decimal number"},
     {"grossWage", "-", "grossWage: \"-\" is not a plain decimal number"},
     {"grossFromNet", "2", "grossFromNet: 2 is not 0 or 1"},
+    {"taxClass", "", "taxClass: missing or empty, and required"},
+    {"grossWage", " ", "grossWage: missing or empty, and required"},
+    {"id", "\"a\x01\"", "id: \"a\\x01\" holds a control character"},
+    {"id", "\"\xC2\x85\"", "id: \"\\xc2\\x85\" holds a control character"},
 };
+
+// Rows of id, taxClass 1 and grossWage 3000 with one cell of the row "bad" changed.
+std::string RowsWithOneBadCell(const BadCell& c) {
+  std::vector<std::string> columns = {"id", "taxClass", "grossWage"};
+  if (std::find(columns.begin(), columns.end(), c.column) == columns.end()) columns.push_back(c.column);
+  std::string csv;
+  for (const char* row : {"", "ok", "bad", "last"}) {
+    for (const std::string& column : columns) {
+      const std::string id = row;
+      std::string cell = !*row                               ? column
+                         : column == c.column && id == "bad" ? c.value
+                         : column == "id"                    ? id
+                         : column == "taxClass"              ? "1"
+                         : column == "grossWage"             ? "3000"
+                                                             : "";
+      csv += (column == columns.front() ? "" : ",") + cell;
+    }
+    csv += "\n";
+  }
+  return csv;
+}
 
 TEST(BatchInput, RefusedValuesAreReportedAndSkipped) {
   for (const BadCell& c : kBadCells) {
-    const BatchRun run = RunOn(std::string("id,") + c.column + "\nok,\nbad," + c.value + "\nlast,\n");
+    const BatchRun run = RunOn(RowsWithOneBadCell(c));
     EXPECT_EQ(run.status, kExitRowsRejected) << c.column << "=" << c.value;
     EXPECT_EQ(run.err, std::string("line 3: ") + c.message + "\n");
     const std::vector<CsvRow> rows = ReadCsvOutput(run.out);
-    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows.size(), 2u) << c.column;
     EXPECT_EQ(rows[0].at("id"), "ok");
     EXPECT_EQ(rows[1].at("id"), "last");
   }
@@ -86,7 +113,8 @@ TEST(BatchInput, RefusedValuesAreReportedAndSkipped) {
 
 // Ids go into JSON output too: they must be UTF-8.
 TEST(BatchInput, IdsMustBeUtf8) {
-  const BatchRun run = RunOn("id,grossWage\nM\xFCller,1\n\xED\xA0\x80,1\nab\xC3,1\n\xE2\x82\xAC,1\n");
+  const BatchRun run =
+      RunOn("id,taxClass,grossWage\nM\xFCller,1,1\n\xED\xA0\x80,1,1\nab\xC3,1,1\n\xE2\x82\xAC,1,1\n");
   EXPECT_EQ(run.status, kExitRowsRejected);
   EXPECT_EQ(run.err,
             "line 2: id: not valid UTF-8\nline 3: id: not valid UTF-8\n"
@@ -101,7 +129,7 @@ TEST(BatchInput, ValuesAtTheEdgesOfTheFieldsAreTaken) {
   const BatchRun run = RunOn(
       "grossWage,taxableWage,childAllowances,period,periodCount,taxClass\n"
       "9999999.99,,12,1.0,,6\n"
-      "-999999.99,,0.5,04,99,\n"
+      "-999999.99,,0.5,04,99,0\n"
       "3000.000000,1.23456789,.5, 1 ,0,0\n");
   EXPECT_EQ(run.status, kExitOk) << run.err;
   EXPECT_EQ(ReadCsvOutput(run.out).size(), 3u);
@@ -118,7 +146,10 @@ TEST(BatchInput, JsonLinesRowsAreCheckedLikeCells) {
       "{\"grossWage\": 1e3}\n"
       "[1, 2]\n"
       "{\"grossWage\": 3000,\n"
-      "{\"grossWage\": \"3000\", \"grossFromNet\": true, \"taxClass\": null}\n",
+      "{\"grossWage\": \"3000\", \"grossFromNet\": true, \"taxClass\": 1, \"period\": null}\n"
+      "{\"grossWage\": 3000}\n"
+      "{\"taxClass\": 1, \"grossWage\": 3000} {}\n"
+      "{\"taxClass\": 1, \"grossWage\": 03000}\n",
       Format::Jsonl);
   EXPECT_EQ(run.status, kExitRowsRejected);
   const std::string err = run.err;
@@ -130,6 +161,9 @@ TEST(BatchInput, JsonLinesRowsAreCheckedLikeCells) {
   EXPECT_NE(err.find("line 7: grossWage: \"1e3\" is not a plain decimal number\n"), std::string::npos);
   EXPECT_NE(err.find("line 8: a line must hold one JSON object\n"), std::string::npos);
   EXPECT_NE(err.find("line 9: not valid JSON: "), std::string::npos);
+  EXPECT_NE(err.find("line 11: taxClass: missing or empty, and required\n"), std::string::npos);
+  EXPECT_NE(err.find("line 12: not valid JSON: "), std::string::npos);
+  EXPECT_NE(err.find("line 13: not valid JSON: "), std::string::npos);
   // Two rows computed: the number id is written back as a number.
   std::istringstream out(run.out);
   std::string first, second, more;
@@ -143,8 +177,8 @@ TEST(BatchInput, JsonLinesRowsAreCheckedLikeCells) {
   EXPECT_EQ(second.find("\"id\""), std::string::npos);
 }
 
-// Quoted ids with commas, quotes and a line end, CRLF line ends and a byte order mark; line
-// numbers count physical lines.
+// Quoted ids with commas and quotes, CRLF line ends and a byte order mark; line numbers count
+// physical lines, also those inside a quoted field (an id with a line end is refused).
 TEST(BatchInput, CsvQuoting) {
   const BatchRun run = RunOn(
       "\xEF\xBB\xBFid,taxClass,grossWage\r\n"
@@ -154,24 +188,24 @@ TEST(BatchInput, CsvQuoting) {
       " plain ,7,3000\r\n"
       "\" blank\",1,\"3000\"\r\n");
   EXPECT_EQ(run.status, kExitRowsRejected);
-  EXPECT_EQ(run.err, "line 6: taxClass: 7 is not one of 0, 1, 2, 3, 4, 5, 6\n");
+  EXPECT_EQ(run.err,
+            "line 3: id: \"two\\x0d\\x0alines\" holds a control character\n"
+            "line 6: taxClass: 7 is not one of 0, 1, 2, 3, 4, 5, 6\n");
   const std::vector<std::string> lines = [&] {
     std::vector<std::string> v;
     std::istringstream is(run.out);
     for (std::string l; std::getline(is, l);) v.push_back(l);
     return v;
   }();
-  ASSERT_EQ(lines.size(), 5u);
+  ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].rfind("id,annualTaxWage,", 0), 0u);
   EXPECT_EQ(lines[1].rfind("\"M\xC3\xBCller, Hans \"\"Hansi\"\"\",36019.99,", 0), 0u) << lines[1];
-  EXPECT_EQ(lines[2], "\"two\r");
-  EXPECT_EQ(lines[3].rfind("lines\",36019.99,", 0), 0u);
-  EXPECT_EQ(lines[4].rfind("\" blank\",36019.99,", 0), 0u);
+  EXPECT_EQ(lines[2].rfind("\" blank\",36019.99,", 0), 0u);
 }
 
 // Faulty quoting refuses its row; reading goes on with the next line.
 TEST(BatchInput, FaultyQuotingRefusesTheRow) {
-  const BatchRun run = RunOn("id,grossWage\na\"b,3000\n\"c\"x,3000\nd,3000\n\"open,3000\n");
+  const BatchRun run = RunOn("id,taxClass,grossWage\na\"b,1,3000\n\"c\"x,1,3000\nd,1,3000\n\"open,1,3000\n");
   EXPECT_EQ(run.status, kExitRowsRejected);
   const std::string quoting =
       ": faulty quoting (a quote inside an unquoted field, text after a closing quote, or a "
@@ -183,9 +217,9 @@ TEST(BatchInput, FaultyQuotingRefusesTheRow) {
 }
 
 TEST(BatchInput, RowsWithTooFewOrTooManyFields) {
-  const BatchRun run = RunOn("id,grossWage\na\nb,1,2\nc,3000\n");
+  const BatchRun run = RunOn("id,taxClass,grossWage\na\nb,1,2,3\nc,1,3000\n");
   EXPECT_EQ(run.status, kExitRowsRejected);
-  EXPECT_EQ(run.err, "line 2: 1 fields where the header has 2\nline 3: 3 fields where the header has 2\n");
+  EXPECT_EQ(run.err, "line 2: 1 fields where the header has 3\nline 3: 4 fields where the header has 3\n");
   EXPECT_EQ(ReadCsvOutput(run.out).size(), 1u);
 }
 
@@ -214,20 +248,38 @@ TEST(BatchInput, FaultyHeadersRefuseTheInput) {
 
 // Without --format the first character decides; the output keeps the input's format.
 TEST(BatchInput, FormatOfInputWithoutName) {
-  EXPECT_EQ(RunOn("\n\n{\"grossWage\": 1}\n").out.rfind("{\"annualTaxWage\"", 0), 0u);
-  EXPECT_EQ(RunOn("grossWage\n1\n").out.rfind("annualTaxWage,", 0), 0u);
+  const std::string jsonl = "{\"taxClass\": 1, \"grossWage\": 1}\n";
+  EXPECT_EQ(RunOn("\n\n" + jsonl).out.rfind("{\"annualTaxWage\"", 0), 0u);
+  EXPECT_EQ(RunOn("taxClass,grossWage\n1,1\n").out.rfind("annualTaxWage,", 0), 0u);
   // JSON Lines written as CSV always carry the id column.
-  EXPECT_EQ(RunOn("{\"grossWage\": 1}\n", std::nullopt, Format::Csv).out.rfind("id,annual", 0), 0u);
+  EXPECT_EQ(RunOn(jsonl, std::nullopt, Format::Csv).out.rfind("id,annual", 0), 0u);
   EXPECT_EQ(FormatOfName("cases.CSV"), Format::Csv);
   EXPECT_EQ(FormatOfName("a.ndjson"), Format::Jsonl);
   EXPECT_EQ(FormatOfName("a.jsonl"), Format::Jsonl);
   EXPECT_EQ(FormatOfName("a.txt"), std::nullopt);
 }
 
-// Control bytes of the input never reach the terminal through a message.
-TEST(BatchInput, MessagesShowControlBytesEscaped) {
-  const BatchRun run = RunOn("grossWage\n\"\x1b[31m\"\n");
-  EXPECT_EQ(run.err, "line 2: grossWage: \"\\x1b[31m\" is not a plain decimal number\n");
+// Bytes of the input that are not printable UTF-8 never reach the terminal through a message.
+TEST(BatchInput, MessagesShowUnprintableBytesEscaped) {
+  struct Case {
+    const char* cell;
+    const char* shown;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"\x1b[31m",     "\\x1b[31m"},              // C0
+      {"\x9b" "31m",   "\\x9b31m"},               // a lone C1 byte: no UTF-8
+      {"\xC2\x9b" "1", "\\xc2\\x9b1"},          // C1 as UTF-8
+      {"\x7f\xC3",     "\\x7f\\xc3"},           // DEL, a cut sequence
+      {"\xC3\xBC",     "\xC3\xBC"},              // printable: kept
+      {"\xE2\x80\xAF" "1234567890123456789012345678901234567\xC3\xBC",
+       "\xE2\x80\xAF" "1234567890123456789012345678901234567..."},  // cut before a character
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const BatchRun run = RunOn(std::string("taxClass,grossWage\n1,\"") + c.cell + "\"\n");
+    EXPECT_EQ(run.err, std::string("line 2: grossWage: \"") + c.shown + "\" is not a plain decimal number\n");
+  }
 }
 
 }  // namespace

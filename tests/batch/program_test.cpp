@@ -74,7 +74,7 @@ TEST(BatchProgram, ExitStatuses) {
   if (!std::getenv("ZEBRI_BINARY_DIR")) GTEST_SKIP() << "ZEBRI_BINARY_DIR is not set";
   TempDir dir;
   dir.write("cases.csv", kCases);
-  dir.write("good.csv", "grossWage\n3000\n");
+  dir.write("good.csv", "taxClass,grossWage\n1,3000\n");
 
   const ProgramRun noStamm = Lohn93(dir, "good.csv");
   EXPECT_EQ(noStamm.status, 2);

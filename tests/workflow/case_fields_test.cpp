@@ -41,6 +41,9 @@ Verdict ThroughForm(const CaseFieldRule& rule, const std::string& text) {
 Verdict ThroughBatch(const CaseFieldRule& rule, const std::string& text) {
   batch::RawRow row;
   row.Clear();
+  // A batch row needs its tax class and gross wage.
+  row.values[IndexOf(CaseField::TaxClass)] = {batch::ValueKind::Text, "1"};
+  row.values[IndexOf(CaseField::GrossWage)] = {batch::ValueKind::Text, "3000"};
   const std::size_t slot = IndexOf(rule.field);
   row.values[slot] = {batch::ValueKind::Text, text};
   if (rule.field == CaseField::PeriodCount)
@@ -48,7 +51,7 @@ Verdict ThroughBatch(const CaseFieldRule& rule, const std::string& text) {
   WageCase c;
   batch::RowId id;
   std::vector<batch::FieldError> errors;
-  const bool taken = batch::BuildCase(row, c, id, errors);
+  const bool taken = batch::BuildCase(row, false, c, id, errors);
   return {taken, c.*rule.member};
 }
 
