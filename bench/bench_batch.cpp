@@ -1,4 +1,4 @@
-// Rows per second of the batch calculator, CSV to CSV (and the other ways round), one core.
+// Rows per second of the batch calculator, CSV and JSON Lines, on one core and on every core.
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -53,7 +53,7 @@ std::string Cases(int rows, bool jsonl, const char* grossFromNet) {
   return s;
 }
 
-void Measure(const char* what, int rows, bool jsonl, Format output, const char* grossFromNet) {
+void Measure(const char* what, int rows, bool jsonl, const char* grossFromNet, int jobs) {
   const std::string input = Cases(rows, jsonl, grossFromNet);
   const EngineRates rates = RatesOf(ParseMasterData(zebri::testing::kExampleStammDat));
   std::istringstream in(input);
@@ -61,17 +61,24 @@ void Measure(const char* what, int rows, bool jsonl, Format output, const char* 
   std::ostream out(&buf);
   std::ostringstream err;
   const auto start = std::chrono::steady_clock::now();
-  const int status = RunBatch(in, out, err, BatchOptions{jsonl ? Format::Jsonl : Format::Csv, output}, rates);
+  BatchOptions options;
+  options.inputFormat = jsonl ? Format::Jsonl : Format::Csv;
+  options.jobs = jobs;
+  const int status = RunBatch(in, out, err, options, rates);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%-36s %8d rows  %6.3f s  %10.0f rows/s  %6.1f MB out  (status %d)\n", what, rows, seconds,
-              rows / seconds, buf.bytes / 1e6, status);
+  std::printf("%-40s %3d jobs %8d rows  %6.3f s  %10.0f rows/s  %6.1f MB out  (status %d)\n", what, jobs,
+              rows, seconds, rows / seconds, buf.bytes / 1e6, status);
 }
 
 }  // namespace
 
 int main() {
-  Measure("CSV to CSV, gross to net", 1000000, false, Format::Csv, "0");
-  Measure("JSON Lines to JSON Lines, gross to net", 300000, true, Format::Jsonl, "0");
-  Measure("CSV to CSV, net to gross", 100000, false, Format::Csv, "1");
+  const int cores = AvailableCores();
+  for (const int jobs : {1, cores}) {
+    const int scale = jobs == 1 ? 1 : 4;
+    Measure("CSV to CSV, gross to net", 1000000 * scale, false, "0", jobs);
+    Measure("JSON Lines to JSON Lines, gross to net", 300000 * scale, true, "0", jobs);
+    Measure("CSV to CSV, net to gross", 100000 * scale, false, "1", jobs);
+  }
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -214,8 +215,9 @@ class Progress {
 };
 
 // Chunks go to the workers in input order and their results are written in the same order,
-// so the output is the same for every number of jobs. With one job the rows are computed on
-// the calling thread.
+// so the output is the same for every number of jobs. Whichever thread finishes the chunk at the
+// front writes it and those done behind it, so results show as soon as they can. With one job
+// the rows are computed on the calling thread.
 class Pipeline {
  public:
   Pipeline(const RunContext& context, int jobs, std::ostream& out, std::ostream& err, Progress& progress)
@@ -240,43 +242,47 @@ class Pipeline {
     for (std::thread& t : threads_) t.join();
   }
 
-  Chunk& Fresh() {
-    std::unique_ptr<Chunk> c;
-    if (!spare_.empty()) {
-      c = std::move(spare_.back());
-      spare_.pop_back();
-      c->Clear();
-    } else {
-      c = std::make_unique<Chunk>();
+  // The chunk to fill next.
+  Chunk& current() {
+    if (!current_) {
+      std::lock_guard lock(mutex_);
+      if (!spare_.empty()) {
+        current_ = std::move(spare_.back());
+        spare_.pop_back();
+        current_->Clear();
+      } else {
+        current_ = std::make_unique<Chunk>();
+      }
     }
-    current_ = std::move(c);
     return *current_;
   }
 
-  // Hands the current chunk on and writes what is done.
+  // Hands the current chunk on; waits while too many are under way.
   void Submit(long long inputEnd) {
-    if (current_->records.empty()) return;
+    if (!current_ || current_->records.empty()) return;
     current_->inputEnd = inputEnd;
     current_->bytes.append(kJsonPadding, ' ');
     Chunk* chunk = current_.get();
-    inFlight_.push_back(std::move(current_));
+    {
+      std::unique_lock lock(mutex_);
+      inFlight_.push_back(std::move(current_));
+      if (!inline_) {
+        queue_.push_back(chunk);
+        work_.notify_one();
+        written_.wait(lock, [this] { return inFlight_.size() <= maxInFlight_; });
+      }
+    }
     if (inline_) {
       inline_->Process(*chunk);
-      chunk->done = true;
-    } else {
-      {
-        std::lock_guard lock(mutex_);
-        queue_.push_back(chunk);
-      }
-      work_.notify_one();
+      Done(*chunk);
     }
-    WriteDone(inFlight_.size() > maxInFlight_);
-    Fresh();
   }
 
-  // Writes every chunk; false when the output failed.
+  // Waits until every chunk is written; false when the output failed.
   bool Finish() {
-    while (!inFlight_.empty() && !failed_) WriteDone(true);
+    std::unique_lock lock(mutex_);
+    written_.wait(lock, [this] { return inFlight_.empty() && !writing_; });
+    lock.unlock();
     out_.flush();
     return !failed_ && out_;
   }
@@ -298,39 +304,40 @@ class Pipeline {
         queue_.pop_front();
       }
       worker.Process(*chunk);
-      {
-        std::lock_guard lock(mutex_);
-        chunk->done = true;
-      }
-      finished_.notify_all();
+      Done(*chunk);
     }
   }
 
-  // Writes the finished chunks at the front; with wait, at least the first one.
-  void WriteDone(bool wait) {
-    while (!inFlight_.empty()) {
-      Chunk& front = *inFlight_.front();
-      if (!inline_) {
-        std::unique_lock lock(mutex_);
-        if (wait) finished_.wait(lock, [&] { return front.done; });
-        else if (!front.done) return;
-      }
-      wait = false;
-      Write(front);
-      spare_.push_back(std::move(inFlight_.front()));
+  // Marks the chunk done and writes what can be written; one thread writes at a time, and it
+  // looks again for finished chunks after each.
+  void Done(Chunk& chunk) {
+    std::unique_lock lock(mutex_);
+    chunk.done = true;
+    if (writing_) return;
+    writing_ = true;
+    while (!inFlight_.empty() && inFlight_.front()->done) {
+      std::unique_ptr<Chunk> front = std::move(inFlight_.front());
       inFlight_.pop_front();
+      lock.unlock();
+      Write(*front);
+      lock.lock();
+      spare_.push_back(std::move(front));
+      written_.notify_all();
     }
+    writing_ = false;
+    written_.notify_all();
   }
 
   void Write(const Chunk& chunk) {
     if (!chunk.out.empty() && !failed_) {
       progress_.ClearForOut();
       out_.write(chunk.out.data(), static_cast<std::streamsize>(chunk.out.size()));
-      failed_ = !out_;
+      if (!out_) failed_ = true;
     }
     if (!chunk.err.empty()) {
       progress_.ClearForErr();
       err_.write(chunk.err.data(), static_cast<std::streamsize>(chunk.err.size()));
+      err_.flush();
     }
     computed_ += chunk.computed;
     refused_ += chunk.refused;
@@ -344,14 +351,18 @@ class Pipeline {
   std::size_t maxInFlight_;
   std::optional<RowWorker> inline_;
   std::vector<std::thread> threads_;
-  std::mutex mutex_;
-  std::condition_variable work_, finished_;
-  std::deque<Chunk*> queue_;
+  std::unique_ptr<Chunk> current_;  // filled by the reading thread only
+
+  std::mutex mutex_;  // guards what follows
+  std::condition_variable work_, written_;
+  std::deque<Chunk*> queue_;                     // waiting for a worker
+  std::deque<std::unique_ptr<Chunk>> inFlight_;  // submitted, not yet written
+  std::vector<std::unique_ptr<Chunk>> spare_;    // written, to be filled again
   bool stopping_ = false;
-  std::deque<std::unique_ptr<Chunk>> inFlight_;
-  std::vector<std::unique_ptr<Chunk>> spare_;
-  std::unique_ptr<Chunk> current_;
-  bool failed_ = false;
+  bool writing_ = false;
+
+  // Written by the writing thread only.
+  std::atomic<bool> failed_ = false;
   long computed_ = 0;
   long refused_ = 0;
 };
@@ -442,15 +453,16 @@ int RunBatch(ByteSource& source, std::ostream& out, std::ostream& err, const Bat
   bool written = false;
   {
     Pipeline pipeline(context, options.jobs, out, err, progress);
-    Chunk* chunk = &pipeline.Fresh();
     Record r;
     while (!pipeline.failed() && reader.Next(r)) {
+      Chunk* chunk = &pipeline.current();
       Chunk::Ref ref{chunk->bytes.size(), r.text.size(), r.line, r.tooLong};
       chunk->bytes.append(r.text);
       chunk->records.push_back(ref);
-      if (chunk->records.size() >= kChunkRows || chunk->bytes.size() >= kChunkBytes || reader.waited()) {
+      // Shown at once what may be followed by a long wait: a slow source, a line that does not end.
+      if (chunk->records.size() >= kChunkRows || chunk->bytes.size() >= kChunkBytes || reader.waited() ||
+          r.tooLong) {
         pipeline.Submit(reader.position());
-        chunk = &pipeline.Fresh();
       }
     }
     pipeline.Submit(reader.position());

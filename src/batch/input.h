@@ -50,6 +50,7 @@ class RecordReader {
  private:
   bool Fill();
   bool SkipLine();
+  bool Handed(const Record& record);
   // Scans [from, to) of a CSV line in the current quote state; true when the record goes on.
   bool ContinuesAfter(std::size_t from, std::size_t to);
 
@@ -57,10 +58,13 @@ class RecordReader {
   bool csv_;
   char delimiter_ = 0;  // 0: any of , ; tab (the header)
   std::vector<char> buffer_;
-  std::size_t start_ = 0;  // first byte not yet handed out
-  std::size_t end_ = 0;    // end of the bytes read
-  std::size_t last_ = 0;   // start of the record handed out last
-  long lastLine_ = 0;      // line count before it
+  std::size_t start_ = 0;   // first byte not yet handed out
+  std::size_t end_ = 0;     // end of the bytes read
+  Record last_;             // the record handed out last
+  long lastLine_ = 0;       // line count before it
+  long lineAfterLast_ = 0;  // and after it
+  bool replay_ = false;     // Unread: the next Next gives last_ again
+  bool skipping_ = false;   // the record handed out was too long: its line is dropped next
   long line_ = 0;
   long long consumed_ = 0;
   bool eof_ = false;

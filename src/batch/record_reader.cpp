@@ -36,7 +36,6 @@ bool RecordReader::Fill() {
   if (start_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
     end_ -= start_;
-    last_ = last_ >= start_ ? last_ - start_ : 0;
     start_ = 0;
   }
   const std::size_t want = std::min(kReadSize, buffer_.size() - end_);
@@ -98,13 +97,23 @@ bool RecordReader::SkipLine() {
 }
 
 bool RecordReader::Next(Record& record) {
+  if (replay_) {
+    replay_ = false;
+    record = last_;
+    line_ = lineAfterLast_;
+    return true;
+  }
   waited_ = false;
+  // The rest of a record that was too long, up to the end of its line.
+  if (skipping_) {
+    skipping_ = false;
+    if (!SkipLine()) return false;
+  }
   if (consumed_ == 0 && !eof_) {
     while (end_ < kByteOrderMark.size() && Fill()) {}
     if (std::string_view(buffer_.data(), end_).substr(0, kByteOrderMark.size()) == kByteOrderMark)
       start_ = kByteOrderMark.size();
   }
-  last_ = start_;
   lastLine_ = line_;
   record.line = line_ + 1;
   record.tooLong = false;
@@ -128,7 +137,7 @@ bool RecordReader::Next(Record& record) {
       record.text = std::string_view(base, size);
       line_ += inner + 1;
       start_ += stop + 1;
-      return true;
+      return Handed(record);
     }
     searched = end_ - start_;
     if (searched > kMaxRecord) break;
@@ -138,7 +147,7 @@ bool RecordReader::Next(Record& record) {
       record.text = std::string_view(buffer_.data() + start_, buffer_[end_ - 1] == '\r' ? size - 1 : size);
       line_ += inner + 1;
       start_ = end_;
-      return true;
+      return Handed(record);
     }
   }
   // Too long: dropped up to the end of the line it has reached.
@@ -146,12 +155,19 @@ bool RecordReader::Next(Record& record) {
   start_ += lineFrom;
   record.text = {};
   record.tooLong = true;
-  SkipLine();
+  skipping_ = true;
+  return Handed(record);
+}
+
+bool RecordReader::Handed(const Record& record) {
+  last_ = record;
+  lineAfterLast_ = line_;
   return true;
 }
 
+// The record stays where it is in the buffer until the next Next reads on.
 void RecordReader::Unread() {
-  start_ = last_;
+  replay_ = true;
   line_ = lastLine_;
 }
 

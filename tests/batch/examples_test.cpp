@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <set>
+
+#include "text/number_text.h"
 
 #include "batch_fixture.h"
 
@@ -106,17 +109,11 @@ std::string ExamplesCsv() {
   return csv;
 }
 
-// Amounts compare as the screen shows them, rounded to pfennigs; counts and flags as text.
+// Amounts are written as the screen shows them, counts and flags as they are.
 void ExpectShown(const CsvRow& row, const Example& e) {
   for (const auto& [column, shown] : e.expected) {
     ASSERT_TRUE(row.count(column)) << column;
-    const std::string& text = row.at(column);
-    if (shown.find('.') == std::string::npos) {
-      EXPECT_EQ(text, shown) << e.id << " " << column;
-    } else {
-      EXPECT_EQ(std::llround(std::stod(text) * 100), std::llround(std::stod(shown) * 100))
-          << e.id << " " << column << " = " << text;
-    }
+    EXPECT_EQ(row.at(column), shown) << e.id << " " << column;
   }
 }
 
@@ -149,7 +146,67 @@ TEST(BatchExamples, JsonLinesGiveTheSameDigits) {
   EXPECT_EQ(a, b);
 }
 
-// Amounts cut to pfennigs are written with two places; the others with every digit needed.
+// By default amounts are the screen's; --exact keeps every digit of the computed value.
+TEST(BatchExamples, AmountsAsShownOrExact) {
+  const std::string input =
+      "id,taxClass,grossWage,grossFromNet\n"
+      "gross,1,3000,0\n"
+      "net,1,1953.27,1\n";
+  BatchOptions options;
+  const std::vector<CsvRow> shown = ReadCsvOutput(RunWith(input, options).out);
+  options.exact = true;
+  const std::vector<CsvRow> exact = ReadCsvOutput(RunWith(input, options).out);
+  ASSERT_EQ(shown.size(), 2u);
+  ASSERT_EQ(exact.size(), 2u);
+  EXPECT_EQ(shown[0].at("netWage"), "1953.27");
+  EXPECT_EQ(shown[0].at("chamberLevy"), "4.50");
+  EXPECT_EQ(shown[1].at("foundGross"), "2999.99");
+  EXPECT_EQ(exact[0].at("netWage"), "1953.26999999955");
+  EXPECT_EQ(exact[0].at("chamberLevy"), "4.50000000045");
+  EXPECT_EQ(exact[1].at("foundGross"), "2999.9898981499687");
+  EXPECT_EQ(exact[0].at("wageTax"), "441.50");  // amounts cut to pfennigs look the same
+}
+
+// The shown amount is FormatMasked's text of a two-place mask wide enough for the value.
+TEST(BatchExamples, ShownAmountsAreTheMaskedText) {
+  auto masked = [](double v) {
+    const std::string text = FormatMasked("###############.##", v);
+    return text.substr(text.find_first_not_of(' '));
+  };
+  auto shown = [](double v) {
+    std::string out;
+    AppendShownAmount(out, v);
+    return out;
+  };
+  // clang-format off
+  const double cases[] = {
+      1953.26999999955, 4.50000000045, 2999.9898981499687, 29807.989999999998,
+      0.005, -0.005, 0.015, 1.005, 2.675, 123.455, -123.455, 9.995, -9.995, 0.125, -0.125,
+      0.5, -0.5, 99.995, -99.994999, 0, -0.0, -1e-7, 1e-7, 0.0049999, 1e12 + 0.005,
+      9999999.995, -999999.995, 123456789012.345, 0.1 + 0.2, 36019.99, -4.50000000045,
+  };
+  // clang-format on
+  for (const double v : cases) EXPECT_EQ(shown(v), masked(v)) << v;
+  EXPECT_EQ(shown(1953.26999999955), "1953.27");
+  EXPECT_EQ(shown(-0.005), "-0.01");
+  EXPECT_EQ(shown(-1e-7), "-0.00");  // as the screen shows a tiny negative amount
+
+  // Around every half pfennig of a range, and values spread over the magnitudes.
+  std::mt19937_64 random(93);
+  for (int k = -200000; k <= 200000; k += 7) {
+    const double half = (k + 0.5) / 100;
+    for (const double v : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e9), k / 100.0})
+      ASSERT_EQ(shown(v), masked(v)) << v;
+  }
+  std::uniform_real_distribution<double> exponent(-3, 12);
+  for (int i = 0; i < 200000; ++i) {
+    const double v = std::pow(10.0, exponent(random)) * (i % 2 ? -1 : 1);
+    ASSERT_EQ(shown(v), masked(v)) << v;
+  }
+}
+
+// In --exact, amounts cut to pfennigs are written with two places; the others with every digit
+// needed.
 TEST(BatchExamples, AmountsReadBackExactly) {
   struct Case {
     double value;

@@ -259,6 +259,60 @@ TEST(BatchInput, FormatOfInputWithoutName) {
   EXPECT_EQ(FormatOfName("a.txt"), std::nullopt);
 }
 
+// A German spreadsheet's CSV: ';' between the fields and decimal commas, in and out; the
+// amounts are those of the plain run.
+TEST(BatchInput, SemicolonsAndDecimalCommas) {
+  const std::string plain =
+      "id,taxClass,grossWage,childAllowances,grossFromNet\n"
+      "a,1,3000.50,0.5,0\n"
+      "b,3,4000,2,0\n"
+      "n,1,1953.27,0,1\n";
+  std::string german = plain;
+  for (char& c : german) c = c == ',' ? ';' : c == '.' ? ',' : c;
+  BatchOptions options;
+  const BatchRun reference = RunWith(plain, options);
+  ASSERT_EQ(reference.status, kExitOk) << reference.err;
+  options.decimalComma = true;
+  const BatchRun run = RunWith(german, options);  // ';' found in the header
+  EXPECT_EQ(run.status, kExitOk) << run.err;
+  std::string back = run.out;
+  for (char& c : back) c = c == ',' ? '.' : c == ';' ? ',' : c;
+  EXPECT_EQ(back, reference.out);
+  EXPECT_NE(run.out.find(";1953,27;"), std::string::npos);
+
+  // A tab as the delimiter; decimal commas in comma-separated output are quoted.
+  std::string tabbed = german;
+  for (char& c : tabbed) c = c == ';' ? '\t' : c;
+  options.delimiter = '\t';
+  EXPECT_EQ(RunWith(tabbed, options).out, [&] {
+    std::string t = run.out;
+    for (char& c : t) c = c == ';' ? '\t' : c;
+    return t;
+  }());
+  // Texts holding the delimiter are quoted.
+  options.delimiter = 0;
+  const std::string texts = RunWith("id;taxClass;grossWage\n\"b;c\";1;1\nd,e;1;1\n", options).out;
+  EXPECT_NE(texts.find("\n\"b;c\";55,99;"), std::string::npos) << texts;
+  EXPECT_NE(texts.find("\nd,e;55,99;"), std::string::npos);
+  options.delimiter = ',';
+  const std::string quoted = RunWith("taxClass,grossWage\n1,\"3000,5\"\n", options).out;
+  EXPECT_NE(quoted.find("\n\"36019,99\",\"2000,00\","), std::string::npos) << quoted;
+
+  // Each mark without its option is refused, with a hint.
+  options = BatchOptions{};
+  EXPECT_EQ(RunWith("taxClass;grossWage\n1;3000,5\n", options).err,
+            "line 2: grossWage: \"3000,5\" is not a plain decimal number (a decimal comma needs "
+            "--decimal-comma)\n");
+  options.decimalComma = true;
+  EXPECT_EQ(RunWith("taxClass;grossWage\n1;3000.5\n", options).err,
+            "line 2: grossWage: \"3000.5\" is not a plain decimal number (with --decimal-comma the "
+            "decimal mark is a comma)\n");
+  // JSON numbers keep their point.
+  EXPECT_EQ(
+      RunWith("{\"taxClass\": 1, \"grossWage\": 3000.5, \"periodAllowance\": \"0,5\"}\n", options).status,
+      kExitOk);
+}
+
 // Bytes of the input that are not printable UTF-8 never reach the terminal through a message.
 TEST(BatchInput, MessagesShowUnprintableBytesEscaped) {
   struct Case {

@@ -1,8 +1,12 @@
 // The built lohn93: files, standard input, master data sources and exit statuses.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "batch_fixture.h"
@@ -105,6 +109,102 @@ TEST(BatchProgram, ExitStatuses) {
   const ProgramRun help = Lohn93(dir, "--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Exit status"), std::string::npos);
+}
+
+// Input and master data that would crash or exhaust the program, and what it says instead.
+TEST(BatchProgram, HostileFilesAreRefused) {
+  if (!std::getenv("ZEBRI_BINARY_DIR")) GTEST_SKIP() << "ZEBRI_BINARY_DIR is not set";
+  TempDir dir;
+  dir.write("Stamm.dat", kExampleStammDat);
+  dir.write("cases.csv", kCases);
+  std::string huge(kExampleStammDat);
+  huge.replace(huge.find("13.4"), 4, "1e308");
+  dir.write("huge.dat", huge);
+  dir.write("huge.json", R"({"funds": [], "churchTaxRate": 9, "chamberLevyRate": 1e999,
+                           "chamberLevyMinGross": 0, "chamberLevyMax": 30})");
+  dir.write("wide.json", R"({"funds": [{"name": "AOK", "rate": 1000}], "churchTaxRate": 9,
+                           "chamberLevyRate": 0.15, "chamberLevyMinGross": 0, "chamberLevyMax": 30})");
+  struct Case {
+    const char* arguments;
+    int status;
+    const char* err;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"/dev/zero", 2, "line 1: the header row is longer than 1048576 bytes\n"},
+      {"--stamm /dev/zero cases.csv", 2, "lohn93: /dev/zero: not a regular file\n"},
+      {"--master-json /dev/zero cases.csv", 2, "lohn93: /dev/zero: not a regular file\n"},
+      {"--stamm huge.dat cases.csv", 2, "lohn93: huge.dat: funds[1].rate 1E+308 is not between -10 and 100\n"},
+      {"--master-json wide.json cases.csv", 2, "lohn93: wide.json: funds[1].rate 1000 is not between -10 and 100\n"},
+      {"--master-json huge.json cases.csv", 2, "lohn93: huge.json: not valid JSON: Problem while parsing a number\n"},
+      {"--format jsonl - </dev/null", 0, ""},
+      {"'bad\x1b[0m.csv'", 2, "lohn93: bad\\x1b[0m.csv: cannot be opened\n"},
+      {". ", 2, "lohn93: .: cannot be opened\n"},
+      {"--jobs 0 cases.csv", 2, nullptr},
+      {"--delimiter : cases.csv", 2, nullptr},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ProgramRun run = Lohn93(dir, c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    if (c.err) { EXPECT_EQ(run.err, c.err); }
+  }
+  // A JSON line without its end is refused and reading goes on, in bounded memory.
+  Lohn93(dir, "--format jsonl - </dev/zero 2>zeros.txt & pid=$!; sleep 1; kill $pid; wait $pid");
+  EXPECT_EQ(dir.read("zeros.txt"), "line 1: longer than 1048576 bytes (is a line end missing?)\n");
+}
+
+// The progress line and the summary go to a terminal only; results go to standard output.
+TEST(BatchProgram, ProgressOnlyOnATerminal) {
+  const char* binaryDir = std::getenv("ZEBRI_BINARY_DIR");
+  if (!binaryDir) GTEST_SKIP() << "ZEBRI_BINARY_DIR is not set";
+  TempDir dir;
+  dir.write("Stamm.dat", kExampleStammDat);
+  std::string csv = "taxClass,grossWage\n";
+  for (int i = 0; i < 5000; ++i) csv += std::to_string(i % 7) + "," + std::to_string(1000 + i) + "\n";
+  csv += "9,1000\n";
+  dir.write("cases.csv", csv);
+  const std::string program = std::string(binaryDir) + "/dist/lohn93";
+
+  // What the terminal shows while the program writes its results to a file.
+  auto onTerminal = [&](std::vector<const char*> arguments) {
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+      if (chdir(dir.path().c_str()) != 0) _exit(127);
+      const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, STDOUT_FILENO);
+      arguments.insert(arguments.begin(), program.c_str());
+      arguments.push_back(nullptr);
+      execv(program.c_str(), const_cast<char* const*>(arguments.data()));
+      _exit(127);
+    }
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
+      shown.append(buffer, static_cast<std::size_t>(n));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    return shown;
+  };
+  const std::string shown = onTerminal({"--jobs", "2", "cases.csv"});
+  EXPECT_NE(shown.find("\r\x1b[Klohn93: "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" rows/s, "), std::string::npos);
+  EXPECT_NE(shown.find(" %"), std::string::npos);  // the size of a file is known
+  const std::string summary = "lohn93: 5000 rows computed, 1 row refused\r\n";
+  ASSERT_GE(shown.size(), summary.size());
+  EXPECT_EQ(shown.substr(shown.size() - summary.size()), summary);
+  EXPECT_NE(shown.find("line 5002: taxClass: 9 is not one of"), std::string::npos);
+  const std::string out = dir.read("out.txt");
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5001);
+
+  const std::string quiet = onTerminal({"--quiet", "cases.csv"});
+  EXPECT_EQ(quiet, "line 5002: taxClass: 9 is not one of 0, 1, 2, 3, 4, 5, 6\r\n");
+  // Not a terminal: only the messages.
+  EXPECT_EQ(Lohn93(dir, "cases.csv").err, "line 5002: taxClass: 9 is not one of 0, 1, 2, 3, 4, 5, 6\n");
 }
 
 }  // namespace
