@@ -133,8 +133,9 @@ bool JsonRowParser::Parse(std::string_view line, RawRow& row) {
     notObject = error == simdjson::INCORRECT_TYPE;
   }
   // Behind the opening brace, then behind each scalar value; null after a nested value.
-  const char* last = line.data() + line.find('{') + 1;
+  const char* last = nullptr;
   if (!error) {
+    last = line.data() + line.find('{') + 1;
     for (auto member : object) {
       std::string_view key;
       if ((error = member.error())) break;

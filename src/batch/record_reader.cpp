@@ -1,4 +1,5 @@
 // Splitting the input into records in bounded memory.
+#include <algorithm>
 #include <cstring>
 
 #include "batch/input.h"
@@ -8,6 +9,8 @@ namespace zebri::batch {
 namespace {
 
 constexpr std::size_t kReadSize = std::size_t{1} << 18;
+constexpr std::size_t kFirstBuffer = std::size_t{1} << 16;
+constexpr std::size_t kMaxBuffer = kMaxRecord + 2 * kReadSize;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Where a CSV record stands, as the parser will see it.
@@ -23,14 +26,15 @@ enum CsvState : int {
 }  // namespace
 
 RecordReader::RecordReader(ByteSource& source, bool csv)
-    : source_(source), csv_(csv), buffer_(kMaxRecord + 2 * kReadSize) {}
+    : source_(source), csv_(csv), buffer_(kFirstBuffer) {}
 
 void RecordReader::SetCsv(bool csv, char delimiter) {
   csv_ = csv;
   delimiter_ = delimiter;
 }
 
-// Keeps the unread bytes at the front and reads more behind them.
+// Keeps the unread bytes at the front and reads more behind them; grows up to a record and
+// two reads.
 bool RecordReader::Fill() {
   if (eof_) return false;
   if (start_ > 0) {
@@ -38,6 +42,7 @@ bool RecordReader::Fill() {
     end_ -= start_;
     start_ = 0;
   }
+  if (end_ == buffer_.size()) buffer_.resize(std::min(kMaxBuffer, 2 * buffer_.size()));
   const std::size_t want = std::min(kReadSize, buffer_.size() - end_);
   const std::size_t got = source_.Read(buffer_.data() + end_, want);
   if (got == 0) {
