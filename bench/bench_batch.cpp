@@ -1,9 +1,11 @@
 // Rows per second of the batch calculator, CSV and JSON Lines, on one core and on every core.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "batch/batch.h"
 #include "masterdata/engine_rates.h"
@@ -72,9 +74,12 @@ void Measure(const char* what, int rows, bool jsonl, const char* grossFromNet, i
 
 }  // namespace
 
-int main() {
-  const int cores = AvailableCores();
-  for (const int jobs : {1, cores}) {
+// Arguments: the numbers of jobs to measure (default: 1 and every available core).
+int main(int argc, char** argv) {
+  std::vector<int> jobsList;
+  for (int i = 1; i < argc; ++i) jobsList.push_back(std::atoi(argv[i]));
+  if (jobsList.empty()) jobsList = {1, AvailableCores()};
+  for (const int jobs : jobsList) {
     const int scale = jobs == 1 ? 1 : 4;
     Measure("CSV to CSV, gross to net", 1000000 * scale, false, "0", jobs);
     Measure("JSON Lines to JSON Lines, gross to net", 300000 * scale, true, "0", jobs);
