@@ -1,4 +1,5 @@
-// The batch run: reader, validation, the engine and the writer, one row at a time.
+// The batch run: reader, validation, the engine and the writer; rows go in chunks to the jobs
+// and come out in input order.
 #include "batch/batch.h"
 
 #include <sched.h>
