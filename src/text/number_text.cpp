@@ -3,8 +3,10 @@
 
 #include <locale.h>
 #include <array>
+#include <bit>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace zebri {
@@ -37,12 +39,20 @@ long double PowerOfTen(int n) {
 // x is finite and nonzero.
 unsigned long long ScaledDigits(double x, int& estimate) {
   const long double m = std::fabs(static_cast<long double>(x));
-  int e2 = 0;
-  std::frexp(static_cast<double>(m), &e2);  // significand in [0.5, 1): one above [1, 2)
+  // The power-of-two exponent with the significand in [1, 2): from the bits of a normal value.
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  int e2 = static_cast<int>(bits >> 52 & 0x7FF) - 1023;
+  if (e2 == -1023) {
+    std::frexp(static_cast<double>(m), &e2);  // significand in [0.5, 1): one above [1, 2)
+    --e2;
+  }
   const long double log10of2 = 0.301029995663981195213738894724493027L;
-  estimate = static_cast<int>(std::rintl((e2 - 1) * log10of2));  // rintl: nearest, as nearbyintl
+  estimate = static_cast<int>(std::lrintl(e2 * log10of2));  // nearest, as nearbyintl
   const int shift = 15 - estimate;
-  const long double scaled = shift >= 0 ? m * PowerOfTen(shift) : m / PowerOfTen(-shift);
+  const long double power = shift >= 0 && shift < static_cast<int>(kExactPowersOfTen.size())
+                                ? kExactPowersOfTen[shift]
+                                : PowerOfTen(shift >= 0 ? shift : -shift);
+  const long double scaled = shift >= 0 ? m * power : m / power;
   return static_cast<unsigned long long>(std::llrintl(scaled));  // below 10^17
 }
 
