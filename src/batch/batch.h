@@ -35,7 +35,7 @@ struct BatchOptions {
                                        // output with decimal commas
   bool decimalComma = false;           // CSV cells and JSON texts in, CSV amounts out
   bool exact = false;                  // amounts that read back exactly instead of as shown
-  int jobs = 1;                        // threads that compute rows
+  int jobs = 1;                        // threads that compute rows (1: the calling one)
   // The progress line on err, for a terminal: rows done, rows per second, the share of
   // inputSize (bytes, when known); cleared at the end, then a summary line.
   bool progress = false;

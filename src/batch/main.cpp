@@ -114,10 +114,11 @@ int main(int argc, char** argv) {
   app.add_option("--output", output, "output format")->check(CLI::IsMember({"csv", "jsonl"}));
   app.add_option("--delimiter", delimiter, "CSV field separator: \",\", \";\" or tab")
       ->check([](const std::string& s) { return DelimiterOf(s) ? std::string() : "not ',', ';' or tab"; });
-  app.add_flag("--decimal-comma", options.decimalComma, "amounts with a decimal comma (CSV in and out)");
+  app.add_flag("--decimal-comma", options.decimalComma,
+               "decimal commas: in CSV cells and JSON texts of the input, in CSV output");
   app.add_flag("--exact", options.exact, "amounts as computed, not rounded as the screen shows them");
-  app.add_option("--jobs", options.jobs, "threads that compute rows")
-      ->check(CLI::Range(1, 1024))
+  app.add_option("--jobs", options.jobs, "threads that compute rows (default: every available core)")
+      ->check(CLI::Range(1, 256))
       ->capture_default_str();
   app.add_flag("--quiet", quiet, "no progress or summary line");
   auto* stammOption =
