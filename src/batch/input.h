@@ -41,10 +41,8 @@ class RecordReader {
   void Unread();              // hands the record of the last Next out again
   void SetCsv(bool csv, char delimiter);
   bool failed() const { return source_.failed(); }
-  long lines() const { return line_; }  // physical lines read
-  long long position() const {
-    return consumed_ - static_cast<long long>(end_ - start_);
-  }                                        // bytes handed out
+  long lines() const { return line_; }     // physical lines read
+  long long position() const;              // bytes of the source handed out
   bool waited() const { return waited_; }  // the last Next met a short read
 
  private:
@@ -66,7 +64,7 @@ class RecordReader {
   bool replay_ = false;     // Unread: the next Next gives last_ again
   bool skipping_ = false;   // the record handed out was too long: its line is dropped next
   long line_ = 0;
-  long long consumed_ = 0;
+  long long consumed_ = 0;  // bytes read from the source
   bool eof_ = false;
   bool waited_ = false;
   int state_ = 0;  // CSV quote state while a record is scanned

@@ -170,6 +170,8 @@ bool RecordReader::Handed(const Record& record) {
   return true;
 }
 
+long long RecordReader::position() const { return consumed_ - static_cast<long long>(end_ - start_); }
+
 // The record stays where it is in the buffer until the next Next reads on.
 void RecordReader::Unread() {
   replay_ = true;

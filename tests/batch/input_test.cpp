@@ -283,12 +283,14 @@ TEST(BatchInput, SemicolonsAndDecimalCommas) {
   // A tab as the delimiter; decimal commas in comma-separated output are quoted.
   std::string tabbed = german;
   for (char& c : tabbed) c = c == ';' ? '\t' : c;
-  options.delimiter = '\t';
-  EXPECT_EQ(RunWith(tabbed, options).out, [&] {
+  const std::string tabbedOut = [&] {
     std::string t = run.out;
     for (char& c : t) c = c == ';' ? '\t' : c;
     return t;
-  }());
+  }();
+  EXPECT_EQ(RunWith(tabbed, options).out, tabbedOut);  // found in the header
+  options.delimiter = '\t';
+  EXPECT_EQ(RunWith(tabbed, options).out, tabbedOut);
   // Texts holding the delimiter are quoted.
   options.delimiter = 0;
   const std::string texts = RunWith("id;taxClass;grossWage\n\"b;c\";1;1\nd,e;1;1\n", options).out;
