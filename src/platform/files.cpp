@@ -300,6 +300,10 @@ void WriteFileAtomically(const std::string& name, std::string_view bytes) {
   struct stat old;
   if (::stat(path.c_str(), &old) != 0) {
     if (errno != ENOENT) Fail(errno);
+    // A link into a folder that is not there (a disk not mounted): the drive is not ready.
+    struct stat folder;
+    const std::string prefix = Split(path).prefix;
+    if (path != name && ::stat(prefix.empty() ? "." : prefix.c_str(), &folder) != 0) Fail(ENXIO);
     ReplaceByRename(path, nullptr, bytes);
     return;
   }

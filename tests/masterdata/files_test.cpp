@@ -123,6 +123,13 @@ TEST_F(Files, WriteThroughALinkWritesTheFileItNames) {
   }
   EXPECT_EQ(FileBytes("shared/Stamm.dat"), "new through chain");
   EXPECT_EQ(NamesIn("shared"), (std::set<std::string>{"Direkt.dat", "Stamm.dat"}));  // no temporary file
+
+  // Into a folder that is not there (its disk not mounted): not ready, until it is there.
+  ASSERT_EQ(symlink("elsewhere/Stamm.dat", "unmounted"), 0);
+  EXPECT_EQ(CodeOf([] { WriteFileAtomically("unmounted", "x"); }), errc::DriveNotReady);
+  fs::create_directory("elsewhere");
+  WriteFileAtomically("unmounted", "x");
+  EXPECT_EQ(FileBytes("elsewhere/Stamm.dat"), "x");
 }
 
 // As an ordinary user: a writable file in a folder that may not be written is written in place;
