@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,7 +42,57 @@ std::string PathWithDirectory(const char* path, const std::string& dir) {
   return dir + ":" + rest;
 }
 
-int RunCommandLine(const std::string& interpreter, const std::string& commandLine) {
+namespace {
+
+// The command under way as a job of its own, for EndRunningCommand: its process group and the
+// terminal it holds in the foreground (-1: none).
+volatile sig_atomic_t gCommandGroup = 0;
+volatile sig_atomic_t gCommandTerminal = -1;
+
+// Makes the group the terminal's foreground. SIGTTOU is held back, since the caller may be in the
+// background until it is done. Async-signal-safe.
+void SetForeground(pid_t group) {
+  const int terminal = gCommandTerminal;
+  if (terminal < 0) return;
+  sigset_t ttou, previous;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &previous);
+  tcsetpgrp(terminal, group);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Waits for the command to end. A job of its own that is suspended (Ctrl+Z in a pager) suspends
+// us with it, as the whole job would be, and both go on together.
+int WaitForCommand(pid_t pid, bool ownJob) {
+  int status = 0;
+  for (;;) {
+    if (waitpid(pid, &status, ownJob ? WUNTRACED : 0) < 0) {
+      if (errno == EINTR) continue;
+      return status;
+    }
+    if (!WIFSTOPPED(status)) return status;
+    SetForeground(getpgrp());
+    raise(SIGTSTP);
+    SetForeground(pid);
+    kill(-pid, SIGCONT);
+  }
+}
+
+}  // namespace
+
+bool EndRunningCommand() {
+  const pid_t group = gCommandGroup;
+  if (group <= 0) return false;
+  gCommandGroup = 0;
+  kill(-group, SIGTERM);
+  kill(-group, SIGCONT);  // a stopped one ends as well
+  SetForeground(getpgrp());
+  gCommandTerminal = -1;
+  return true;
+}
+
+int RunCommandLine(const std::string& interpreter, const std::string& commandLine, int terminal) {
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e)
     if (std::string_view(*e).substr(0, 5) != "PATH=") env.emplace_back(*e);
@@ -72,14 +123,42 @@ int RunCommandLine(const std::string& interpreter, const std::string& commandLin
   sigemptyset(&mask);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setsigmask(&attr, &mask);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  // On our own terminal the command is a job of its own in the foreground, so that it can be
+  // ended with everything it started (a pager behind a pipe, say).
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const bool ownJob = terminal >= 0 && tcgetpgrp(terminal) == getpgrp();
+  if (ownJob) {
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawn_file_actions_addtcsetpgrp_np(&actions, terminal);
+  }
+  posix_spawnattr_setflags(&attr, flags);
 
+  // An end signal waits until the job is known to its handler.
+  sigset_t ends, previous;
+  sigemptyset(&ends);
+  for (int sig : {SIGTERM, SIGHUP}) sigaddset(&ends, sig);
+  sigprocmask(SIG_BLOCK, &ends, &previous);
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, interpreter.c_str(), nullptr, &attr, argv, envp.data());
+  const int rc = posix_spawn(&pid, interpreter.c_str(), &actions, &attr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
+  if (rc == 0 && ownJob) {
+    gCommandTerminal = terminal;
+    gCommandGroup = pid;
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
   int status = 0;
-  if (rc == 0)
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+  if (rc == 0) {
+    status = WaitForCommand(pid, ownJob);
+    if (ownJob) {
+      gCommandGroup = 0;
+      SetForeground(getpgrp());
+      gCommandTerminal = -1;
+    }
+  }
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
   if (rc != 0) throw RunError(ErrorCodeFromErrno(rc));

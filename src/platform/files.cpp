@@ -3,11 +3,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <vector>
 
@@ -67,17 +69,36 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Opens a new temporary file beside the target; throws when none can be created.
+// The temporary file of the write under way, for removal by a signal handler on the way out.
+char gPendingTemporary[4096];
+volatile sig_atomic_t gTemporaryPending = 0;
+
+void ForgetTemporary(const std::string& tempName) {
+  gTemporaryPending = 0;
+  ::unlink(tempName.c_str());
+}
+
+// Opens a new temporary file beside the target; -1 with errno set when none can be created.
 int CreateTemporary(const SplitName& target, std::string& tempName) {
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     tempName = target.prefix + "." + target.base + "." + std::to_string(::getpid()) + "." +
                std::to_string(++counter) + ".tmp";
+    if (tempName.size() >= sizeof gPendingTemporary) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    // Announced before it exists, so that no moment leaves it unknown to the handler.
+    tempName.copy(gPendingTemporary, tempName.size());
+    gPendingTemporary[tempName.size()] = '\0';
+    gTemporaryPending = 1;
     const int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
-    if (errno != EEXIST) Fail(errno);
+    gTemporaryPending = 0;
+    if (errno != EEXIST) return -1;
   }
-  Fail(EEXIST);
+  errno = EEXIST;
+  return -1;
 }
 
 // Makes the rename itself durable; a failure here no longer endangers the contents.
@@ -165,29 +186,130 @@ std::string ReadRegularFile(const std::string& name, std::size_t limit) {
   return ReadOpenFile(fd, limit);
 }
 
-void WriteFileAtomically(const std::string& name, std::string_view bytes) {
-  const SplitName target = Split(name);
-  struct stat old;
-  const bool exists = ::stat(name.c_str(), &old) == 0;
-  if (exists && ::access(name.c_str(), W_OK) != 0) Fail(errno);
+void RemovePendingTemporaryFile() {
+  if (!gTemporaryPending) return;
+  gTemporaryPending = 0;
+  ::unlink(gPendingTemporary);
+}
 
-  std::string tempName;
-  const int fd = CreateTemporary(target, tempName);
-  auto abandon = [&](int err, bool open) {
-    if (open) ::close(fd);
-    ::unlink(tempName.c_str());
-    Fail(err);
-  };
-  if (exists && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+namespace {
 
+// The file a name stands for: symbolic links are followed to the file they name, which need
+// not exist yet.
+std::string FollowLinks(std::string name) {
+  for (int links = 0; links < 40; ++links) {
+    struct stat st;
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+    std::string target(4096, '\0');
+    const ssize_t n = ::readlink(name.c_str(), target.data(), target.size());
+    if (n < 0) Fail(errno);
+    if (n == 0 || static_cast<std::size_t>(n) == target.size()) Fail(ENAMETOOLONG);
+    target.resize(static_cast<std::size_t>(n));
+    name = target.front() == '/' ? target : Split(name).prefix + target;
+  }
+  Fail(ELOOP);
+}
+
+// The folder refuses a new entry, although the file itself may still be writable.
+bool FolderRefuses(int err) { return err == EACCES || err == EPERM; }
+
+// Writes the bytes; an injected fault strikes after half of them.
+bool WriteContents(int fd, std::string_view bytes) {
   if (const int err = TakeFault(FileOp::Write)) {
     WriteAll(fd, bytes.substr(0, bytes.size() / 2));
-    abandon(err, true);
+    errno = err;
+    return false;
   }
-  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) abandon(errno, true);
+  return WriteAll(fd, bytes);
+}
+
+// Holds back the signals that end the program while a file is half old, half new.
+class EndSignalsHeld {
+ public:
+  EndSignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&set, sig);
+    ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+  }
+  ~EndSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  EndSignalsHeld(const EndSignalsHeld&) = delete;
+  EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+// A new file beside the target, renamed over it (`old`: the target's status, null when there is
+// none). False, with nothing changed, when the folder refuses the new file but the target exists.
+bool ReplaceByRename(const std::string& path, const struct stat* old, std::string_view bytes) {
+  const SplitName target = Split(path);
+  std::string tempName;
+  const int fd = CreateTemporary(target, tempName);
+  if (fd < 0) {
+    if (old && FolderRefuses(errno)) return false;
+    Fail(errno);
+  }
+  auto abandon = [&](int err, bool open) {
+    if (open) ::close(fd);
+    ForgetTemporary(tempName);
+    Fail(err);
+  };
+  if (old) ::fchmod(fd, old->st_mode & 07777);
+  if (!WriteContents(fd, bytes) || ::fsync(fd) != 0) abandon(errno, true);
   if (::close(fd) != 0) abandon(errno, false);
-  if (::rename(tempName.c_str(), name.c_str()) != 0) abandon(errno, false);
+  if (::rename(tempName.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ForgetTemporary(tempName);
+    if (old && FolderRefuses(err)) return false;  // a sticky folder, for one
+    Fail(err);
+  }
+  gTemporaryPending = 0;
   SyncDirectory(target);
+  return true;
+}
+
+// Writes over the file itself: a regular file whose folder may not be written, or a FIFO or
+// device, which is never replaced. A regular file is first given the room for the new bytes,
+// so that a full disk stops the write before any old byte is lost.
+void WriteInPlace(const std::string& path, bool regular, std::string_view bytes) {
+  // Non-blocking, so that a FIFO without a reader is not waited for.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) Fail(errno);
+  auto fail = [&](int err) {
+    ::close(fd);
+    Fail(err == EAGAIN ? ENXIO : err);  // a reader that takes nothing now is not ready
+  };
+  const auto size = static_cast<off_t>(bytes.size());
+  if (regular && size > 0) {
+    const int err = ::posix_fallocate(fd, 0, size);
+    if (err != 0 && err != EOPNOTSUPP && err != EINVAL) fail(err);
+  }
+  {
+    EndSignalsHeld held;
+    if (!WriteContents(fd, bytes) || (regular && ::ftruncate(fd, size) != 0)) fail(errno);
+  }
+  if (::fsync(fd) != 0 && regular) fail(errno);
+  if (::close(fd) != 0) Fail(errno);
+}
+
+}  // namespace
+
+void WriteFileAtomically(const std::string& name, std::string_view bytes) {
+  const std::string path = FollowLinks(name);
+  struct stat old;
+  if (::stat(path.c_str(), &old) != 0) {
+    if (errno != ENOENT) Fail(errno);
+    // A link into a folder that is not there (a disk not mounted): the drive is not ready.
+    struct stat folder;
+    const std::string prefix = Split(path).prefix;
+    if (path != name && ::stat(prefix.empty() ? "." : prefix.c_str(), &folder) != 0) Fail(ENXIO);
+    ReplaceByRename(path, nullptr, bytes);
+    return;
+  }
+  if (!S_ISREG(old.st_mode)) return WriteInPlace(path, false, bytes);
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) Fail(errno);
+  if (!ReplaceByRename(path, &old, bytes)) WriteInPlace(path, true, bytes);
 }
 
 }  // namespace zebri

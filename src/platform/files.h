@@ -21,12 +21,19 @@ std::string ReadWholeFile(const std::string& name);
 // RunError with the mapped code (missing file 53, ...).
 std::string ReadRegularFile(const std::string& name, std::size_t limit);
 
-// Replaces the file's contents: writes a temporary file in the same directory, syncs it and
-// renames it over the old one, so a failure part-way leaves the old file as it was and a
-// repeated write ends with the file holding the bytes once. An existing file that may not be
-// written (read-only) is not replaced. Throws RunError with the mapped code (no permission or
-// read-only 70, disk full 61, ...); the temporary file is removed on failure.
+// Replaces the file's contents. A symbolic link is followed: the file it names is written, in
+// its own folder, and the link stays. That file is replaced by a temporary file written beside
+// it, synced and renamed over it, so that a failure part-way leaves the old file as it was and a
+// repeated write ends with the file holding the bytes once. Where its folder may not be written
+// but the file may, the file is written in place (room reserved first, then the bytes, synced);
+// a FIFO or device is written in place, never replaced, and never waited on. An existing file
+// that may not be written (read-only) is not replaced. Throws RunError with the mapped code (no
+// permission or read-only 70, disk full 61, ...); the temporary file is removed on failure.
 void WriteFileAtomically(const std::string& name, std::string_view bytes);
+
+// Removes the temporary file of a write under way, if any: for a signal handler on the way out
+// (async-signal-safe).
+void RemovePendingTemporaryFile();
 
 // Test seam: the next `times` reads, or writes, fail as if the system had reported the errno
 // value `err`. A failing write strikes after part of the bytes reached the temporary file.

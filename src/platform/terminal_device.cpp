@@ -14,6 +14,7 @@
 
 #include "platform/command.h"
 #include "platform/cp437.h"
+#include "platform/files.h"
 
 namespace zebri {
 
@@ -21,11 +22,13 @@ namespace {
 
 // What the signal handlers need; only async-signal-safe work touches it from a handler.
 struct TerminalState {
-  volatile sig_atomic_t raw = 0;  // the terminal is ours and must be given back
-  volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t raw = 0;        // the terminal is ours and must be given back
+  volatile sig_atomic_t resized = 0;    // also: repaint everything (after a stop)
+  volatile sig_atomic_t suspended = 0;  // given back for a stop; taken again on continue
   int in = -1;
   int out = -1;
   termios original{};
+  termios rawMode{};
   int wakeRead = -1;  // self-pipe: a resize wakes poll()
   int wakeWrite = -1;
   bool owned = false;
@@ -37,12 +40,15 @@ std::string gExitMessage;  // CP437
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction gPrevious[std::size(kEndSignals)];
 struct sigaction gPreviousWinch;
+struct sigaction gPreviousStop;
+struct sigaction gPreviousContinue;
 stack_t gPreviousAltStack;
 alignas(16) char gAltStack[64 * 1024];  // handlers still run after a stack overflow
 
-// Cooked mode, colours reset, cursor shown, main screen. Async-signal-safe.
-void RestoreTerminal(int when) {
-  if (!g.raw) return;
+// Cooked mode, colours reset, cursor shown, main screen; `always` also when a command had the
+// terminal. Async-signal-safe.
+void RestoreTerminal(int when, bool always = false) {
+  if (!g.raw && !always) return;
   g.raw = 0;
   static const char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
   const ssize_t n = write(g.out, kLeave, sizeof kLeave - 1);
@@ -50,13 +56,58 @@ void RestoreTerminal(int when) {
   tcsetattr(g.in, when, &g.original);
 }
 
+// Raw mode and the alternate screen again, and a full repaint asked of the program.
+void RetakeTerminal() {
+  g.raw = 1;
+  tcsetattr(g.in, TCSANOW, &g.rawMode);
+  static const char kEnter[] = "\x1b[?1049h";
+  ssize_t n = write(g.out, kEnter, sizeof kEnter - 1);
+  g.resized = 1;
+  n = write(g.wakeWrite, "w", 1);
+  (void)n;
+}
+
 void OnEndSignal(int sig) {
-  RestoreTerminal(TCSANOW);
+  // A command that has the terminal ends with us; the terminal is then ours to restore.
+  const bool commandEnded = EndRunningCommand();
+  RemovePendingTemporaryFile();
+  RestoreTerminal(TCSANOW, commandEnded);
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
   sigaction(sig, &dfl, nullptr);
   raise(sig);  // delivered with the default action once the handler returns
+}
+
+// A stop from outside: the terminal is given back while the program is stopped.
+void OnStop(int) {
+  const int saved = errno;
+  if (g.raw) {
+    RestoreTerminal(TCSANOW);
+    g.suspended = 1;
+  }
+  struct sigaction dfl {};
+  struct sigaction mine {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, &mine);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  raise(SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // stops here until continued
+  sigaction(SIGTSTP, &mine, nullptr);
+  errno = saved;
+}
+
+// On continue the terminal may be in any mode: raw mode again, and the screen repainted.
+void OnContinue(int) {
+  const int saved = errno;
+  if (g.raw || g.suspended) {
+    g.suspended = 0;
+    RetakeTerminal();
+  }
+  errno = saved;
 }
 
 void OnResize(int) {
@@ -98,11 +149,17 @@ void InstallHandlers() {
   sa.sa_handler = OnResize;
   sa.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &sa, &gPreviousWinch);
+  sa.sa_handler = OnStop;
+  sigaction(SIGTSTP, &sa, &gPreviousStop);
+  sa.sa_handler = OnContinue;
+  sigaction(SIGCONT, &sa, &gPreviousContinue);
 }
 
 void RemoveHandlers() {
   for (std::size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &gPrevious[i], nullptr);
   sigaction(SIGWINCH, &gPreviousWinch, nullptr);
+  sigaction(SIGTSTP, &gPreviousStop, nullptr);
+  sigaction(SIGCONT, &gPreviousContinue, nullptr);
   sigaltstack(&gPreviousAltStack, nullptr);
 }
 
@@ -129,6 +186,7 @@ TerminalDevice::TerminalDevice(int inFd, int outFd) : in_(inFd), out_(outFd) {
   (void)atExitRegistered;
   InstallHandlers();
   readSize();
+  enlargeNotice_ = TooSmallForTheScreen(size_);
   enterRawMode();
   clockMark_ = std::chrono::steady_clock::now();
 }
@@ -139,6 +197,7 @@ TerminalDevice::~TerminalDevice() {
   close(g.wakeRead);
   close(g.wakeWrite);
   g.wakeRead = g.wakeWrite = -1;
+  g.suspended = 0;
   g.owned = false;
   PrintExitMessage();
 }
@@ -155,6 +214,7 @@ void TerminalDevice::enterRawMode() {
   raw.c_cc[VTIME] = 0;
   raw.c_cc[VSUSP] = _POSIX_VDISABLE;
   raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+  g.rawMode = raw;
   g.raw = 1;
   tcsetattr(in_, TCSADRAIN, &raw);
   writeOut("\x1b[?1049h");
@@ -175,6 +235,13 @@ void TerminalDevice::handleResize() {
   readSize();
   renderer_.invalidate();
   if (presented_) writeOut(renderer_.render(last_, lastCursor_, size_));
+  const bool small = TooSmallForTheScreen(size_);
+  // What was typed while the notice was shown and not read yet was typed unseen: dropped.
+  if (small || enlargeNotice_) {
+    tcflush(in_, TCIFLUSH);
+    decoder_.reset();
+  }
+  enlargeNotice_ = small;
 }
 
 // A terminal that reports the end of input is gone: end as a hang-up would.
@@ -219,12 +286,15 @@ void TerminalDevice::present(const ScreenCells& cells, const CursorState& cursor
   if (!out.empty()) writeOut(out);
 }
 
+// While the terminal is too small for the screen, keys are read and dropped: the user cannot see
+// what they would do. Ctrl+C still ends the program (it is a signal).
 Key TerminalDevice::waitKey() {
   for (;;) {
     handleResize();
-    if (auto key = decoder_.next()) return *key;
+    if (enlargeNotice_) decoder_.reset();
+    else if (auto key = decoder_.next()) return *key;
     pollfd fds[2] = {{in_, POLLIN, 0}, {g.wakeRead, POLLIN, 0}};
-    const int n = poll(fds, 2, decoder_.pauseLeftMs());
+    const int n = poll(fds, 2, enlargeNotice_ ? -1 : decoder_.pauseLeftMs());
     if (n < 0 && errno != EINTR) throw std::runtime_error("poll auf dem Terminal fehlgeschlagen");
     if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) readInput();
     else tellTime();
@@ -233,10 +303,15 @@ Key TerminalDevice::waitKey() {
 
 std::optional<Key> TerminalDevice::pollKey() {
   handleResize();
-  if (auto key = decoder_.next()) return key;
+  if (!enlargeNotice_)
+    if (auto key = decoder_.next()) return key;
   pollfd fd{in_, POLLIN, 0};
   if (poll(&fd, 1, 0) > 0) readInput();
   else tellTime();
+  if (enlargeNotice_) {
+    decoder_.reset();
+    return std::nullopt;
+  }
   return decoder_.next();
 }
 
@@ -246,7 +321,7 @@ int TerminalDevice::runCommand(const std::string& commandLine) {
   RestoreTerminal(TCSADRAIN);
   int status = 0;
   try {
-    status = RunCommandLine(interpreter, commandLine);
+    status = RunCommandLine(interpreter, commandLine, in_);
   } catch (...) {
     enterRawMode();
     throw;

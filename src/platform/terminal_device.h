@@ -24,7 +24,8 @@ class TerminalDevice : public ConsoleDevice {
 
   // Renders the cells and writes the output in one write().
   void present(const ScreenCells& cells, const CursorState& cursor) override;
-  // Sleeps in poll() until a key arrives; a resize meanwhile repaints the screen.
+  // Sleeps in poll() until a key arrives; a resize meanwhile repaints the screen. Keys typed
+  // while the terminal is too small for the screen are dropped.
   Key waitKey() override;
   std::optional<Key> pollKey() override;
   void beep() override;
@@ -53,6 +54,7 @@ class TerminalDevice : public ConsoleDevice {
   ScreenCells last_{};
   CursorState lastCursor_{};
   bool presented_ = false;
+  bool enlargeNotice_ = false;  // the terminal is too small: the notice is shown, keys dropped
   std::chrono::steady_clock::time_point clockMark_{};  // when the decoder was last told the time
 };
 

@@ -105,7 +105,7 @@ std::size_t TerminalRenderer::bridgeCost(const Cell* rowCells, int from, int to)
 
 std::string TerminalRenderer::render(const ScreenCells& cells, const CursorState& cursor, TerminalSize size) {
   std::string out;
-  if (size.rows < kMinTerminalRows || size.cols < kMinTerminalCols) {
+  if (TooSmallForTheScreen(size)) {
     if (!notice_ || size != size_) {
       out += "\x1b[0m\x1b[2J\x1b[H";
       out += kEnlargeNotice;

@@ -21,6 +21,10 @@ struct TerminalSize {
 inline constexpr int kMinTerminalRows = 22;
 inline constexpr int kMinTerminalCols = 80;
 
+constexpr bool TooSmallForTheScreen(TerminalSize size) {
+  return size.rows < kMinTerminalRows || size.cols < kMinTerminalCols;
+}
+
 // Shown instead of the screen while the terminal is smaller than that (UTF-8).
 inline constexpr std::string_view kEnlargeNotice =
     "Bitte vergrößern Sie das Fenster auf mindestens 80 x 22 Zeichen.";

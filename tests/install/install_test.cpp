@@ -98,6 +98,9 @@ TEST_F(Installed, InstallerSetsUpAUserWhoStartsTheCalculator) {
   t.keys("Up Up Enter");
   s = t.waitFor("BEDIENUNGSANLEITUNG");
   t.keys("q");
+  // Left within a second, the pager may not have waited for the user: the viewer asks for Enter.
+  s = t.waitForAny({"Bitte w\xC3\xA4hlen Sie", "Weiter mit <Enter>"});
+  if (s.find("Weiter mit <Enter>") != std::string::npos) t.keys("Enter");
   t.waitFor("Bitte w\xC3\xA4hlen Sie");
   t.keys("Up Enter");
   s = t.waitFor("EXIT=");

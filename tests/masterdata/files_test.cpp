@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <set>
@@ -10,6 +14,7 @@
 #include "platform/run_error.h"
 #include "support/file_test.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace zebri {
 namespace {
@@ -83,6 +88,114 @@ TEST_F(Files, FailedWriteKeepsTheOldFileAndARetryWritesOnce) {
 
 TEST_F(Files, WriteIntoAMissingDirectoryFails) {
   EXPECT_NE(CodeOf([] { WriteFileAtomically("none/f", "x"); }), 0);
+}
+
+namespace fs = std::filesystem;
+
+ino_t InodeOf(const std::string& name) {
+  struct stat st {};
+  ::stat(name.c_str(), &st);
+  return st.st_ino;
+}
+
+std::set<std::string> NamesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// Master data shared from another folder: the file the link names is written, the link stays.
+TEST_F(Files, WriteThroughALinkWritesTheFileItNames) {
+  fs::create_directory("shared");
+  PutFile("shared/Stamm.dat", "old");
+  const std::pair<const char*, std::string> links[] = {
+      {"relative", "shared/Stamm.dat"},
+      {"absolute", (dir.path() / "shared/Stamm.dat").string()},
+      {"chain", "relative"},              // a link to a link
+      {"dangling", "shared/Direkt.dat"},  // the file it names is created
+  };
+  for (const auto& [name, target] : links) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(symlink(target.c_str(), name), 0);
+    WriteFileAtomically(name, std::string("new through ") + name);
+    EXPECT_TRUE(fs::is_symlink(name));
+    EXPECT_EQ(FileBytes(name), std::string("new through ") + name);
+  }
+  EXPECT_EQ(FileBytes("shared/Stamm.dat"), "new through chain");
+  EXPECT_EQ(NamesIn("shared"), (std::set<std::string>{"Direkt.dat", "Stamm.dat"}));  // no temporary file
+
+  // Into a folder that is not there (its disk not mounted): not ready, until it is there.
+  ASSERT_EQ(symlink("elsewhere/Stamm.dat", "unmounted"), 0);
+  EXPECT_EQ(CodeOf([] { WriteFileAtomically("unmounted", "x"); }), errc::DriveNotReady);
+  fs::create_directory("elsewhere");
+  WriteFileAtomically("unmounted", "x");
+  EXPECT_EQ(FileBytes("elsewhere/Stamm.dat"), "x");
+}
+
+// As an ordinary user: a writable file in a folder that may not be written is written in place;
+// a read-only file is refused (70) wherever it is; a link leads to the file's own folder.
+TEST_F(Files, WriteWhereOnlyTheFileMayBeWritten) {
+  struct Case {
+    bool folderWritable, fileWritable, throughLink;
+    int code;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {true,  true,  false, 0},
+      {false, true,  false, 0},
+      {false, true,  true,  0},
+      {true,  false, false, errc::WriteProtected},
+      {false, false, false, errc::WriteProtected},
+      {false, false, true,  errc::WriteProtected},
+  };
+  // clang-format on
+  fs::permissions(dir.path(), fs::perms(0777));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "folder " << c.folderWritable << ", file " << c.fileWritable
+                                      << ", link " << c.throughLink);
+    fs::create_directory("d");
+    PutFile("d/f", "old contents, longer than the new");
+    if (c.throughLink) { ASSERT_EQ(symlink("d/f", "link"), 0); }
+    fs::permissions("d/f", fs::perms(c.fileWritable ? 0666 : 0444));
+    fs::permissions("d", fs::perms(c.folderWritable ? 0777 : 0555));
+    const ino_t before = InodeOf("d/f");
+    const std::string name = c.throughLink ? "link" : "d/f";
+    {
+      testing::Unprivileged user;
+      EXPECT_EQ(CodeOf([&] { WriteFileAtomically(name, "new"); }), c.code);
+      if (c.code == 0 && !c.folderWritable) {
+        // A failure part-way is still reported, and the retry writes the bytes once.
+        InjectFileFault(FileOp::Write, ENOSPC, 1);
+        EXPECT_EQ(CodeOf([&] { WriteFileAtomically(name, "newer"); }), errc::DiskFull);
+        WriteFileAtomically(name, "new");
+      }
+    }
+    EXPECT_EQ(FileBytes("d/f"), c.code ? "old contents, longer than the new" : "new");
+    if (c.code == 0) { EXPECT_EQ(InodeOf("d/f") == before, !c.folderWritable) << "in place, else replaced"; }
+    EXPECT_EQ(NamesIn("d"), std::set<std::string>{"f"});
+    fs::permissions("d", fs::perms(0777));
+    fs::remove_all("d");
+    fs::remove("link");
+  }
+}
+
+// A FIFO or a device is written into, never replaced by a plain file, and never waited on.
+TEST_F(Files, FifosAndDevicesAreWrittenNotReplaced) {
+  ASSERT_EQ(symlink("/dev/null", "null"), 0);
+  WriteFileAtomically("null", "gone");
+  EXPECT_TRUE(fs::is_symlink("null"));
+
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  EXPECT_EQ(CodeOf([] { WriteFileAtomically("fifo", "x"); }), errc::DriveNotReady);  // no reader
+  const int reader = ::open("fifo", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  WriteFileAtomically("fifo", "eight values");
+  char buf[32] = {};
+  EXPECT_EQ(::read(reader, buf, sizeof buf), 12);
+  EXPECT_EQ(std::string(buf), "eight values");
+  ::close(reader);
+  EXPECT_TRUE(fs::is_fifo("fifo"));
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{"fifo", "null"}));
 }
 
 }  // namespace

@@ -2,15 +2,18 @@
 // key and tries the whole save again until it succeeds; the file then holds the data once.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <set>
 
 #include "masterdata/master_data.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "ui/error_handler.h"
 #include "ui/headless_device.h"
 
@@ -63,22 +66,40 @@ TEST(SaveMasterDataRetry, DiskFaultsRepeatTheirMessageUntilTheSaveSucceeds) {
   }
 }
 
-TEST(SaveMasterDataRetry, ReadOnlyDirectoryRetriesUntilWritable) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
-  SaveFixture f;
-  std::filesystem::permissions(f.dir.path(),
-                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  // The second key makes the directory writable again before the next attempt.
-  f.dev.type("x");
-  f.dev.type("y");
-  int attempts = 0;
-  Guarded(f.ui, ErrorPlace::Other, step::SaveMasterData, [&] {
-    if (++attempts == 3) std::filesystem::permissions(f.dir.path(), std::filesystem::perms::owner_all);
-    SaveMasterData(f.master);
-  });
-  EXPECT_EQ(attempts, 3);
-  EXPECT_EQ(f.dev.beeps, 2);
-  EXPECT_EQ(f.dir.read("Stamm.dat"), FormatMasterData(f.master));
+// As an ordinary user, in a folder that may not be written: a read-only Stamm.dat shows the
+// message after every key until it may be written; then it is saved in place. A writable one is
+// saved at once, without a message.
+TEST(SaveMasterDataRetry, ReadOnlyFolderSavesOnceTheFileMayBeWritten) {
+  namespace fs = std::filesystem;
+  for (bool fileWritable : {false, true}) {
+    SCOPED_TRACE(fileWritable ? "writable file" : "read-only file");
+    SaveFixture f;
+    // The user's own file, so that the user may make it writable.
+    if (geteuid() == 0) {
+      const uid_t nobody = testing::Unprivileged::kNobody;
+      ASSERT_EQ(::chown("Stamm.dat", nobody, nobody), 0);
+    }
+    fs::permissions("Stamm.dat", fs::perms(fileWritable ? 0666 : 0444));
+    fs::permissions(f.dir.path(), fs::perms(0555));
+    f.dev.type("x");
+    f.dev.type("y");
+    int attempts = 0;
+    {
+      testing::Unprivileged user;
+      Guarded(f.ui, ErrorPlace::Other, step::SaveMasterData, [&] {
+        // The second key comes with the file made writable before the next attempt.
+        if (++attempts == 3) ::chmod("Stamm.dat", 0666);
+        SaveMasterData(f.master);
+      });
+    }
+    EXPECT_EQ(attempts, fileWritable ? 1 : 3);
+    EXPECT_EQ(f.dev.beeps, fileWritable ? 0 : 2);
+    if (!fileWritable) {
+      EXPECT_EQ(Utf8FromCp437(f.con.textAt(21, 3, 30)), " Diskette ist schreibgeschützt");
+    }
+    EXPECT_EQ(f.dir.read("Stamm.dat"), FormatMasterData(f.master));
+    EXPECT_EQ(f.dir.Names(), std::set<std::string>{"Stamm.dat"});
+  }
 }
 
 }  // namespace

@@ -150,9 +150,29 @@ TEST_F(PtyTest, ResizeRepaintsTheLastScreen) {
   EXPECT_NE(out.find("Hallo"), std::string::npos);
   setSize(20, 70);
   raise(SIGWINCH);
+  EXPECT_EQ(dev.pollKey(), std::nullopt);
+  EXPECT_NE(output().find(kEnlargeNotice), std::string::npos);
+}
+
+// Keys typed while the notice is shown would act unseen: they are dropped, both those read while
+// it is shown and those still unread when the window is enlarged again.
+TEST_F(PtyTest, KeysTypedWhileTheTerminalIsTooSmallAreDropped) {
+  setSize(20, 70);
+  TerminalDevice dev(slave_, slave_);
+  dev.present(Greeting(), {});
+  EXPECT_NE(output().find(kEnlargeNotice), std::string::npos);
+  type("\r\x1b[B");
+  awaitInput();
+  EXPECT_EQ(dev.pollKey(), std::nullopt);
+  type("x");  // unread when the window grows
+  awaitInput();
+  setSize(25, 80);
+  raise(SIGWINCH);
+  EXPECT_EQ(dev.pollKey(), std::nullopt);
+  EXPECT_NE(output().find("Hallo"), std::string::npos);
   type("y");
   EXPECT_EQ(dev.waitKey(), Key::Char('y'));
-  EXPECT_NE(output().find(kEnlargeNotice), std::string::npos);
+  EXPECT_EQ(dev.pollKey(), std::nullopt);
 }
 
 TEST_F(PtyTest, RunCommandHandsOverTheTerminal) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <thread>
 
@@ -51,21 +52,30 @@ class Tmux {
   Tmux& operator=(const Tmux&) = delete;
 
   void keys(const std::string& keys) { RunShell(tmux() + " send-keys -t t " + keys); }
+  // Any other tmux command, e.g. "resize-window -t t -x 70 -y 20"; returns its output.
+  std::string command(const std::string& args) { return RunShell(tmux() + " " + args); }
   std::string screen(bool withColours = false) {
     return RunShell(tmux() + " capture-pane -p " + (withColours ? "-e " : "") + "-t t");
   }
   // Waits until the screen shows the text and returns the screen; fails the test with the last
   // screen seen when the text does not come.
   std::string waitFor(const std::string& text, bool withColours = false) {
+    return waitForAny({text}, withColours);
+  }
+  // The same for the first of several texts to come.
+  std::string waitForAny(std::initializer_list<std::string> texts, bool withColours = false) {
     const auto end = std::chrono::steady_clock::now() + kPatience;
     std::string s;
     for (;;) {
       s = screen(withColours);
-      if (s.find(text) != std::string::npos) return s;
+      for (const std::string& text : texts)
+        if (s.find(text) != std::string::npos) return s;
       if (std::chrono::steady_clock::now() > end) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ADD_FAILURE() << "the screen did not show \"" << text << "\" within " << kPatience.count()
+    std::string wanted;
+    for (const std::string& text : texts) wanted += (wanted.empty() ? "\"" : " or \"") + text + "\"";
+    ADD_FAILURE() << "the screen did not show " << wanted << " within " << kPatience.count()
                   << " s; it showed:\n"
                   << s;
     return s;
