@@ -27,6 +27,8 @@ std::string NumberTextBare(double x);
 // mask's width; when the integer digits or a negative value's "-" do not fit, gives "%" followed
 // by NumberTextBare(x), wider than the mask (also for NaN and infinities).
 std::string FormatMasked(std::string_view mask, double x);
+// FormatMasked appended to out, for callers that format many amounts into one buffer.
+void AppendMasked(std::string& out, std::string_view mask, double x);
 
 // The decimal number at the start of the text: leading blanks and tabs, an optional sign,
 // digits with at most one '.', an optional exponent (E, e, D or d, an optional sign and at least
