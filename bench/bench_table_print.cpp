@@ -1,5 +1,5 @@
 // Speed of the table print run: a wage tax table printed to a sink that keeps nothing, with the
-// keyboard polled between every two steps as in a real run. Prints cells and bytes per second.
+// keyboard looked at as in a real run. Prints cells and bytes per second.
 #include <chrono>
 #include <cstdio>
 

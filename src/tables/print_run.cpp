@@ -55,6 +55,8 @@ struct RunState {
   TableScreens& s;
   bool pauseAgain = false;  // F3 pressed while the pause waited for its answer
   bool ended = false;
+  int stepsToClock = 1;  // steps until the clock is read again
+  std::chrono::steady_clock::time_point nextLook{};
 };
 
 void StopFooter(Ui& ui, ColourPair colours) {
@@ -65,12 +67,29 @@ void StopFooter(Ui& ui, ColourPair colours) {
   con.setColours(ui.colours.normal);
 }
 
+// A step of the run's printing under the error handling; once abandoned, the run has ended
+// and what the printer could not take is dropped.
+template <class Body>
+void PrintingStep(RunState& r, Body&& body) {
+  if (Guarded(r.s.ui, ErrorPlace::TablePrinting, step::TablePrinting, body) != StepResult::Abandoned) return;
+  r.ended = true;
+  r.s.printer.discardUnsent();
+}
+
+// Everything printed so far reaches the printer: before the run waits for the user, and at
+// its end (after "A" as well).
+void Flush(RunState& r) {
+  PrintingStep(r, [&] { r.s.printer.flush(); });
+}
+
 // The pause: "A" ends the run, "W" goes on where it stopped; an F3 pressed meanwhile pauses
 // again at once after "W".
 void Pause(RunState& r) {
   Ui& ui = r.s.ui;
   Console& con = ui.con;
   for (;;) {
+    Flush(r);
+    if (r.ended) return;
     WriteStatusLine(ui, 3, AbortContinueLine());
     con.locate(kFooterRow, 78, true);
     for (;;) {
@@ -91,9 +110,14 @@ void Pause(RunState& r) {
   }
 }
 
-// Between any two steps of the run.
+// Between any two steps of the run: F3 is looked for a few milliseconds apart.
 void Watch(RunState& r) {
-  if (r.ended) return;
+  if (r.ended || --r.stepsToClock > 0) return;
+  const KeyLookPace& pace = r.s.run.keyLook;
+  r.stepsToClock = pace.stepsPerClockRead;
+  const auto now = pace.now();
+  if (now < r.nextLook) return;
+  r.nextLook = now + pace.interval;
   const std::optional<Key> k = r.s.ui.con.pollKey();
   if (k && *k == Key::Special(scan::F3)) Pause(r);
 }
@@ -102,12 +126,11 @@ void Watch(RunState& r) {
 template <class Body>
 void PrintLine(RunState& r, Body&& body) {
   if (r.ended) return;
-  const StepResult done = Guarded(r.s.ui, ErrorPlace::TablePrinting, step::TablePrinting, [&] {
+  PrintingStep(r, [&] {
     body();
     Watch(r);
     if (!r.ended) r.s.printer.endLine();
   });
-  if (done == StepResult::Abandoned) r.ended = true;
 }
 
 // One item of a printed line.
@@ -339,9 +362,12 @@ Target PrintTable(TableScreens& s) {
     if (t.wageTax) WageTaxTable(r);
     else IncomeTaxTable(r, t);
   }
-  // Every way out of the run ends the page.
-  Guarded(ui, ErrorPlace::TablePageEnd, step::TablePageEnd,
-          [&] { s.printer.controlLine(s.codes.printerPageEnd); });
+  // Every way out of the run ends the page, once the table's lines are out.
+  Flush(r);
+  Guarded(ui, ErrorPlace::TablePageEnd, step::TablePageEnd, [&] {
+    s.printer.controlLine(s.codes.printerPageEnd);
+    s.printer.flush();
+  });
   return Target::StartScreen;
 }
 

@@ -29,10 +29,15 @@ struct PollingDevice : HeadlessDevice {
 
 inline constexpr Key kF3 = Key::Special(scan::F3);
 
+// Looks at the keyboard at every step of the run, so a test can place F3 at any step.
+inline constexpr KeyLookPace kLookAtEveryStep{1, std::chrono::microseconds(0)};
+
 struct TableFixture {
-  TableFixture() {
+  // Prints to the test printer, or to the given device.
+  explicit TableFixture(PrinterSink* device = nullptr) : printer(device ? *device : sink) {
     ui.colours = kColourScheme;
     SetPrinterCodes(codes, 3);  // every code of a kind: pitch, page end; no reset
+    run.keyLook = kLookAtEveryStep;
   }
 
   // Runs the selection screen; nullopt when the script ran out first.
@@ -72,7 +77,7 @@ struct TableFixture {
   WageResult result;
   PrinterCodes codes;
   TestPrinterSink sink;
-  Printer printer{sink};
+  Printer printer;
   TableRun run;
   TableScreens screens{ui, wageCase, result, codes, printer, run};
 };
