@@ -4,8 +4,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,11 +12,13 @@
 
 #include "platform/run_error.h"
 #include "printer/test_printer_sink.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace zebri {
 namespace {
 
+using testing::FileSizeLimit;
 using testing::TempDir;
 
 // Shows CR, LF, ESC and other control bytes readably in a failed comparison.
@@ -228,34 +228,6 @@ TEST(FilePrinterSink, FileFailuresAreDeviceErrors) {
     ADD_FAILURE() << "written";
   } catch (const RunError& e) { EXPECT_EQ(e.code, errc::DeviceError); }
 }
-
-// Lets the file grow to `bytes` bytes for as long as it lives (writes beyond fail with EFBIG).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    handler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old_;
-    small.rlim_cur = bytes;
-    ok_ = setrlimit(RLIMIT_FSIZE, &small) == 0;
-  }
-  ~FileSizeLimit() { lift(); }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  bool ok() const { return ok_; }
-  void lift() {
-    if (!ok_) return;
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, handler_);
-    ok_ = false;
-  }
-
- private:
-  rlimit old_{};
-  sighandler_t handler_ = nullptr;
-  bool ok_ = false;
-};
 
 // The code of the RunError that `step` raises, 0 for none.
 int CodeOf(const std::function<void()>& step) {

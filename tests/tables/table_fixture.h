@@ -2,6 +2,7 @@
 // and the pause, F3 at a chosen poll, and the printout split into its lines.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,8 +14,13 @@
 
 namespace zebri::testing {
 
-// pollKey finds nothing for the first quietPolls calls, then serves pollKeys.
+// pollKey finds nothing for the first quietPolls calls, then serves pollKeys; beforeKey runs
+// whenever the run waits for a key.
 struct PollingDevice : HeadlessDevice {
+  Key waitKey() override {
+    if (beforeKey) beforeKey();
+    return HeadlessDevice::waitKey();
+  }
   std::optional<Key> pollKey() override {
     ++polls;
     if (quietPolls > 0) {
@@ -25,6 +31,7 @@ struct PollingDevice : HeadlessDevice {
   }
   int quietPolls = 0;
   int polls = 0;
+  std::function<void()> beforeKey;
 };
 
 inline constexpr Key kF3 = Key::Special(scan::F3);
