@@ -180,17 +180,18 @@ const std::array<RowLine, 4> kRowLines = {{
 
 using RowTaxes = std::array<double, 28>;
 
-// The 28 cells: classes I, III, V, VI without children, then I to IV with 0.5 to 3. False when
-// the run ended between two cells.
+// The 28 cells: classes I, III, V, VI without children, then I to IV with 0.5 to 3, all in one
+// row computed once. False when the run ended between two cells.
 bool ComputeRow(RunState& r, RowTaxes& taxes) {
   WageCase& c = r.s.wageCase;
   c.taxableWage = r.s.run.rowAmount;
+  const TableRowShare share = computeTableRowShare(c, r.s.result.annualTaxWage);
   std::size_t i = 0;
   auto cell = [&](double taxClass) {
     Watch(r);
     if (r.ended) return false;
     c.taxClass = taxClass;
-    RunTaxOnly(c, r.s.result);
+    computeWageTaxOfCell(c, share, r.s.result);
     taxes[i++] = r.s.result.wageTax;
     return true;
   };
