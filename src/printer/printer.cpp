@@ -226,8 +226,7 @@ void Printer::newLine() {
   used_ = 0;
 }
 
-// A character that would stand past the width goes on a new line.
-void Printer::print(std::string_view cp437) {
+void Printer::printWrapped(std::string_view cp437) {
   while (!cp437.empty()) {
     if (used_ >= width_) newLine();
     const std::size_t n = std::min(cp437.size(), static_cast<std::size_t>(width_ - used_));

@@ -89,7 +89,11 @@ class Printer {
   void discardUnsent();
 
   // Text without a line end. A character that would stand past the width goes on a new line.
-  void print(std::string_view cp437);
+  void print(std::string_view cp437) {
+    if (cp437.size() > static_cast<std::size_t>(width_ - used_)) return printWrapped(cp437);
+    line_.append(cp437);
+    used_ += static_cast<int>(cp437.size());
+  }
   // Pads with blanks up to column n (1-based, taken as 1 to the width); when the line already
   // stands past column n, a new line is started first.
   void tab(int column);
@@ -110,6 +114,7 @@ class Printer {
   const std::string& pending() const { return line_; }
 
  private:
+  void printWrapped(std::string_view cp437);
   void newLine();
   void send();
 

@@ -5,6 +5,7 @@
 #include "engine/arithmetic.h"
 #include "engine/constants.h"
 #include "platform/cp437.h"
+#include "tables/table_rows.h"
 #include "tables/table_screens.h"
 #include "text/number_text.h"
 #include "ui/error_handler.h"
@@ -14,7 +15,6 @@ namespace zebri {
 namespace {
 
 constexpr int kRunWidth = 140;
-constexpr const char* kTaxMask = "#######.##";
 
 struct TableSettings {
   bool wageTax;
@@ -110,9 +110,8 @@ void Pause(RunState& r) {
   }
 }
 
-// Between any two steps of the run: F3 is looked for a few milliseconds apart.
-void Watch(RunState& r) {
-  if (r.ended || --r.stepsToClock > 0) return;
+// The keyboard, when the clock says it is time to look.
+void Look(RunState& r) {
   const KeyLookPace& pace = r.s.run.keyLook;
   r.stepsToClock = pace.stepsPerClockRead;
   const auto now = pace.now();
@@ -120,6 +119,11 @@ void Watch(RunState& r) {
   r.nextLook = now + pace.interval;
   const std::optional<Key> k = r.s.ui.con.pollKey();
   if (k && *k == Key::Special(scan::F3)) Pause(r);
+}
+
+// Between any two steps of the run: F3 is looked for a few milliseconds apart.
+inline void Watch(RunState& r) {
+  if (!r.ended && --r.stepsToClock <= 0) Look(r);
 }
 
 // One printed line as one step under the error handling: a retry builds the whole line anew.
@@ -163,12 +167,13 @@ void NextRow(RunState& r, const PageLayout& page) {
   if (!r.ended) run.pageRowCount = 1;
 }
 
-// A row line's classes: the tax class without children and the class with 0.5 to 3.
+// A row line's classes: the tax class without children and the class with 0.5 to 3, as cells
+// of the row (kTableCells).
 struct RowLine {
   const char* lead;  // after the amount (line 1) or 12 blanks
-  int noChildCell;
+  std::size_t noChildCell;
   const char* classLabel;
-  int firstChildCell;
+  std::size_t firstChildCell;
 };
 
 const std::array<RowLine, 4> kRowLines = {{
@@ -178,46 +183,35 @@ const std::array<RowLine, 4> kRowLines = {{
     {" VI ", 3, "   IV ", 22},
 }};
 
-using RowTaxes = std::array<double, 28>;
+// The cell computed last, for the wage result the run leaves behind.
+struct LastCell {
+  double amount = 0;
+  std::size_t cell = kCellsPerRow;  // none yet
+};
 
-// The 28 cells: classes I, III, V, VI without children, then I to IV with 0.5 to 3, all in one
-// row computed once. False when the run ended between two cells.
-bool ComputeRow(RunState& r, RowTaxes& taxes) {
-  WageCase& c = r.s.wageCase;
-  c.taxableWage = r.s.run.rowAmount;
-  const TableRowShare share = computeTableRowShare(c, r.s.result.annualTaxWage);
-  std::size_t i = 0;
-  auto cell = [&](double taxClass) {
+// The row's 28 cells, each a step of the run (they are computed ahead, but the run ends
+// between two cells just as if it computed each here). False when the run ended.
+bool TakeCells(RunState& r, const TableRowCells& row, LastCell& last) {
+  for (std::size_t i = 0; i < kCellsPerRow; ++i) {
     Watch(r);
     if (r.ended) return false;
-    c.taxClass = taxClass;
-    computeWageTaxOfCell(c, share, r.s.result);
-    taxes[i++] = r.s.result.wageTax;
-    return true;
-  };
-  for (double taxClass : {1, 3, 5, 6})
-    if (!cell(taxClass)) return false;
-  for (double taxClass : {1, 2, 3, 4}) {
-    for (double children : {0.5, 1.0, 1.5, 2.0, 2.5, 3.0}) {
-      c.childAllowances = children;
-      if (!cell(taxClass)) return false;
-    }
+    last = {row.amount, i};
   }
   return true;
 }
 
-void PrintRow(RunState& r, const RowTaxes& taxes) {
+void PrintRow(RunState& r, const TableRowCells& row) {
   for (std::size_t line = 0; line < kRowLines.size(); ++line) {
     const RowLine& l = kRowLines[line];
     PrintLine(r, [&] {
-      if (line == 0) Item(r, FormatMasked(kTaxMask, r.s.run.rowAmount));
-      else Item(r, std::string(12, ' '));
+      if (line == 0) Item(r, row.amountText());
+      else Item(r, "            ");
       Item(r, l.lead);
-      Item(r, FormatMasked(kTaxMask, taxes[static_cast<std::size_t>(l.noChildCell)]));
+      Item(r, row.taxText(l.noChildCell));
       Item(r, l.classLabel);
-      for (int j = 0; j < 6; ++j) {
+      for (std::size_t j = 0; j < 6; ++j) {
         if (j > 0) Item(r, " ");
-        Item(r, FormatMasked(kTaxMask, taxes[static_cast<std::size_t>(l.firstChildCell + j)]));
+        Item(r, row.taxText(l.firstChildCell + j));
       }
     });
   }
@@ -241,14 +235,24 @@ void WageTaxTable(RunState& r) {
   };
   // clang-format on
   Heading(r);
-  RowTaxes taxes{};
-  while (!r.ended && ComputeRow(r, taxes)) {
-    PrintRow(r, taxes);
-    if (r.ended || run.toAmount <= run.rowAmount) return;
-    run.rowAmount = Store(Ext(run.rowAmount) + run.stepWidth);
-    c.childAllowances = 0;
-    NextRow(r, kWageTaxPage);
+  if (r.ended) return;
+  LastCell last;
+  {
+    TableRowsAhead rows(c, r.s.result, run.rowAmount, run.stepWidth, run.toAmount,
+                        TableRowsAhead::WorkersForThisMachine());
+    while (!r.ended) {
+      const TableRowCells* row = rows.next();
+      if (!row) break;
+      c.taxableWage = row->amount;
+      if (!TakeCells(r, *row, last)) break;
+      PrintRow(r, *row);
+      if (r.ended || run.toAmount <= run.rowAmount) break;
+      run.rowAmount = Store(Ext(run.rowAmount) + run.stepWidth);
+      c.childAllowances = 0;
+      NextRow(r, kWageTaxPage);
+    }
   }
+  if (last.cell < kCellsPerRow) ComputeTableCell(c, last.amount, last.cell, r.s.result);
 }
 
 void IncomeTaxTable(RunState& r, const TableSettings& t) {

@@ -27,9 +27,17 @@ struct DecimalForm {
   char at(int i) const { return i >= 0 && i < count ? digits[i] : '0'; }
 };
 
+// 10^n for n from 0 to 19, the whole numbers that the decimal form is made of.
+constexpr std::array<unsigned long long, 20> kPowersOfTen = [] {
+  std::array<unsigned long long, 20> t{};
+  t[0] = 1;
+  for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
+  return t;
+}();
+
 // 10^n; exact in the extended format up to 10^27, correctly rounded beyond.
 long double PowerOfTen(int n) {
-  static const std::array<long double, 28> exact = [] {
+  static constexpr std::array<long double, 28> exact = [] {
     std::array<long double, 28> t{};
     t[0] = 1.0L;
     for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10.0L;
@@ -37,6 +45,40 @@ long double PowerOfTen(int n) {
   }();
   if (n < static_cast<int>(exact.size())) return exact[static_cast<std::size_t>(n)];
   return std::strtold(("1e" + std::to_string(n)).c_str(), nullptr);
+}
+
+// n / 10^k for k from 0 to 19, each a division by a constant (a multiplication).
+unsigned long long DividedByPowerOfTen(unsigned long long n, int k) {
+  switch (k) {
+    case 0: return n;
+    case 1: return n / 10ULL;
+    case 2: return n / 100ULL;
+    case 3: return n / 1000ULL;
+    case 4: return n / 10000ULL;
+    case 5: return n / 100000ULL;
+    case 6: return n / 1000000ULL;
+    case 7: return n / 10000000ULL;
+    case 8: return n / 100000000ULL;
+    case 9: return n / 1000000000ULL;
+    case 10: return n / 10000000000ULL;
+    case 11: return n / 100000000000ULL;
+    case 12: return n / 1000000000000ULL;
+    case 13: return n / 10000000000000ULL;
+    case 14: return n / 100000000000000ULL;
+    case 15: return n / 1000000000000000ULL;
+    case 16: return n / 10000000000000000ULL;
+    case 17: return n / 100000000000000000ULL;
+    case 18: return n / 1000000000000000000ULL;
+    case 19: return n / 10000000000000000000ULL;
+    default: return 0;
+  }
+}
+
+// Decimal digits of n (1 for 0): from the bit length, one less when n is below that power.
+int DigitCount(unsigned long long n) {
+  const int bits = 64 - __builtin_clzll(n | 1);
+  const int guess = (bits * 1233) >> 12;  // 1233 / 4096 is just above log10 2
+  return guess + 1 - (n < kPowersOfTen[static_cast<std::size_t>(guess)] ? 1 : 0);
 }
 
 // Estimate of the decimal exponent of a finite nonzero value: the power-of-two exponent of its
@@ -67,35 +109,63 @@ unsigned long long RoundHalfEven(long double v) {
   return static_cast<unsigned long long>((v + kMagic) - kMagic);
 }
 
+// The decimal form before its digits are written out: the value is 0.n times 10^pointPos,
+// where n has `digits` digits, trailing zeros included (n is 0 for zero).
+struct ScaledForm {
+  bool negative = false;
+  unsigned long long n = 0;
+  int digits = 0;
+  int pointPos = 0;
+};
+
 // The value scaled by one multiplication or division in extended precision,
 // so that it has 16 digits before the point (15 when the exponent estimate is one too high),
 // then rounded to an integer with halves to even.
-DecimalForm DecimalFormOf(double x) {
-  DecimalForm d;
-  d.negative = std::signbit(x) && x != 0.0;
-  if (x == 0.0) return d;
+ScaledForm ScaledFormOf(double x) {
+  ScaledForm f;
+  f.negative = std::signbit(x) && x != 0.0;
+  if (x == 0.0) return f;
   const long double m = std::fabs(static_cast<long double>(x));
   const int estimate = DecimalExponentEstimate(x);
   const int shift = 15 - estimate;
   const long double scaled = shift >= 0 ? m * PowerOfTen(shift) : m / PowerOfTen(-shift);
-  unsigned long long n = RoundHalfEven(scaled);
+  f.n = RoundHalfEven(scaled);
+  f.digits = DigitCount(f.n);
+  f.pointPos = f.digits + estimate - 15;
+  return f;
+}
+
+// Writes the last `count` digits of n before `end`, backwards, two at a time; returns where
+// they start.
+template <class Unsigned>
+char* PairsBefore(char* end, Unsigned n, int count) {
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
+  for (; count >= 2; count -= 2, n /= 100) {
+    end -= 2;
+    std::memcpy(end, kPairs + 2 * (n % 100), 2);
+  }
+  if (count == 1) *--end = static_cast<char>('0' + n % 10);
+  return end;
+}
+
+// Writes the digits of n before `end`; returns where they start. Amounts of this program fit
+// 32 bits, which is quicker.
+char* DigitsBefore(char* end, unsigned long long n, int count) {
+  return n <= 0xffffffffULL ? PairsBefore(end, static_cast<std::uint32_t>(n), count)
+                            : PairsBefore(end, n, count);
+}
+
+DecimalForm DecimalFormOf(double x) {
+  DecimalForm d;
+  const ScaledForm f = ScaledFormOf(x);
+  d.negative = f.negative;
+  if (f.n == 0) return d;
   char* const end = d.chars.data() + d.chars.size();
-  char* first = end;
-  for (; n >= 100; n /= 100) {
-    first -= 2;
-    std::memcpy(first, kPairs + 2 * (n % 100), 2);
-  }
-  if (n >= 10) {
-    first -= 2;
-    std::memcpy(first, kPairs + 2 * n, 2);
-  } else {
-    *--first = static_cast<char>('0' + n);
-  }
-  d.pointPos = static_cast<int>(end - first) + estimate - 15;
+  const char* first = DigitsBefore(end, f.n, f.digits);
+  d.pointPos = f.pointPos;
   const char* last = end;
   while (last[-1] == '0') --last;  // the first digit is not 0
   d.digits = first;
@@ -165,37 +235,46 @@ void AppendMasked(std::string& out, std::string_view mask, double x) {
   const int places = static_cast<int>(hasPoint ? point : mask.size());
   const int fraction = hasPoint ? static_cast<int>(mask.size() - point - 1) : 0;
 
-  const DecimalForm d = DecimalFormOf(x);
-  // The kept digits are the places [low, high) of the decimal form: the integer digits from
-  // place 0 and the fraction digits from the point on.
-  const int low = std::min(0, d.pointPos);
-  const int high = d.pointPos + fraction;
-  // Halves away from zero on the decimal digits: the last kept digit that is not a 9 goes up
-  // by one and the 9s after it become 0s; when all are 9s, a leading 1 is gained.
-  int raised = high;  // the digit raised by the rounding; low - 1: a digit gained in front
-  if (d.at(high) >= '5') {
-    raised = high - 1;
-    while (raised >= low && d.at(raised) == '9') --raised;
+  const ScaledForm f = ScaledFormOf(x);
+  if (f.pointPos > places) return overflow();  // more integer digits than places, even unrounded
+  // The digits kept are the integer digits and `fraction` digits after the point: the first
+  // `kept` digits of n, as the whole number q followed by `zeros` zeros.
+  const int kept = f.pointPos + fraction;
+  const int dropped = f.digits - kept;
+  unsigned long long q = f.n;
+  int zeros = 0;
+  if (dropped <= 0) {
+    zeros = -dropped;
+  } else if (dropped > f.digits) {
+    q = 0;  // the first dropped digit is a zero before the first digit of n
+  } else {
+    // Halves away from zero on the decimal digits: the first dropped digit decides.
+    const unsigned long long withFirstDropped = DividedByPowerOfTen(f.n, dropped - 1);
+    q = withFirstDropped / 10 + (withFirstDropped % 10 >= 5 ? 1 : 0);
   }
-  const auto digit = [&](int i) { return i < raised ? d.at(i) : i == raised ? char(d.at(i) + 1) : '0'; };
-  const bool gained = raised < low;
-  const int intDigits = std::max(d.pointPos, 0) + (gained ? 1 : 0);
+  const int length = q == 0 ? 0 : DigitCount(q) + zeros;
+  const int intDigits = std::max(length - fraction, 0);
   const bool zeroDigit = intDigits == 0 && places > 0;  // a single "0" before the point
   const int intLength = zeroDigit ? 1 : intDigits;
-  if (intLength > places || (d.negative && intLength + 1 > places)) return overflow();
+  if (intLength > places || (f.negative && intLength + 1 > places)) return overflow();
 
-  // Right-aligned in the mask's width, which the text now fills exactly.
+  // Right-aligned in the mask's width, which the text now fills exactly. Written backwards: the
+  // digits with the fraction padded to its places, then the integer digits move one place
+  // to the left for the point.
   const std::size_t start = out.size();
   out.resize(start + mask.size(), ' ');
-  char* p = out.data() + out.size();
+  char* const end = out.data() + out.size();
+  char* p = end;
+  for (int i = 0; i < zeros; ++i) *--p = '0';
+  if (q != 0) p = DigitsBefore(p, q, DigitCount(q));
+  while (end - p < fraction) *--p = '0';
   if (hasPoint) {
-    for (int i = high - 1; i >= d.pointPos; --i) *--p = digit(i);
-    *--p = '.';
+    std::memmove(p - 1, p, static_cast<std::size_t>(intDigits));
+    --p;
+    end[-fraction - 1] = '.';
   }
-  for (int i = d.pointPos - 1; i >= 0; --i) *--p = digit(i);
-  if (gained) *--p = '1';
   if (zeroDigit) *--p = '0';
-  if (d.negative) *--p = '-';
+  if (f.negative) *--p = '-';
 }
 
 std::string FormatMasked(std::string_view mask, double x) {
