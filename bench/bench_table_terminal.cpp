@@ -41,13 +41,16 @@ struct Fnv {
   }
 };
 
+// Counts the bytes, and hashes them when asked to (not in the timed run).
 struct CountingSink : PrinterSink {
+  explicit CountingSink(bool hashing) : hashing(hashing) {}
   void open() override {}
   void write(std::string_view bytes) override {
     size += bytes.size();
-    hash.add(bytes);
+    if (hashing) hash.add(bytes);
   }
   void close() override {}
+  bool hashing;
   std::size_t size = 0;
   Fnv hash;
 };
@@ -58,19 +61,27 @@ struct Headless {
   std::uint64_t hash;
 };
 
-// Menu entry 4, the table number, "von DM", "bis DM", "d".
-Headless RunHeadless(const TableChoice& t) {
+// Menu entry 4, the table number, "von DM", "bis DM", "d"; the seconds of the whole script.
+double HeadlessRun(const TableChoice& t, CountingSink& sink) {
   HeadlessDevice dev;
   for (int i = 0; i < 3; ++i) dev.press(scan::Down);
   dev.enter().type(t.number).enter().type(t.from).enter().type(t.to).enter().type("d");
-  CountingSink sink;
   Program p(dev, sink);
   const auto start = Clock::now();
   try {
     RunProgram(p);
   } catch (const ScriptExhausted&) {}  // back at the menu after the run
   const std::chrono::duration<double> took = Clock::now() - start;
-  return {took.count(), sink.size, sink.hash.h};
+  return took.count();
+}
+
+// Timed without the hash, then once more for the bytes' hash.
+Headless RunHeadless(const TableChoice& t) {
+  CountingSink timed(false);
+  const double seconds = HeadlessRun(t, timed);
+  CountingSink hashed(true);
+  HeadlessRun(t, hashed);
+  return {seconds, hashed.size, hashed.hash.h};
 }
 
 // The calculator on the slave side of a pseudo-terminal of 80 x 25.

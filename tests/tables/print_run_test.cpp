@@ -13,6 +13,7 @@
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "table_fixture.h"
+#include "tables/table_rows.h"
 #include "text/number_text.h"
 #include "ui/error_handler.h"
 
@@ -262,6 +263,43 @@ TEST(PrintTable, PauseAndAbort) {
     EXPECT_EQ(f.footer(), Utf8FromCp437(AbortContinueLine()));
     EXPECT_EQ(f.con.attrAt(21, 3), AttributeOf(10, 1));
     EXPECT_EQ(f.printer.width(), 140);
+  }
+}
+
+// The wage result after a run holds the last cell the run computed, as if it had computed each
+// cell itself: the last cell of the last row, or the cell before the pause that ended the run.
+TEST(PrintTable, WageResultHoldsTheLastCellComputed) {
+  struct Case {
+    const char* name;
+    int quietPolls;  // F3 and "A" after these; -1: the whole run
+    double amount;
+    std::size_t cell;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"whole run", -1, 0.44, 27},
+      {"F3 and A in the cells", kPollsInCells, 0.14, 9},
+      {"F3 and A in a line", kPollsInLine, 0.14, 27},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableFixture f;
+    if (c.quietPolls >= 0) {
+      f.dev.quietPolls = c.quietPolls;
+      f.dev.pollKeys.push_back(kF3);
+      f.dev.press(Key::Char('a'));
+    }
+    f.print(2, 0, 0.3);
+    WageCase cell;
+    cell.period = kPeriodDay;
+    cell.periodCount = 1;
+    cell.taxableWage = c.amount;
+    cell.taxClass = kTableCells[c.cell].taxClass;
+    cell.childAllowances = kTableCells[c.cell].childAllowances;
+    WageResult single;
+    computeWageTax(cell, single);
+    EXPECT_EQ(f.result, single);
   }
 }
 
