@@ -1,5 +1,6 @@
-// The table print run: printer set-up, the heading on every page, the rows computed cell by cell
-// through the engine, F3 watched between any two steps, and the page end on every way out.
+// The table print run: printer set-up, the heading on every page, the rows through the engine
+// (wage tax rows computed ahead, income tax rows here), F3 watched between any two steps, and
+// the page end on every way out.
 #include <array>
 
 #include "engine/arithmetic.h"
@@ -57,6 +58,7 @@ struct RunState {
   bool ended = false;
   int stepsToClock = 1;  // steps until the clock is read again
   std::chrono::steady_clock::time_point nextLook{};
+  std::string number{};  // the masked amount being printed
 };
 
 void StopFooter(Ui& ui, ColourPair colours) {
@@ -141,6 +143,12 @@ void PrintLine(RunState& r, Body&& body) {
 void Item(RunState& r, std::string_view cp437) {
   Watch(r);
   if (!r.ended) r.s.printer.print(cp437);
+}
+
+void MaskedItem(RunState& r, std::string_view mask, double x) {
+  r.number.clear();
+  AppendMasked(r.number, mask, x);
+  Item(r, r.number);
 }
 
 void TextLine(RunState& r, const std::string& cp437) {
@@ -283,11 +291,11 @@ void IncomeTaxTable(RunState& r, const TableSettings& t) {
     res.annualTax = tariff.annualTax;
     res.tariffRoundedIncome = tariff.tariffRoundedIncome;
     PrintLine(r, [&] {
-      Item(r, FormatMasked("#############", res.tariffRoundedIncome));
-      Item(r, std::string(7, ' '));
-      Item(r, FormatMasked("#############", Store(Ext(res.tariffRoundedIncome) + run.stepWidth - 1)));
-      Item(r, std::string(5, ' '));
-      Item(r, FormatMasked("############", res.annualTax));
+      MaskedItem(r, "#############", res.tariffRoundedIncome);
+      Item(r, "       ");
+      MaskedItem(r, "#############", Store(Ext(res.tariffRoundedIncome) + run.stepWidth - 1));
+      Item(r, "     ");
+      MaskedItem(r, "############", res.annualTax);
     });
     if (r.ended || run.toAmount <= res.taxableIncome) return;
     res.taxableIncome = Store(Ext(res.tariffRoundedIncome) + run.stepWidth);

@@ -1,6 +1,10 @@
 #include "tables/table_rows.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
+#include <system_error>
 
 #include "engine/arithmetic.h"
 #include "text/number_text.h"
@@ -59,7 +63,19 @@ TableRowsAhead::TableRowsAhead(const WageCase& wageCase, const WageResult& resul
     : wageCase_(wageCase), result_(result), width_(width), to_(to), nextAmount_(first) {
   ring_.resize(RingSize(workers));
   for (auto& block : ring_) block = std::make_unique<Block>();
-  for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+  if (workers <= 0) return;
+  // The workers take no signal that another thread can send: those stay with the program's
+  // own thread. A fault of their own still reaches its handler.
+  sigset_t all, old;
+  sigfillset(&all);
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&all, fault);
+  pthread_sigmask(SIG_BLOCK, &all, &old);
+  try {
+    for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+    // No more threads to be had: the ones there are do the work (with none, next() does).
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 TableRowsAhead::~TableRowsAhead() {
