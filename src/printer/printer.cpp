@@ -40,10 +40,10 @@ bool WriteWhole(int fd, std::string_view bytes, off_t start) {
   return true;
 }
 
-off_t FileEnd(int fd) {
+// Writes all bytes at the file's end, or leaves the file as it was and returns false.
+bool WriteAtEnd(int fd, std::string_view bytes) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) DeviceFailure();
-  return st.st_size;
+  return ::fstat(fd, &st) == 0 && WriteWhole(fd, bytes, st.st_size);
 }
 
 // A reader that has gone raises SIGPIPE, which would end the program: while the printer
@@ -145,29 +145,28 @@ void FilePrinterSink::close() {
 
 // The collected lines in one go; when that fails, line by line.
 void FilePrinterSink::writeBlock() {
-  const off_t start = FileEnd(fd_);
-  if (WriteWhole(fd_, pending_, start)) {
+  failed_ = true;
+  if (WriteAtEnd(fd_, pending_)) {
     pending_.clear();
     ends_.clear();
     failed_ = false;
     return;
   }
-  writeLineByLine(start);
+  writeLineByLine();
 }
 
 // Each line whole or not at all, until one fails: those before it stay in the file and leave
 // the collection, the failed one and those after it are kept.
-void FilePrinterSink::writeLineByLine(off_t start) {
+void FilePrinterSink::writeLineByLine() {
   std::size_t begin = 0;
   std::size_t written = 0;  // lines in the file
   bool ok = true;
   for (; written < ends_.size(); ++written) {
     const std::size_t end = ends_[written];
-    if (!WriteWhole(fd_, std::string_view(pending_).substr(begin, end - begin), start)) {
+    if (!WriteAtEnd(fd_, std::string_view(pending_).substr(begin, end - begin))) {
       ok = false;
       break;
     }
-    start += static_cast<off_t>(end - begin);
     begin = end;
   }
   pending_.erase(0, begin);

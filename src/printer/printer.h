@@ -4,8 +4,6 @@
 // printed and printing it again does not repeat any bytes.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,7 +55,7 @@ class FilePrinterSink : public PrinterSink {
 
  private:
   void writeBlock();
-  void writeLineByLine(off_t start);
+  void writeLineByLine();
   void writeUnbuffered(std::string_view bytes);
 
   std::string path_;
@@ -90,7 +88,8 @@ class Printer {
 
   // Text without a line end. A character that would stand past the width goes on a new line.
   void print(std::string_view cp437) {
-    if (cp437.size() > static_cast<std::size_t>(width_ - used_)) return printWrapped(cp437);
+    if (static_cast<std::size_t>(used_) + cp437.size() > static_cast<std::size_t>(width_))
+      return printWrapped(cp437);
     line_.append(cp437);
     used_ += static_cast<int>(cp437.size());
   }
