@@ -140,14 +140,17 @@ void PeriodWageTax(const WageCase& c, WageResult& r) {
   }
 }
 
+double SharedAnnualTaxWage(const WageCase& wageCase, double previousAnnualTaxWage) {
+  return StepEnd(AnnualTaxWage(wageCase, previousAnnualTaxWage), kTableStepStart, kTableStepWidth);
+}
+
 }  // namespace
 
 double TableStepEnd(double amount, double offset, double width) { return StepEnd(amount, offset, width); }
 
 TableRowShare computeTableRowShare(const WageCase& wageCase, double previousAnnualTaxWage) {
   TableRowShare row;
-  row.annualTaxWage =
-      StepEnd(AnnualTaxWage(wageCase, previousAnnualTaxWage), kTableStepStart, kTableStepWidth);
+  row.annualTaxWage = SharedAnnualTaxWage(wageCase, previousAnnualTaxWage);
   row.provisionAllowance = Provision(wageCase, false, row.annualTaxWage);
   row.provisionAllowanceClass3 = Provision(wageCase, true, row.annualTaxWage);
   return row;
@@ -161,8 +164,13 @@ void computeWageTaxOfCell(const WageCase& wageCase, const TableRowShare& row, Wa
   PeriodWageTax(wageCase, result);
 }
 
+// A case on its own needs the provision allowance of its class only.
 void computeWageTax(const WageCase& wageCase, WageResult& result) {
-  computeWageTaxOfCell(wageCase, computeTableRowShare(wageCase, result.annualTaxWage), result);
+  TableRowShare row;
+  row.annualTaxWage = SharedAnnualTaxWage(wageCase, result.annualTaxWage);
+  if (IsClass(wageCase, 3)) row.provisionAllowanceClass3 = Provision(wageCase, true, row.annualTaxWage);
+  else if (!IsClass56(wageCase)) row.provisionAllowance = Provision(wageCase, false, row.annualTaxWage);
+  computeWageTaxOfCell(wageCase, row, result);
 }
 
 }  // namespace zebri
