@@ -1,9 +1,11 @@
 // Speed of the table print run: a wage tax table printed to a sink that keeps nothing, with the
-// keyboard polled between every two steps as in a real run. Prints cells and bytes per second.
+// keyboard looked at as in a real run. Prints cells and bytes per second.
 #include <chrono>
 #include <cstdio>
 
+#include "engine/arithmetic.h"
 #include "platform/terminal_render.h"
+#include "tables/table_rows.h"
 #include "tables/table_screens.h"
 #include "ui/headless_device.h"
 
@@ -58,6 +60,31 @@ Figures TimeTable(double table, double from, double to, double rowWidth) {
   return {took.count(), rows * 28, sink.count};
 }
 
+// The same rows through the engine alone on one core, as bench_engine computes them: the row's
+// shared part once, then its 28 cells; nothing is formatted or printed.
+double EngineOnly(double period, double first, double width, double to) {
+  WageCase c;
+  c.period = period;
+  c.periodCount = 1;
+  WageResult r;
+  double sum = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (double amount = first;; amount = Store(Ext(amount) + width)) {
+    c.taxableWage = amount;
+    const TableRowShare share = computeTableRowShare(c, r.annualTaxWage);
+    for (const TableCell& cell : kTableCells) {
+      c.taxClass = cell.taxClass;
+      c.childAllowances = cell.childAllowances;
+      computeWageTaxOfCell(c, share, r);
+      sum += r.wageTax;
+    }
+    if (to <= amount) break;
+  }
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  if (sum < 0) std::printf("?");
+  return took.count();
+}
+
 void Report(const char* name, const Figures& f) {
   std::printf("%-40s %8.2f s  %12.0f cells  %10.0f cells/s  %12zu bytes  %10.0f bytes/s\n", name, f.seconds,
               f.cells, f.cells / f.seconds, f.bytes, static_cast<double>(f.bytes) / f.seconds);
@@ -72,8 +99,12 @@ int main(int argc, char** argv) {
   const bool full = argc > 1 && std::string_view(argv[1]) == "full";
   Report("month table 0 to 100 000 DM", TimeTable<HeadlessDevice>(1, 0, 100000, 4.5));
   Report("special day table 0 to 3 000 DM", TimeTable<HeadlessDevice>(6, 0, 3000, 0.15));
-  if (full) Report("year table 0 to 9 000 000 DM", TimeTable<HeadlessDevice>(4, 0, 9000000, 54));
-  else Report("year table 0 to 900 000 DM", TimeTable<HeadlessDevice>(4, 0, 900000, 54));
+  const double to = full ? 9000000 : 900000;
+  const Figures year = TimeTable<HeadlessDevice>(4, 0, to, 54);
+  Report(full ? "year table 0 to 9 000 000 DM" : "year table 0 to 900 000 DM", year);
+  const double engine = EngineOnly(kPeriodYear, 1.99, 54, to);
+  std::printf("%-40s %8.2f s   print run / engine only %5.2f\n", "  the same rows, engine only, one core",
+              engine, year.seconds / engine);
   Report("month table, screen rendered per poll", TimeTable<RenderingDevice>(1, 0, 100000, 4.5));
   return 0;
 }

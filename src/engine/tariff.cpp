@@ -2,6 +2,8 @@
 // rounded one; since the zone bounds are multiples of 54 both agree on the tariff of the step.
 #include "engine/tariff.h"
 
+#include <array>
+#include <cstddef>
 #include <ostream>
 
 #include "engine/arithmetic.h"
@@ -18,6 +20,34 @@ std::ostream& operator<<(std::ostream& os, const TariffResult& r) {
   return os;
 }
 
+namespace {
+
+// The tax of the progressive zone for the income x.
+double Zone3Tax(double x) {
+  const double y = Store((Ext(x) - kTariffZone3Base) / kTariffZone3Scale);
+  const double a = Store(Int((Ext(y) * kTariffZone3Factor) * kTariffZone3Cut) / kTariffZone3Cut);
+  const double t = Store(Ext(y) * (Ext(a) + kTariffZone3Addend) + kTariffZone3Offset);
+  return Store(Int(t));
+}
+
+// Zone3Tax of the rounded incomes of that zone, 54 k for k from kFirst to kLast, made once: a
+// table run asks for millions of them, and the zone holds about two thousand.
+constexpr int kZone3First = static_cast<int>(kTariffZone3Base / kTariffRoundingStep);
+constexpr int kZone3Last = static_cast<int>(kTariffZone4Start / kTariffRoundingStep) - 1;
+
+double Zone3TaxOfStep(Extended k) {
+  static const std::array<double, kZone3Last - kZone3First + 1> taxes = [] {
+    std::array<double, kZone3Last - kZone3First + 1> t{};
+    for (int i = kZone3First; i <= kZone3Last; ++i)
+      t[static_cast<std::size_t>(i - kZone3First)] = Zone3Tax(Store(kTariffRoundingStep * Ext(i)));
+    return t;
+  }();
+  if (k >= kZone3First && k <= kZone3Last) return taxes[static_cast<std::size_t>(k - kZone3First)];
+  return Zone3Tax(Store(kTariffRoundingStep * k));
+}
+
+}  // namespace
+
 TariffResult IncomeTaxTariff(double taxableIncome, double taxClass, double previousRoundedIncome) {
   if (taxClass == 0) return {0, previousRoundedIncome};
 
@@ -25,7 +55,8 @@ TariffResult IncomeTaxTariff(double taxableIncome, double taxClass, double previ
   const bool unrounded = taxClass == 5 || taxClass == 6;
 
   const double v = splitting ? Store(Ext(taxableIncome) / 2) : taxableIncome;
-  const double x = unrounded ? v : Store(kTariffRoundingStep * Int(Ext(v) / kTariffRoundingStep));
+  const Extended step = unrounded ? 0 : Int(Ext(v) / kTariffRoundingStep);
+  const double x = unrounded ? v : Store(kTariffRoundingStep * step);
 
   double t = 0;
   if (v <= kTariffZone1End) {
@@ -34,10 +65,7 @@ TariffResult IncomeTaxTariff(double taxableIncome, double taxClass, double previ
     t = Store(Int(Ext(kTariffZone2Rate) * x) - kTariffZone2Offset);
     if (t < 0) t = 0;
   } else if (v < kTariffZone4Start) {
-    const double y = Store((Ext(x) - kTariffZone3Base) / kTariffZone3Scale);
-    const double a = Store(Int((Ext(y) * kTariffZone3Factor) * kTariffZone3Cut) / kTariffZone3Cut);
-    t = Store(Ext(y) * (Ext(a) + kTariffZone3Addend) + kTariffZone3Offset);
-    t = Store(Int(t));
+    t = unrounded ? Zone3Tax(x) : Zone3TaxOfStep(step);
   } else {
     t = Store(Int(Ext(kTariffZone4Rate) * x) - kTariffZone4Offset);
   }

@@ -18,19 +18,20 @@ bool IsClass(const WageCase& c, double taxClass) { return c.taxClass == taxClass
 bool IsClass56(const WageCase& c) { return IsClass(c, 5) || IsClass(c, 6); }
 
 // The allowance comes off per period unit and a pfennig is added per unit (not for the year).
-void AnnualTaxWage(const WageCase& c, WageResult& r) {
+// A wage that cannot be annualised keeps the previous value.
+double AnnualTaxWage(const WageCase& c, double previous) {
   if (c.period == kPeriodMonth) {
-    r.annualTaxWage =
-        Store(kMonthsPerYear * ((Ext(kPfennigPerPeriodUnit) + c.taxableWage) - c.periodAllowance));
+    return Store(kMonthsPerYear * ((Ext(kPfennigPerPeriodUnit) + c.taxableWage) - c.periodAllowance));
   } else if (c.period == kPeriodDay || c.period == kPeriodWeek) {
-    if (c.periodCount == 0) return;  // division by zero: the step is skipped
+    if (c.periodCount == 0) return previous;  // division by zero: the step is skipped
     const Extended perUnit =
         (Ext(kPfennigPerPeriodUnit) + Ext(c.taxableWage) / c.periodCount) - c.periodAllowance;
-    r.annualTaxWage =
-        c.period == kPeriodDay ? Store(kDaysPerYear * perUnit) : Store(kDaysPerYear * perUnit / kDaysPerWeek);
+    return c.period == kPeriodDay ? Store(kDaysPerYear * perUnit)
+                                  : Store(kDaysPerYear * perUnit / kDaysPerWeek);
   } else if (c.period == kPeriodYear) {
-    r.annualTaxWage = Store(Ext(c.taxableWage) - c.periodAllowance);
+    return Store(Ext(c.taxableWage) - c.periodAllowance);
   }
+  return previous;
 }
 
 // TableStepEnd, kept inline for the wage tax of every cell.
@@ -43,8 +44,7 @@ inline double StepEnd(double amount, double offset, double width) {
 
 // Vorsorgepauschale of the general table: the advance deduction, the basic maximum and half of
 // the rest above it, each capped, in 54-DM steps.
-double GeneralProvision(const WageCase& c, double annualWage) {
-  const bool three = IsClass(c, 3);
+double GeneralProvision(bool three, double annualWage) {
   double advance =
       Store((three ? kAdvanceDeductionClass3 : kAdvanceDeduction) - Ext(kAdvanceReductionRate) * annualWage);
   if (advance < 0) advance = 0;
@@ -64,26 +64,27 @@ double GeneralProvision(const WageCase& c, double annualWage) {
 }
 
 // Reduced Vorsorgepauschale of the special table.
-double ReducedProvision(const WageCase& c, double annualWage) {
+double ReducedProvision(bool three, double annualWage) {
   const double share = Store(Ext(kReducedProvisionRate) * annualWage);
-  const double cap = IsClass(c, 3) ? kReducedProvisionCapClass3 : kReducedProvisionCap;
+  const double cap = three ? kReducedProvisionCapClass3 : kReducedProvisionCap;
   const double capped = std::min(cap, share);
   const double provision = Store(Ext(capped) + capped);
   return Store(kTableStepWidth * Int(Ext(provision) / kTableStepWidth));
 }
 
-void LumpSums(const WageCase& c, WageResult& r) {
+double Provision(const WageCase& c, bool three, double annualWage) {
+  return c.tableKind == kTableSpecial ? ReducedProvision(three, annualWage)
+                                      : GeneralProvision(three, annualWage);
+}
+
+void LumpSums(const WageCase& c, const TableRowShare& row, WageResult& r) {
   r.employeeAllowance = IsClass(c, 6) ? 0 : kEmployeeAllowance;
   r.specialExpenseAllowance = IsClass56(c)    ? 0
                               : IsClass(c, 3) ? kSpecialExpenseAllowanceClass3
                                               : kSpecialExpenseAllowance;
-  if (IsClass56(c)) {
-    r.provisionAllowance = 0;
-  } else if (c.tableKind == kTableSpecial) {
-    r.provisionAllowance = ReducedProvision(c, r.annualTaxWage);
-  } else {
-    r.provisionAllowance = GeneralProvision(c, r.annualTaxWage);
-  }
+  r.provisionAllowance = IsClass56(c)    ? 0
+                         : IsClass(c, 3) ? row.provisionAllowanceClass3
+                                         : row.provisionAllowance;
 }
 
 void TaxableIncomeAndTax(const WageCase& c, WageResult& r) {
@@ -139,17 +140,37 @@ void PeriodWageTax(const WageCase& c, WageResult& r) {
   }
 }
 
+double SharedAnnualTaxWage(const WageCase& wageCase, double previousAnnualTaxWage) {
+  return StepEnd(AnnualTaxWage(wageCase, previousAnnualTaxWage), kTableStepStart, kTableStepWidth);
+}
+
 }  // namespace
 
 double TableStepEnd(double amount, double offset, double width) { return StepEnd(amount, offset, width); }
 
-void computeWageTax(const WageCase& wageCase, WageResult& result) {
-  AnnualTaxWage(wageCase, result);
-  result.annualTaxWage = StepEnd(result.annualTaxWage, kTableStepStart, kTableStepWidth);
-  LumpSums(wageCase, result);
+TableRowShare computeTableRowShare(const WageCase& wageCase, double previousAnnualTaxWage) {
+  TableRowShare row;
+  row.annualTaxWage = SharedAnnualTaxWage(wageCase, previousAnnualTaxWage);
+  row.provisionAllowance = Provision(wageCase, false, row.annualTaxWage);
+  row.provisionAllowanceClass3 = Provision(wageCase, true, row.annualTaxWage);
+  return row;
+}
+
+void computeWageTaxOfCell(const WageCase& wageCase, const TableRowShare& row, WageResult& result) {
+  result.annualTaxWage = row.annualTaxWage;
+  LumpSums(wageCase, row, result);
   TaxableIncomeAndTax(wageCase, result);
   if (IsClass56(wageCase)) Class56Tax(wageCase, result);
   PeriodWageTax(wageCase, result);
+}
+
+// A case on its own needs the provision allowance of its class only.
+void computeWageTax(const WageCase& wageCase, WageResult& result) {
+  TableRowShare row;
+  row.annualTaxWage = SharedAnnualTaxWage(wageCase, result.annualTaxWage);
+  if (IsClass(wageCase, 3)) row.provisionAllowanceClass3 = Provision(wageCase, true, row.annualTaxWage);
+  else if (!IsClass56(wageCase)) row.provisionAllowance = Provision(wageCase, false, row.annualTaxWage);
+  computeWageTaxOfCell(wageCase, row, result);
 }
 
 }  // namespace zebri

@@ -9,6 +9,23 @@ namespace zebri {
 // periodCount 0 cannot be annualised: annualTaxWage then keeps its previous value.
 void computeWageTax(const WageCase& wageCase, WageResult& result);
 
+// What the cells of a wage tax table row share: everything of the wage tax that does not depend
+// on the tax class and the child allowances. A wage tax is computeTableRowShare, then
+// computeWageTaxOfCell; a table computes the row once for all its cells.
+struct TableRowShare {
+  double annualTaxWage = 0;             // raised to its table step
+  double provisionAllowance = 0;        // of classes I, II and IV
+  double provisionAllowanceClass3 = 0;  // of class III
+};
+
+// Reads period, periodCount, tableKind, periodAllowance and taxableWage. A wage that cannot be
+// annualised gives previousAnnualTaxWage, raised to its step.
+TableRowShare computeTableRowShare(const WageCase& wageCase, double previousAnnualTaxWage);
+
+// The wage tax of the case's taxClass and childAllowances in that row; writes what
+// computeWageTax writes.
+void computeWageTaxOfCell(const WageCase& wageCase, const TableRowShare& row, WageResult& result);
+
 // The end of the table step that holds the amount: offset + width * k for the whole k that
 // reaches it. The step index is cut to five decimals first, so an amount a hair above a step
 // end still belongs to that step. The yearly wage for tax is raised to its step end (steps of

@@ -7,25 +7,40 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace zebri {
 
 // Where the printer's bytes go. write() delivers all of its bytes or none of them and raises
-// a RunError (24 time-out, 27 out of paper, 57 device error) when it delivers none.
+// a RunError (24 time-out, 27 out of paper, 57 device error) when it delivers none. A sink may
+// collect what it has taken and hand it on in blocks: flush() hands on everything taken so far
+// (raising as write() does, and keeping what it could not hand on for the next flush), and
+// discard() drops what has not been handed on after a failure.
 class PrinterSink {
  public:
   virtual ~PrinterSink() = default;
   virtual void open() = 0;  // start of a printout; opening an open sink does nothing
   virtual void write(std::string_view bytes) = 0;
+  virtual void flush() {}
+  virtual void discard() {}
   virtual void close() = 0;  // end of a printout; never fails
 };
 
 // "LPT1:" as the file LPT1.PRN in the current directory, opened for appending per printout.
-// Every failure of the file is a device error (57); a write that fails part-way is cut back,
-// so the file never holds part of a line.
+// A regular file is written in blocks: the lines are collected and written when a block is
+// full, at flush() and at close(). A write that fails part-way is cut back and the block's
+// lines are then written one by one, so the file holds every line before the one that failed,
+// each whole and once, as if each line had been written on its own; the rest is kept for the
+// next attempt. Anything else (a FIFO, a device) gets each line as it is printed. A FIFO
+// without a reader, or one whose reader takes nothing for kTimeoutMs, is the printer's
+// time-out (24); every other failure is a device error (57).
 class FilePrinterSink : public PrinterSink {
  public:
-  explicit FilePrinterSink(std::string path = "LPT1.PRN") : path_(std::move(path)) {}
+  static constexpr int kTimeoutMs = 5000;
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  explicit FilePrinterSink(std::string path = "LPT1.PRN", int timeoutMs = kTimeoutMs)
+      : path_(std::move(path)), timeoutMs_(timeoutMs) {}
   ~FilePrinterSink() override { close(); }
   FilePrinterSink(const FilePrinterSink&) = delete;
   FilePrinterSink& operator=(const FilePrinterSink&) = delete;
@@ -33,11 +48,23 @@ class FilePrinterSink : public PrinterSink {
   void open() override;
   // Opens the file first when no printout has opened it, so no bytes are lost.
   void write(std::string_view bytes) override;
+  void flush() override;
+  void discard() override;
+  // Writes what is still collected, unless the last attempt failed (then it is dropped).
   void close() override;
 
  private:
+  void writeBlock();
+  void writeLineByLine();
+  void writeUnbuffered(std::string_view bytes);
+
   std::string path_;
+  int timeoutMs_;
   int fd_ = -1;
+  bool regular_ = false;
+  std::string pending_;            // collected lines not yet in the file
+  std::vector<std::size_t> ends_;  // where each line of pending_ ends
+  bool failed_ = false;            // the last attempt failed: every write tries again at once
 };
 
 class Printer {
@@ -53,9 +80,19 @@ class Printer {
   // Sends a line that has not been ended as it stands, then closes the sink (also when the
   // sending fails, which raises its RunError afterwards).
   void close();
+  // Hands on every ended line the sink has collected; a failure raises its RunError and keeps
+  // the lines for the next flush.
+  void flush() { sink_.flush(); }
+  // After a failure: drops the line in progress and every line the sink could not hand on.
+  void discardUnsent();
 
   // Text without a line end. A character that would stand past the width goes on a new line.
-  void print(std::string_view cp437);
+  void print(std::string_view cp437) {
+    if (static_cast<std::size_t>(used_) + cp437.size() > static_cast<std::size_t>(width_))
+      return printWrapped(cp437);
+    line_.append(cp437);
+    used_ += static_cast<int>(cp437.size());
+  }
   // Pads with blanks up to column n (1-based, taken as 1 to the width); when the line already
   // stands past column n, a new line is started first.
   void tab(int column);
@@ -76,6 +113,7 @@ class Printer {
   const std::string& pending() const { return line_; }
 
  private:
+  void printWrapped(std::string_view cp437);
   void newLine();
   void send();
 

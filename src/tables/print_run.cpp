@@ -1,10 +1,12 @@
-// The table print run: printer set-up, the heading on every page, the rows computed cell by cell
-// through the engine, F3 watched between any two steps, and the page end on every way out.
+// The table print run: printer set-up, the heading on every page, the rows through the engine
+// (wage tax rows computed ahead, income tax rows here), F3 watched between any two steps, and
+// the page end on every way out.
 #include <array>
 
 #include "engine/arithmetic.h"
 #include "engine/constants.h"
 #include "platform/cp437.h"
+#include "tables/table_rows.h"
 #include "tables/table_screens.h"
 #include "text/number_text.h"
 #include "ui/error_handler.h"
@@ -14,7 +16,6 @@ namespace zebri {
 namespace {
 
 constexpr int kRunWidth = 140;
-constexpr const char* kTaxMask = "#######.##";
 
 struct TableSettings {
   bool wageTax;
@@ -55,6 +56,9 @@ struct RunState {
   TableScreens& s;
   bool pauseAgain = false;  // F3 pressed while the pause waited for its answer
   bool ended = false;
+  int stepsToClock = 1;  // steps until the clock is read again
+  std::chrono::steady_clock::time_point nextLook{};
+  std::string number{};  // the masked amount being printed
 };
 
 void StopFooter(Ui& ui, ColourPair colours) {
@@ -65,12 +69,29 @@ void StopFooter(Ui& ui, ColourPair colours) {
   con.setColours(ui.colours.normal);
 }
 
+// A step of the run's printing under the error handling; once abandoned, the run has ended
+// and what the printer could not take is dropped.
+template <class Body>
+void PrintingStep(RunState& r, Body&& body) {
+  if (Guarded(r.s.ui, ErrorPlace::TablePrinting, step::TablePrinting, body) != StepResult::Abandoned) return;
+  r.ended = true;
+  r.s.printer.discardUnsent();
+}
+
+// Everything printed so far reaches the printer: before the run waits for the user, and at
+// its end (after "A" as well).
+void Flush(RunState& r) {
+  PrintingStep(r, [&] { r.s.printer.flush(); });
+}
+
 // The pause: "A" ends the run, "W" goes on where it stopped; an F3 pressed meanwhile pauses
 // again at once after "W".
 void Pause(RunState& r) {
   Ui& ui = r.s.ui;
   Console& con = ui.con;
   for (;;) {
+    Flush(r);
+    if (r.ended) return;
     WriteStatusLine(ui, 3, AbortContinueLine());
     con.locate(kFooterRow, 78, true);
     for (;;) {
@@ -91,29 +112,43 @@ void Pause(RunState& r) {
   }
 }
 
-// Between any two steps of the run.
-void Watch(RunState& r) {
-  if (r.ended) return;
+// The keyboard, when the clock says it is time to look.
+void Look(RunState& r) {
+  const KeyLookPace& pace = r.s.run.keyLook;
+  r.stepsToClock = pace.stepsPerClockRead;
+  const auto now = pace.now();
+  if (now < r.nextLook) return;
+  r.nextLook = now + pace.interval;
   const std::optional<Key> k = r.s.ui.con.pollKey();
   if (k && *k == Key::Special(scan::F3)) Pause(r);
+}
+
+// Between any two steps of the run: F3 is looked for a few milliseconds apart.
+inline void Watch(RunState& r) {
+  if (!r.ended && --r.stepsToClock <= 0) Look(r);
 }
 
 // One printed line as one step under the error handling: a retry builds the whole line anew.
 template <class Body>
 void PrintLine(RunState& r, Body&& body) {
   if (r.ended) return;
-  const StepResult done = Guarded(r.s.ui, ErrorPlace::TablePrinting, step::TablePrinting, [&] {
+  PrintingStep(r, [&] {
     body();
     Watch(r);
     if (!r.ended) r.s.printer.endLine();
   });
-  if (done == StepResult::Abandoned) r.ended = true;
 }
 
 // One item of a printed line.
 void Item(RunState& r, std::string_view cp437) {
   Watch(r);
   if (!r.ended) r.s.printer.print(cp437);
+}
+
+void MaskedItem(RunState& r, std::string_view mask, double x) {
+  r.number.clear();
+  AppendMasked(r.number, mask, x);
+  Item(r, r.number);
 }
 
 void TextLine(RunState& r, const std::string& cp437) {
@@ -140,12 +175,13 @@ void NextRow(RunState& r, const PageLayout& page) {
   if (!r.ended) run.pageRowCount = 1;
 }
 
-// A row line's classes: the tax class without children and the class with 0.5 to 3.
+// A row line's classes: the tax class without children and the class with 0.5 to 3, as cells
+// of the row (kTableCells).
 struct RowLine {
   const char* lead;  // after the amount (line 1) or 12 blanks
-  int noChildCell;
+  std::size_t noChildCell;
   const char* classLabel;
-  int firstChildCell;
+  std::size_t firstChildCell;
 };
 
 const std::array<RowLine, 4> kRowLines = {{
@@ -155,45 +191,35 @@ const std::array<RowLine, 4> kRowLines = {{
     {" VI ", 3, "   IV ", 22},
 }};
 
-using RowTaxes = std::array<double, 28>;
+// The cell computed last, for the wage result the run leaves behind.
+struct LastCell {
+  double amount = 0;
+  std::size_t cell = kCellsPerRow;  // none yet
+};
 
-// The 28 cells: classes I, III, V, VI without children, then I to IV with 0.5 to 3. False when
-// the run ended between two cells.
-bool ComputeRow(RunState& r, RowTaxes& taxes) {
-  WageCase& c = r.s.wageCase;
-  c.taxableWage = r.s.run.rowAmount;
-  std::size_t i = 0;
-  auto cell = [&](double taxClass) {
+// The row's 28 cells, each a step of the run (they are computed ahead, but the run ends
+// between two cells just as if it computed each here). False when the run ended.
+bool TakeCells(RunState& r, const TableRowCells& row, LastCell& last) {
+  for (std::size_t i = 0; i < kCellsPerRow; ++i) {
     Watch(r);
     if (r.ended) return false;
-    c.taxClass = taxClass;
-    RunTaxOnly(c, r.s.result);
-    taxes[i++] = r.s.result.wageTax;
-    return true;
-  };
-  for (double taxClass : {1, 3, 5, 6})
-    if (!cell(taxClass)) return false;
-  for (double taxClass : {1, 2, 3, 4}) {
-    for (double children : {0.5, 1.0, 1.5, 2.0, 2.5, 3.0}) {
-      c.childAllowances = children;
-      if (!cell(taxClass)) return false;
-    }
+    last = {row.amount, i};
   }
   return true;
 }
 
-void PrintRow(RunState& r, const RowTaxes& taxes) {
+void PrintRow(RunState& r, const TableRowCells& row) {
   for (std::size_t line = 0; line < kRowLines.size(); ++line) {
     const RowLine& l = kRowLines[line];
     PrintLine(r, [&] {
-      if (line == 0) Item(r, FormatMasked(kTaxMask, r.s.run.rowAmount));
-      else Item(r, std::string(12, ' '));
+      if (line == 0) Item(r, row.amountText());
+      else Item(r, "            ");
       Item(r, l.lead);
-      Item(r, FormatMasked(kTaxMask, taxes[static_cast<std::size_t>(l.noChildCell)]));
+      Item(r, row.taxText(l.noChildCell));
       Item(r, l.classLabel);
-      for (int j = 0; j < 6; ++j) {
+      for (std::size_t j = 0; j < 6; ++j) {
         if (j > 0) Item(r, " ");
-        Item(r, FormatMasked(kTaxMask, taxes[static_cast<std::size_t>(l.firstChildCell + j)]));
+        Item(r, row.taxText(l.firstChildCell + j));
       }
     });
   }
@@ -217,14 +243,24 @@ void WageTaxTable(RunState& r) {
   };
   // clang-format on
   Heading(r);
-  RowTaxes taxes{};
-  while (!r.ended && ComputeRow(r, taxes)) {
-    PrintRow(r, taxes);
-    if (r.ended || run.toAmount <= run.rowAmount) return;
-    run.rowAmount = Store(Ext(run.rowAmount) + run.stepWidth);
-    c.childAllowances = 0;
-    NextRow(r, kWageTaxPage);
+  if (r.ended) return;
+  LastCell last;
+  {
+    TableRowsAhead rows(c, r.s.result, run.rowAmount, run.stepWidth, run.toAmount,
+                        TableRowsAhead::WorkersForThisMachine());
+    while (!r.ended) {
+      const TableRowCells* row = rows.next();
+      if (!row) break;
+      c.taxableWage = row->amount;
+      if (!TakeCells(r, *row, last)) break;
+      PrintRow(r, *row);
+      if (r.ended || run.toAmount <= run.rowAmount) break;
+      run.rowAmount = Store(Ext(run.rowAmount) + run.stepWidth);
+      c.childAllowances = 0;
+      NextRow(r, kWageTaxPage);
+    }
   }
+  if (last.cell < kCellsPerRow) ComputeTableCell(c, last.amount, last.cell, r.s.result);
 }
 
 void IncomeTaxTable(RunState& r, const TableSettings& t) {
@@ -255,11 +291,11 @@ void IncomeTaxTable(RunState& r, const TableSettings& t) {
     res.annualTax = tariff.annualTax;
     res.tariffRoundedIncome = tariff.tariffRoundedIncome;
     PrintLine(r, [&] {
-      Item(r, FormatMasked("#############", res.tariffRoundedIncome));
-      Item(r, std::string(7, ' '));
-      Item(r, FormatMasked("#############", Store(Ext(res.tariffRoundedIncome) + run.stepWidth - 1)));
-      Item(r, std::string(5, ' '));
-      Item(r, FormatMasked("############", res.annualTax));
+      MaskedItem(r, "#############", res.tariffRoundedIncome);
+      Item(r, "       ");
+      MaskedItem(r, "#############", Store(Ext(res.tariffRoundedIncome) + run.stepWidth - 1));
+      Item(r, "     ");
+      MaskedItem(r, "############", res.annualTax);
     });
     if (r.ended || run.toAmount <= res.taxableIncome) return;
     res.taxableIncome = Store(Ext(res.tariffRoundedIncome) + run.stepWidth);
@@ -339,9 +375,12 @@ Target PrintTable(TableScreens& s) {
     if (t.wageTax) WageTaxTable(r);
     else IncomeTaxTable(r, t);
   }
-  // Every way out of the run ends the page.
-  Guarded(ui, ErrorPlace::TablePageEnd, step::TablePageEnd,
-          [&] { s.printer.controlLine(s.codes.printerPageEnd); });
+  // Every way out of the run ends the page, once the table's lines are out.
+  Flush(r);
+  Guarded(ui, ErrorPlace::TablePageEnd, step::TablePageEnd, [&] {
+    s.printer.controlLine(s.codes.printerPageEnd);
+    s.printer.flush();
+  });
   return Target::StartScreen;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <string>
 
 #include "engine/engine.h"
@@ -25,6 +26,16 @@ struct SavedWageCase {
   double taxableWage = 0;
 };
 
+// How often a print run looks at the keyboard for F3: the clock is read at every
+// `stepsPerClockRead`-th step of the run, and the keyboard is polled once `interval` has passed
+// since the last look. A step takes well under a microsecond, a poll of the terminal is a
+// system call.
+struct KeyLookPace {
+  int stepsPerClockRead = 64;
+  std::chrono::microseconds interval{2000};
+  std::chrono::steady_clock::time_point (*now)() = std::chrono::steady_clock::now;
+};
+
 // The table chosen on the screen (kept for the whole program run) and the working fields of
 // the print run.
 struct TableRun {
@@ -40,6 +51,7 @@ struct TableRun {
   int pageRowCount = 0;     // 1 at the start of each page
   std::array<std::string, 4> heading;
   SavedWageCase saved;
+  KeyLookPace keyLook;
 };
 
 // The shared records the table screens work on.

@@ -2,146 +2,294 @@
 #include "text/number_text.h"
 
 #include <locale.h>
+
+#include <algorithm>
 #include <array>
-#include <bit>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace zebri {
 namespace {
 
-// Sign, significant digits without trailing zeros (empty for zero), and the place of the point:
-// the value is 0.d1d2d3... times 10^pointPos.
+// Sign, significant digits without trailing zeros (none for zero), and the place of the point:
+// the value is 0.d1d2d3... times 10^pointPos. The digits stand at the end of `chars`.
 struct DecimalForm {
   bool negative = false;
-  std::string digits;
+  std::array<char, 24> chars{};
+  const char* digits = nullptr;
+  int count = 0;
   int pointPos = 0;
+
+  // The digit at place i of 0.d1d2d3...: zeros before the first and after the last.
+  char at(int i) const { return i >= 0 && i < count ? digits[i] : '0'; }
 };
 
-// 10^n; exact in the extended format up to 10^27, correctly rounded beyond.
-constexpr std::array<long double, 28> kExactPowersOfTen = [] {
-  std::array<long double, 28> t{};
-  t[0] = 1.0L;
-  for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10.0L;
+// 10^n for n from 0 to 19, the whole numbers that the decimal form is made of.
+constexpr std::array<unsigned long long, 20> kPowersOfTen = [] {
+  std::array<unsigned long long, 20> t{};
+  t[0] = 1;
+  for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
   return t;
 }();
 
+// 10^n; exact in the extended format up to 10^27, correctly rounded beyond.
 long double PowerOfTen(int n) {
-  if (n < static_cast<int>(kExactPowersOfTen.size())) return kExactPowersOfTen[n];
+  static constexpr std::array<long double, 28> exact = [] {
+    std::array<long double, 28> t{};
+    t[0] = 1.0L;
+    for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10.0L;
+    return t;
+  }();
+  if (n < static_cast<int>(exact.size())) return exact[static_cast<std::size_t>(n)];
   return std::strtold(("1e" + std::to_string(n)).c_str(), nullptr);
 }
 
+// n / 10^k for k from 0 to 19, each a division by a constant (a multiplication).
+unsigned long long DividedByPowerOfTen(unsigned long long n, int k) {
+  switch (k) {
+    case 0: return n;
+    case 1: return n / 10ULL;
+    case 2: return n / 100ULL;
+    case 3: return n / 1000ULL;
+    case 4: return n / 10000ULL;
+    case 5: return n / 100000ULL;
+    case 6: return n / 1000000ULL;
+    case 7: return n / 10000000ULL;
+    case 8: return n / 100000000ULL;
+    case 9: return n / 1000000000ULL;
+    case 10: return n / 10000000000ULL;
+    case 11: return n / 100000000000ULL;
+    case 12: return n / 1000000000000ULL;
+    case 13: return n / 10000000000000ULL;
+    case 14: return n / 100000000000000ULL;
+    case 15: return n / 1000000000000000ULL;
+    case 16: return n / 10000000000000000ULL;
+    case 17: return n / 100000000000000000ULL;
+    case 18: return n / 1000000000000000000ULL;
+    case 19: return n / 10000000000000000000ULL;
+    default: return 0;
+  }
+}
+
+// Decimal digits of n (1 for 0): from the bit length, one less when n is below that power.
+int DigitCount(unsigned long long n) {
+  const int bits = 64 - __builtin_clzll(n | 1);
+  const int guess = (bits * 1233) >> 12;  // 1233 / 4096 is just above log10 2
+  return guess + 1 - (n < kPowersOfTen[static_cast<std::size_t>(guess)] ? 1 : 0);
+}
+
+// Estimate of the decimal exponent of a finite nonzero value: the power-of-two exponent of its
+// significand in [1, 2), times log10 2, rounded to the nearest integer. Taken from a table made
+// once with that very expression, so the formatting of an amount calls no library function.
+int DecimalExponentEstimate(double x) {
+  constexpr int kLowest = -1075;  // below the smallest subnormal's exponent
+  constexpr int kHighest = 1024;
+  static const std::array<std::int16_t, kHighest - kLowest + 1> table = [] {
+    std::array<std::int16_t, kHighest - kLowest + 1> t{};
+    const long double log10of2 = 0.301029995663981195213738894724493027L;
+    for (int e = kLowest; e <= kHighest; ++e)
+      t[static_cast<std::size_t>(e - kLowest)] = static_cast<std::int16_t>(std::nearbyintl(e * log10of2));
+    return t;
+  }();
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  int e2 = biased - 1022;               // frexp's exponent: the significand taken in [0.5, 1)
+  if (biased == 0) std::frexp(x, &e2);  // subnormal
+  return table[static_cast<std::size_t>(e2 - 1 - kLowest)];
+}
+
+// Rounds a value in [0, 2^63) to an integer, halves to even: adding 2^63 leaves no fraction
+// in the 64-bit significand. The sum must not be folded away (no fast-math reassociation).
+unsigned long long RoundHalfEven(long double v) {
+  constexpr long double kMagic = 0x1p63L;
+  return static_cast<unsigned long long>((v + kMagic) - kMagic);
+}
+
+// The decimal form before its digits are written out: the value is 0.n times 10^pointPos,
+// where n has `digits` digits, trailing zeros included (n is 0 for zero).
+struct ScaledForm {
+  bool negative = false;
+  unsigned long long n = 0;
+  int digits = 0;
+  int pointPos = 0;
+};
+
 // The value scaled by one multiplication or division in extended precision,
 // so that it has 16 digits before the point (15 when the exponent estimate is one too high),
-// then rounded to an integer with halves to even: |x| is about n times 10^(estimate - 15).
-// x is finite and nonzero.
-unsigned long long ScaledDigits(double x, int& estimate) {
+// then rounded to an integer with halves to even.
+ScaledForm ScaledFormOf(double x) {
+  ScaledForm f;
+  f.negative = std::signbit(x) && x != 0.0;
+  if (x == 0.0) return f;
   const long double m = std::fabs(static_cast<long double>(x));
-  // The power-of-two exponent with the significand in [1, 2): from the bits of a normal value.
-  const auto bits = std::bit_cast<std::uint64_t>(x);
-  int e2 = static_cast<int>(bits >> 52 & 0x7FF) - 1023;
-  if (e2 == -1023) {
-    std::frexp(static_cast<double>(m), &e2);  // significand in [0.5, 1): one above [1, 2)
-    --e2;
-  }
-  const long double log10of2 = 0.301029995663981195213738894724493027L;
-  estimate = static_cast<int>(std::lrintl(e2 * log10of2));  // nearest, as nearbyintl
+  const int estimate = DecimalExponentEstimate(x);
   const int shift = 15 - estimate;
-  const long double power = shift >= 0 && shift < static_cast<int>(kExactPowersOfTen.size())
-                                ? kExactPowersOfTen[shift]
-                                : PowerOfTen(shift >= 0 ? shift : -shift);
-  const long double scaled = shift >= 0 ? m * power : m / power;
-  return static_cast<unsigned long long>(std::llrintl(scaled));  // below 10^17
+  const long double scaled = shift >= 0 ? m * PowerOfTen(shift) : m / PowerOfTen(-shift);
+  f.n = RoundHalfEven(scaled);
+  f.digits = DigitCount(f.n);
+  f.pointPos = f.digits + estimate - 15;
+  return f;
+}
+
+// Writes the last `count` digits of n before `end`, backwards, two at a time; returns where
+// they start.
+template <class Unsigned>
+char* PairsBefore(char* end, Unsigned n, int count) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  for (; count >= 2; count -= 2, n /= 100) {
+    end -= 2;
+    std::memcpy(end, kPairs + 2 * (n % 100), 2);
+  }
+  if (count == 1) *--end = static_cast<char>('0' + n % 10);
+  return end;
+}
+
+// Writes the digits of n before `end`; returns where they start. Amounts of this program fit
+// 32 bits, which is quicker.
+char* DigitsBefore(char* end, unsigned long long n, int count) {
+  return n <= 0xffffffffULL ? PairsBefore(end, static_cast<std::uint32_t>(n), count)
+                            : PairsBefore(end, n, count);
 }
 
 DecimalForm DecimalFormOf(double x) {
   DecimalForm d;
-  d.negative = std::signbit(x) && x != 0.0;
-  if (x == 0.0) return d;
-  int estimate = 0;
-  d.digits = std::to_string(ScaledDigits(x, estimate));
-  d.pointPos = static_cast<int>(d.digits.size()) + estimate - 15;
-  d.digits.erase(d.digits.find_last_not_of('0') + 1);
+  const ScaledForm f = ScaledFormOf(x);
+  d.negative = f.negative;
+  if (f.n == 0) return d;
+  char* const end = d.chars.data() + d.chars.size();
+  const char* first = DigitsBefore(end, f.n, f.digits);
+  d.pointPos = f.pointPos;
+  const char* last = end;
+  while (last[-1] == '0') --last;  // the first digit is not 0
+  d.digits = first;
+  d.count = static_cast<int>(last - first);
   return d;
 }
 
-char DigitAt(const DecimalForm& d, int i) {
-  return i >= 0 && i < static_cast<int>(d.digits.size()) ? d.digits[i] : '0';
+void AppendNonFinite(std::string& out, double x) {
+  if (std::isnan(x)) out += " NaN";
+  else out += x < 0 ? "-Inf" : " Inf";
 }
 
-std::string NonFiniteText(double x) {
-  if (std::isnan(x)) return " NaN";
-  return x < 0 ? "-Inf" : " Inf";
+// NumberText appended to out; without its leading blank when bare.
+void AppendNumberText(std::string& out, double x, bool bare) {
+  const std::size_t start = out.size();
+  if (!std::isfinite(x)) {
+    AppendNonFinite(out, x);
+  } else {
+    const DecimalForm d = DecimalFormOf(x);
+    out += d.negative ? '-' : ' ';
+    if (d.count == 0) {
+      out += '0';
+    } else if (d.pointPos > 16 || std::fabs(x) < 0.0625) {
+      out += d.digits[0];
+      if (d.count > 1) {
+        out += '.';
+        out.append(d.digits + 1, static_cast<std::size_t>(d.count - 1));
+      }
+      const int exponent = d.pointPos - 1;
+      out += exponent < 0 ? "E-" : "E+";
+      const int magnitude = std::abs(exponent);
+      if (magnitude < 10) out += '0';
+      out += std::to_string(magnitude);
+    } else {
+      for (int i = 0; i < d.pointPos; ++i) out += d.at(i);
+      if (d.pointPos < d.count) {
+        out += '.';
+        for (int i = d.pointPos; i < d.count; ++i) out += d.at(i);
+      }
+    }
+  }
+  if (bare && out.size() > start && out[start] == ' ') out.erase(start, 1);
 }
 
 }  // namespace
 
 std::string NumberText(double x) {
-  if (!std::isfinite(x)) return NonFiniteText(x);
-  const DecimalForm d = DecimalFormOf(x);
-  std::string text(1, d.negative ? '-' : ' ');
-  if (d.digits.empty()) return text + "0";
-  const int len = static_cast<int>(d.digits.size());
-  if (d.pointPos > 16 || std::fabs(x) < 0.0625) {
-    text += d.digits[0];
-    if (len > 1) text += "." + d.digits.substr(1);
-    const int exponent = d.pointPos - 1;
-    const std::string e = std::to_string(std::abs(exponent));
-    text += exponent < 0 ? "E-" : "E+";
-    if (e.size() < 2) text += '0';
-    return text + e;
-  }
-  for (int i = 0; i < d.pointPos; ++i) text += DigitAt(d, i);
-  if (d.pointPos < len) {
-    text += '.';
-    for (int i = d.pointPos; i < len; ++i) text += DigitAt(d, i);
-  }
+  std::string text;
+  AppendNumberText(text, x, false);
   return text;
 }
 
 std::string NumberTextBare(double x) {
-  std::string text = NumberText(x);
-  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+  std::string text;
+  AppendNumberText(text, x, true);
   return text;
 }
 
-std::string FormatMasked(std::string_view mask, double x) {
-  const std::string overflow = "%" + NumberTextBare(x);
-  if (!std::isfinite(x)) return overflow;
+void AppendMasked(std::string& out, std::string_view mask, double x) {
+  const auto overflow = [&] {
+    out += '%';
+    AppendNumberText(out, x, true);
+  };
+  if (!std::isfinite(x)) return overflow();
   const std::size_t point = mask.find('.');
   const bool hasPoint = point != std::string_view::npos;
   const int places = static_cast<int>(hasPoint ? point : mask.size());
   const int fraction = hasPoint ? static_cast<int>(mask.size() - point - 1) : 0;
 
-  const DecimalForm d = DecimalFormOf(x);
-  std::string intDigits, fracDigits;
-  for (int i = 0; i < d.pointPos; ++i) intDigits += DigitAt(d, i);
-  for (int i = d.pointPos; i < d.pointPos + fraction; ++i) fracDigits += DigitAt(d, i);
-
-  // Halves away from zero on the decimal digits, carrying through 9s.
-  if (DigitAt(d, d.pointPos + fraction) >= '5') {
-    std::string all = intDigits + fracDigits;
-    int i = static_cast<int>(all.size()) - 1;
-    for (; i >= 0 && all[i] == '9'; --i) all[i] = '0';
-    if (i >= 0) {
-      ++all[i];
-    } else {
-      all.insert(all.begin(), '1');
-    }
-    intDigits = all.substr(0, all.size() - fracDigits.size());
-    fracDigits = all.substr(intDigits.size());
+  const ScaledForm f = ScaledFormOf(x);
+  if (f.pointPos > places) return overflow();  // more integer digits than places, even unrounded
+  // The digits kept are the integer digits and `fraction` digits after the point: the first
+  // `kept` digits of n, as the whole number q followed by `zeros` zeros.
+  const int kept = f.pointPos + fraction;
+  const int dropped = f.digits - kept;
+  unsigned long long q = f.n;
+  int zeros = 0;
+  if (dropped <= 0) {
+    zeros = -dropped;
+  } else if (dropped > f.digits) {
+    q = 0;  // the first dropped digit is a zero before the first digit of n
+  } else {
+    // Halves away from zero on the decimal digits: the first dropped digit decides.
+    const unsigned long long withFirstDropped = DividedByPowerOfTen(f.n, dropped - 1);
+    q = withFirstDropped / 10 + (withFirstDropped % 10 >= 5 ? 1 : 0);
   }
-  if (intDigits.empty() && places > 0) intDigits = "0";
+  const int length = q == 0 ? 0 : DigitCount(q) + zeros;
+  const int intDigits = std::max(length - fraction, 0);
+  const bool zeroDigit = intDigits == 0 && places > 0;  // a single "0" before the point
+  const int intLength = zeroDigit ? 1 : intDigits;
+  if (intLength > places || (f.negative && intLength + 1 > places)) return overflow();
 
-  const int intLen = static_cast<int>(intDigits.size());
-  if (intLen > places || (d.negative && intLen + 1 > places)) return overflow;
+  // Right-aligned in the mask's width, which the text now fills exactly. Written backwards: the
+  // digits with the fraction padded to its places, then the integer digits move one place
+  // to the left for the point.
+  const std::size_t start = out.size();
+  out.resize(start + mask.size(), ' ');
+  char* const end = out.data() + out.size();
+  char* p = end;
+  for (int i = 0; i < zeros; ++i) *--p = '0';
+  if (q != 0) p = DigitsBefore(p, q, DigitCount(q));
+  while (end - p < fraction) *--p = '0';
+  if (hasPoint) {
+    std::memmove(p - 1, p, static_cast<std::size_t>(intDigits));
+    --p;
+    end[-fraction - 1] = '.';
+  }
+  if (zeroDigit) *--p = '0';
+  if (f.negative) *--p = '-';
+}
 
-  std::string body = (d.negative ? "-" : "") + intDigits;
-  if (hasPoint) body += "." + fracDigits;
-  if (body.size() < mask.size()) body.insert(0, mask.size() - body.size(), ' ');
-  return body;
+void AppendMaskedDigits(std::string& out, double x, int fraction) {
+  // A mask wider than any such value, so that it never overflows; its leading blanks removed.
+  static constexpr std::string_view kWide = "##################.###";
+  const std::size_t start = out.size();
+  AppendMasked(out, kWide.substr(0, kWide.size() - (3 - fraction) - (fraction == 0 ? 1 : 0)), x);
+  const std::size_t first = out.find_first_not_of(' ', start);
+  out.erase(start, first - start);
+}
+
+std::string FormatMasked(std::string_view mask, double x) {
+  std::string text;
+  AppendMasked(text, mask, x);
+  return text;
 }
 
 double ParseDecimal(std::string_view text) {
@@ -174,56 +322,6 @@ double ParseDecimal(std::string_view text) {
   const double value = strtod_l(number.c_str(), nullptr, cLocale);
   if (std::isinf(value) || value == 0.0) return 0.0;
   return value;
-}
-
-void AppendMaskedDigits(std::string& out, double x, int fraction) {
-  static constexpr unsigned long long kTen[] = {1,
-                                                10,
-                                                100,
-                                                1000,
-                                                10000,
-                                                100000,
-                                                1000000,
-                                                10000000,
-                                                100000000,
-                                                1000000000,
-                                                10000000000,
-                                                100000000000,
-                                                1000000000000,
-                                                10000000000000,
-                                                100000000000000,
-                                                1000000000000000,
-                                                10000000000000000,
-                                                100000000000000000,
-                                                1000000000000000000};
-  unsigned long long units = 0;  // |x| in units of the last shown place
-  const bool negative = std::signbit(x) && x != 0.0;
-  if (x != 0.0) {
-    int estimate = 0;
-    const unsigned long long n = ScaledDigits(x, estimate);
-    // n counts units of 10^(estimate - 15); the shown places end at 10^-fraction.
-    const int dropped = 15 - estimate - fraction;
-    if (dropped <= 0) {
-      units = n * kTen[-dropped];
-    } else if (dropped <= 18) {
-      // The first dropped digit decides, halves away from zero.
-      const unsigned long long kept = n / kTen[dropped - 1];
-      units = kept / 10 + (kept % 10 >= 5 ? 1 : 0);
-    }
-  }
-  char buf[48];
-  char* p = buf + sizeof buf;
-  for (int i = 0; i < fraction; ++i) {
-    *--p = static_cast<char>('0' + units % 10);
-    units /= 10;
-  }
-  if (fraction > 0) *--p = '.';
-  do {
-    *--p = static_cast<char>('0' + units % 10);
-    units /= 10;
-  } while (units > 0);
-  if (negative) *--p = '-';
-  out.append(p, buf + sizeof buf);
 }
 
 }  // namespace zebri

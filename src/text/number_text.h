@@ -27,6 +27,8 @@ std::string NumberTextBare(double x);
 // mask's width; when the integer digits or a negative value's "-" do not fit, gives "%" followed
 // by NumberTextBare(x), wider than the mask (also for NaN and infinities).
 std::string FormatMasked(std::string_view mask, double x);
+// FormatMasked appended to out, for callers that format many amounts into one buffer.
+void AppendMasked(std::string& out, std::string_view mask, double x);
 
 // What FormatMasked shows for x in a mask with enough places before the point and `fraction`
 // (0 to 3) after it, without the leading blanks, appended to out: with 2 places 1953.26999999955

@@ -248,6 +248,8 @@ void PrintResult(WageScreens& s) {
     });
     if (r == StepResult::Abandoned) return;
   }
+  // The whole printout reaches the printer before the key wait.
+  Guarded(s.ui, ErrorPlace::ResultPrintout, step::ResultPrintout, [&] { p.flush(); });
 }
 
 // "Überschrift: <...>" on the footer line; true when the printout follows.

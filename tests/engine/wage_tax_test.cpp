@@ -158,5 +158,58 @@ TEST(ComputeWageTax, UnknownPeriodGivesNoWageTax) {
   EXPECT_EQ(r.wageTax, 0);
 }
 
+// A table computes the shared part of a row once for all its cells. Every cell of a shared row
+// (every class, 0 to 3 child allowances) equals the same cell computed on its own, in every
+// field, over whole tables of each period and kind from below zero past the top tariff zone;
+// also with an allowance and a count of several days or weeks.
+TEST(ComputeWageTax, CellsOfASharedRowAreThoseOfSingleCellRuns) {
+  struct Table {
+    double period, stepOffset, stepWidth;
+  };
+  const Table tables[] = {{kPeriodMonth, 4.65, 4.5},
+                          {kPeriodDay, 0.14, 0.15},
+                          {kPeriodWeek, 1.07, 1.05},
+                          {kPeriodYear, 55.99, 54}};
+  struct Variant {
+    double allowance, count;
+    int rows;
+  };
+  const Variant variants[] = {{0, 1, 3000}, {25.5, 3, 300}};
+  long cells = 0;
+  for (const Table& t : tables) {
+    for (double kind : {kTableGeneral, kTableSpecial}) {
+      for (const Variant& v : variants) {
+        SCOPED_TRACE(::testing::Message()
+                     << "period " << t.period << ", kind " << kind << ", allowance " << v.allowance);
+        WageCase c = Period(MonthCase(1, 0), t.period, v.count);
+        c.tableKind = kind;
+        c.periodAllowance = v.allowance;
+        WageResult shared;
+        double amount = t.stepOffset - 20 * t.stepWidth;
+        for (int row = 0; row < v.rows; ++row, amount = static_cast<double>(amount + t.stepWidth * 1.0L)) {
+          c.taxableWage = amount;
+          const TableRowShare share = computeTableRowShare(c, shared.annualTaxWage);
+          for (double taxClass = 0; taxClass <= 6; ++taxClass) {
+            for (double children = 0; children <= 3; children += 0.5) {
+              c.taxClass = taxClass;
+              c.childAllowances = children;
+              WageResult single = shared;  // what a cell keeps comes from the one before
+              computeWageTax(c, single);
+              computeWageTaxOfCell(c, share, shared);
+              ++cells;
+              if (shared != single) {
+                ADD_FAILURE() << "wage " << amount << ", class " << taxClass << ", children " << children
+                              << "\nshared: " << shared << "\nsingle: " << single;
+                return;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(cells, 8L * (3000 + 300) * 49);
+}
+
 }  // namespace
 }  // namespace zebri

@@ -2,20 +2,23 @@
 // device, and LPT1.PRN.
 #include "printer/printer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
 
 #include "platform/run_error.h"
 #include "printer/test_printer_sink.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace zebri {
 namespace {
 
+using testing::FileSizeLimit;
 using testing::TempDir;
 
 // Shows CR, LF, ESC and other control bytes readably in a failed comparison.
@@ -79,6 +82,9 @@ TEST(Printer, LinesTabsWidthAndControlStrings) {
       {"width 140 keeps a table line of 133",
        [](Printer& p) { p.setWidth(140); p.print(Chars(133)); p.tab(140); p.print("z"); p.endLine(); },
        Chars(133) + Chars(6, ' ') + "z\r\n"},
+      {"a narrower width wraps at the next character",
+       [](Printer& p) { p.setWidth(140); p.print(Chars(100)); p.setWidth(80); p.print("y"); p.endLine(); },
+       Chars(100) + "\r\ny\r\n"},
       {"width 140 wraps the 141st",
        [](Printer& p) { p.setWidth(140); p.print(Chars(141)); p.endLine(); },
        Chars(140) + "\r\nx\r\n"},
@@ -226,17 +232,21 @@ TEST(FilePrinterSink, FileFailuresAreDeviceErrors) {
   } catch (const RunError& e) { EXPECT_EQ(e.code, errc::DeviceError); }
 }
 
+// The code of the RunError that `step` raises, 0 for none.
+int CodeOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const RunError& e) { return e.code; }
+  return 0;
+}
+
 // A write that stops part-way (here at the file size limit) is cut back: the file never holds
 // part of a line, and once there is room the line arrives whole.
 TEST(FilePrinterSink, PartWrittenLineIsCutBack) {
   TempDir dir;
   dir.write("LPT1.PRN", "12345");
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 10;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  FileSizeLimit limit(10);
+  ASSERT_TRUE(limit.ok());
   FilePrinterSink sink;
   Printer p(sink);
   p.open();
@@ -244,15 +254,144 @@ TEST(FilePrinterSink, PartWrittenLineIsCutBack) {
   int code = 0;
   try {
     p.endLine();
+    p.flush();
   } catch (const RunError& e) { code = e.code; }
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
+  limit.lift();
   EXPECT_EQ(code, errc::DeviceError);
   EXPECT_EQ(dir.read("LPT1.PRN"), "12345");
-  p.print("abcdefgh");
-  p.endLine();
+  p.flush();
   p.close();
   EXPECT_EQ(dir.read("LPT1.PRN"), "12345abcdefgh\r\n");
+}
+
+// Lines of a regular file are collected and written in blocks: nothing before a block is full
+// or a flush, every block ends at a line end, and the file ends with every line once.
+TEST(FilePrinterSink, WritesRegularFileInBlocks) {
+  TempDir dir;
+  FilePrinterSink sink;
+  Printer p(sink);
+  p.setWidth(140);
+  p.open();
+  std::string expected;
+  auto line = [&](int i) {
+    const std::string text = "Zeile " + std::to_string(i) + Chars(100 + i % 20, '.');
+    p.print(text);
+    p.endLine();
+    expected += text + "\r\n";
+  };
+  for (int i = 0; i < 10; ++i) line(i);
+  EXPECT_EQ(dir.read("LPT1.PRN"), "");
+  p.flush();
+  EXPECT_EQ(dir.read("LPT1.PRN"), expected);
+  for (int i = 10; i < 2000; ++i) line(i);
+  const std::string early = dir.read("LPT1.PRN");
+  EXPECT_GT(early.size(), FilePrinterSink::kBlockSize);
+  EXPECT_LT(early.size(), expected.size());
+  EXPECT_EQ(early, expected.substr(0, early.size()));
+  EXPECT_EQ(early.substr(early.size() - 2), "\r\n");
+  p.close();
+  EXPECT_EQ(dir.read("LPT1.PRN"), expected);
+}
+
+// A device failure in the middle of a block (the file size limit falls inside it) leaves the
+// file as a printer that takes each line on its own would: every line before the failing one,
+// whole. Retrying sends the rest once; giving up after the failure drops it.
+TEST(FilePrinterSink, FailureInTheMiddleOfABlock) {
+  constexpr int kLineBytes = 1000;
+  constexpr int kLinesPerBlock =
+      FilePrinterSink::kBlockSize / kLineBytes + 1;  // the write that fills a block
+  const auto text = [](int i) { return std::to_string(100000 + i) + Chars(kLineBytes - 8, 'x'); };
+  const auto lines = [&](int from, int to) {
+    std::string s;
+    for (int i = from; i < to; ++i) s += text(i) + "\r\n";
+    return s;
+  };
+  struct Case {
+    const char* name;
+    int failingLine;  // 0-based; the limit lies in its middle
+    bool retry;       // else the printout is given up and ends with a page end
+  };
+  for (const Case c :
+       {Case{"limit in the block, retried", 20, true}, Case{"limit in the block, given up", 20, false},
+        Case{"limit at the line that fills the block", kLinesPerBlock - 1, true}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    FileSizeLimit limit(static_cast<rlim_t>(c.failingLine * kLineBytes + kLineBytes / 2));
+    ASSERT_TRUE(limit.ok());
+    FilePrinterSink sink;
+    Printer p(sink);
+    p.setWidth(kLineBytes);
+    p.open();
+    // The line whose write fills the block meets the failure: it is not taken and is printed
+    // again by its step, while the lines before it stay collected.
+    int failedAt = -1;
+    for (int i = 0; i < kLinesPerBlock && failedAt < 0; ++i) {
+      p.print(text(i));
+      if (CodeOf([&] { p.endLine(); }) == errc::DeviceError) failedAt = i;
+    }
+    ASSERT_EQ(failedAt, kLinesPerBlock - 1);
+    EXPECT_EQ(dir.read("LPT1.PRN"), lines(0, c.failingLine));
+    // While the limit holds, printing the line again fails again and changes nothing.
+    p.print(text(failedAt));
+    EXPECT_EQ(CodeOf([&] { p.endLine(); }), errc::DeviceError);
+    EXPECT_EQ(dir.read("LPT1.PRN"), lines(0, c.failingLine));
+    limit.lift();
+    if (c.retry) {
+      p.print(text(failedAt));
+      p.endLine();
+      EXPECT_EQ(dir.read("LPT1.PRN"), lines(0, kLinesPerBlock));
+    } else {
+      p.discardUnsent();
+      p.controlLine("\x0c");
+    }
+    p.close();
+    EXPECT_EQ(dir.read("LPT1.PRN"),
+              c.retry ? lines(0, kLinesPerBlock) : lines(0, c.failingLine) + "\x0c\r\n");
+  }
+}
+
+// LPT1.PRN as a FIFO: without a reader, and with a reader that takes nothing, the printer does
+// not answer (24) instead of waiting for ever; a reader that has gone is a device error (57)
+// and does not end the program.
+TEST(FilePrinterSink, FifoThatDoesNotAnswer) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo("LPT1.PRN", 0600), 0);
+  {
+    FilePrinterSink sink;
+    EXPECT_EQ(CodeOf([&] { sink.open(); }), errc::DeviceTimeout);
+    Printer p(sink);
+    p.print("x");
+    EXPECT_EQ(CodeOf([&] { p.endLine(); }), errc::DeviceTimeout);
+  }
+  {
+    const int reader = ::open("LPT1.PRN", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    FilePrinterSink sink("LPT1.PRN", 20);
+    Printer p(sink);
+    p.open();
+    int code = 0;
+    std::size_t sent = 0;
+    for (int i = 0; i < 100000 && code == 0; ++i) {
+      p.print(Chars(78));
+      code = CodeOf([&] { p.endLine(); });
+      if (code == 0) sent += 80;
+    }
+    EXPECT_EQ(code, errc::DeviceTimeout);
+    EXPECT_GT(sent, 0u);  // the pipe took lines until it was full
+    p.close();
+    ::close(reader);
+  }
+  {
+    const int reader = ::open("LPT1.PRN", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    FilePrinterSink sink("LPT1.PRN", 20);
+    Printer p(sink);
+    p.open();
+    ::close(reader);
+    p.print("x");
+    EXPECT_EQ(CodeOf([&] { p.endLine(); }), errc::DeviceError);
+    p.close();
+  }
 }
 
 }  // namespace

@@ -2,19 +2,28 @@
 // the F3 pause, printer failures, and the wage case given back.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 
 #include "platform/run_error.h"
+#include "support/file_size_limit.h"
+#include "support/temp_dir.h"
 #include "table_fixture.h"
+#include "tables/table_rows.h"
 #include "text/number_text.h"
 #include "ui/error_handler.h"
 
 namespace zebri {
 namespace {
 
+using testing::FileSizeLimit;
 using testing::kF3;
 using testing::TableFixture;
+using testing::TempDir;
 
 // Set-up lines (reset, condensed, pitch) and the heading before the first wage row.
 constexpr std::size_t kWageRowsStart = 7;
@@ -257,6 +266,43 @@ TEST(PrintTable, PauseAndAbort) {
   }
 }
 
+// The wage result after a run holds the last cell the run computed, as if it had computed each
+// cell itself: the last cell of the last row, or the cell before the pause that ended the run.
+TEST(PrintTable, WageResultHoldsTheLastCellComputed) {
+  struct Case {
+    const char* name;
+    int quietPolls;  // F3 and "A" after these; -1: the whole run
+    double amount;
+    std::size_t cell;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"whole run", -1, 0.44, 27},
+      {"F3 and A in the cells", kPollsInCells, 0.14, 9},
+      {"F3 and A in a line", kPollsInLine, 0.14, 27},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableFixture f;
+    if (c.quietPolls >= 0) {
+      f.dev.quietPolls = c.quietPolls;
+      f.dev.pollKeys.push_back(kF3);
+      f.dev.press(Key::Char('a'));
+    }
+    f.print(2, 0, 0.3);
+    WageCase cell;
+    cell.period = kPeriodDay;
+    cell.periodCount = 1;
+    cell.taxableWage = c.amount;
+    cell.taxClass = kTableCells[c.cell].taxClass;
+    cell.childAllowances = kTableCells[c.cell].childAllowances;
+    WageResult single;
+    computeWageTax(cell, single);
+    EXPECT_EQ(f.result, single);
+  }
+}
+
 // Printer failures in a table line: out of paper offers A/W, W sends the line once more; a
 // time-out ends the run; a failed page end is passed over.
 TEST(PrintTable, PrinterFailures) {
@@ -296,6 +342,146 @@ TEST(PrintTable, PrinterFailures) {
     EXPECT_EQ(f.lines(), expected);
     EXPECT_EQ(f.wageCase, before);
     EXPECT_EQ(f.sink.closes, 1);
+  }
+}
+
+// Clock reads of LooksForF3AFewMillisecondsApart, each standing for half a millisecond; F3
+// comes after 50 ms.
+int gClockReads = 0;
+constexpr int kF3Read = 100;
+std::chrono::steady_clock::time_point HalfMillisecondPerRead() {
+  return std::chrono::steady_clock::time_point{} + std::chrono::microseconds(500) * gClockReads++;
+}
+
+// The run looks for F3 by the clock, no more often than its interval, and an F3 that comes in
+// the middle of a long run pauses it within one interval.
+TEST(PrintTable, LooksForF3AFewMillisecondsApart) {
+  struct Device : testing::PollingDevice {
+    std::optional<Key> pollKey() override {
+      ++polls;
+      if (gClockReads < kF3Read || sent) return std::nullopt;
+      sent = true;
+      return kF3;
+    }
+    bool sent = false;
+  };
+  Device dev;
+  Console con(dev);
+  Ui ui(con);
+  WageCase wageCase;
+  WageResult result;
+  PrinterCodes codes;
+  TestPrinterSink sink;
+  Printer printer(sink);
+  TableRun run;
+  run.tableNumber = 1;
+  run.toAmount = 100000;
+  run.keyLook.now = HalfMillisecondPerRead;
+  gClockReads = 0;
+  int pausedAt = 0;
+  dev.beforeKey = [&] { pausedAt = gClockReads; };
+  dev.press(Key::Char('A'));
+  TableScreens s{ui, wageCase, result, codes, printer, run};
+  EXPECT_EQ(PrintTable(s), Target::StartScreen);
+  const int readsPerInterval = static_cast<int>(run.keyLook.interval / std::chrono::microseconds(500));
+  EXPECT_TRUE(dev.sent);
+  EXPECT_LE(pausedAt - kF3Read, readsPerInterval);
+  EXPECT_LE(dev.polls, pausedAt / readsPerInterval + 1);
+  EXPECT_GT(dev.polls, 1);
+  EXPECT_EQ(gClockReads, pausedAt);  // nothing more was looked at after "A"
+}
+
+// Runs of a month table that wait for the user, printed once to the test printer (which takes
+// each line as it comes) and once to LPT1.PRN: at every key wait the file holds what the test
+// printer has received, and at the end the same bytes. A failure in the middle of a block of
+// the file (at its size limit) is the device error of the line that crosses the limit.
+TEST(PrintTable, FileHoldsWhatEachLineWouldHaveSentWhenTheRunWaits) {
+  TableFixture plain;
+  plain.print(1, 0, 2000);
+  const std::string all = plain.sink.bytes;
+  ASSERT_GT(all.size(), 2 * FilePrinterSink::kBlockSize);
+  // The line that crosses 100 000 bytes, 1-based, and where it starts.
+  int crossing = 0;
+  std::size_t crossingStart = 0;
+  for (std::size_t at = 0; at < 100000; ++crossing) {
+    crossingStart = at;
+    at = all.find("\r\n", at) + 2;
+  }
+  const std::size_t limit = crossingStart + 40;
+
+  struct Case {
+    const char* name;
+    int quietPolls;  // F3 after these, or 0
+    bool fail;       // the file size limit, lifted at the third key
+    std::string keys;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"F3, then W", 30000, false, "W"},
+      {"F3, then A", 30000, false, "a"},
+      {"device error in a block, then W", 0, true, " W"},
+      {"device error in a block, then A", 0, true, " A"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto script = [&](TableFixture& f) {
+      if (c.quietPolls > 0) {
+        f.dev.quietPolls = c.quietPolls;
+        f.dev.pollKeys.push_back(kF3);
+      }
+      for (char k : c.keys) f.dev.press(Key::Char(static_cast<std::uint8_t>(k)));
+    };
+    TableFixture lineByLine;
+    script(lineByLine);
+    if (c.fail) lineByLine.sink.failAtLine(crossing, errc::DeviceError);
+    std::vector<std::string> sent;
+    lineByLine.dev.beforeKey = [&] { sent.push_back(lineByLine.sink.bytes); };
+    lineByLine.print(1, 0, 2000);
+
+    TempDir dir;
+    FilePrinterSink lpt1;
+    TableFixture f(&lpt1);
+    script(f);
+    std::optional<FileSizeLimit> sizeLimit;
+    if (c.fail) sizeLimit.emplace(static_cast<rlim_t>(limit));
+    std::vector<std::string> inFile;
+    f.dev.beforeKey = [&] {
+      inFile.push_back(dir.read("LPT1.PRN"));
+      if (inFile.size() == 2 && c.keys == " W") sizeLimit.reset();
+    };
+    f.print(1, 0, 2000);
+    sizeLimit.reset();
+    EXPECT_EQ(inFile.size(), c.keys.size());
+    EXPECT_EQ(inFile, sent);
+    EXPECT_EQ(dir.read("LPT1.PRN"), lineByLine.sink.bytes);
+    EXPECT_EQ(f.footer(), lineByLine.footer());
+    if (c.keys.back() == 'W') { EXPECT_EQ(lineByLine.sink.bytes, all); }
+  }
+}
+
+// LPT1.PRN as a FIFO without a reader, or with one that takes nothing: the set-up or a table
+// line ends as the printer time-out with its message, and the run ends. Without a reader the
+// page end times out as well; a full pipe still has room for the short page end.
+TEST(PrintTable, FifoThatDoesNotAnswerEndsTheRun) {
+  struct Case {
+    const char* name;
+    bool reader;
+    int timeouts;
+  };
+  for (const Case& c : {Case{"no reader", false, 2}, Case{"a reader that takes nothing", true, 1}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_EQ(mkfifo("LPT1.PRN", 0600), 0);
+    const int fd = c.reader ? ::open("LPT1.PRN", O_RDONLY | O_NONBLOCK) : -1;
+    FilePrinterSink lpt1("LPT1.PRN", 20);
+    TableFixture f(&lpt1);
+    for (int i = 0; i < c.timeouts; ++i) f.dev.press(Key::Char(' '));
+    EXPECT_EQ(f.print(4, 0, 9000000), Target::StartScreen);
+    EXPECT_TRUE(f.dev.keys.empty());
+    EXPECT_EQ(f.dev.beeps, c.timeouts);
+    EXPECT_EQ(f.footer(), " Überprüfen Sie bitte die Peripherie " + std::string(39, ' '));
+    if (fd >= 0) ::close(fd);
   }
 }
 

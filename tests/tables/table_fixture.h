@@ -2,6 +2,7 @@
 // and the pause, F3 at a chosen poll, and the printout split into its lines.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,8 +14,13 @@
 
 namespace zebri::testing {
 
-// pollKey finds nothing for the first quietPolls calls, then serves pollKeys.
+// pollKey finds nothing for the first quietPolls calls, then serves pollKeys; beforeKey runs
+// whenever the run waits for a key.
 struct PollingDevice : HeadlessDevice {
+  Key waitKey() override {
+    if (beforeKey) beforeKey();
+    return HeadlessDevice::waitKey();
+  }
   std::optional<Key> pollKey() override {
     ++polls;
     if (quietPolls > 0) {
@@ -25,14 +31,20 @@ struct PollingDevice : HeadlessDevice {
   }
   int quietPolls = 0;
   int polls = 0;
+  std::function<void()> beforeKey;
 };
 
 inline constexpr Key kF3 = Key::Special(scan::F3);
 
+// Looks at the keyboard at every step of the run, so a test can place F3 at any step.
+inline constexpr KeyLookPace kLookAtEveryStep{1, std::chrono::microseconds(0)};
+
 struct TableFixture {
-  TableFixture() {
+  // Prints to the test printer, or to the given device.
+  explicit TableFixture(PrinterSink* device = nullptr) : printer(device ? *device : sink) {
     ui.colours = kColourScheme;
     SetPrinterCodes(codes, 3);  // every code of a kind: pitch, page end; no reset
+    run.keyLook = kLookAtEveryStep;
   }
 
   // Runs the selection screen; nullopt when the script ran out first.
@@ -72,7 +84,7 @@ struct TableFixture {
   WageResult result;
   PrinterCodes codes;
   TestPrinterSink sink;
-  Printer printer{sink};
+  Printer printer;
   TableRun run;
   TableScreens screens{ui, wageCase, result, codes, printer, run};
 };

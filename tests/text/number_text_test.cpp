@@ -43,6 +43,12 @@ TEST(FormatMasked, FollowsTheDecimalForm) {
       {"###.##", 0.0000001, "  0.00"},
       {"##.#", 1e300, "%1E+300"},
       {"##.#", 0.01, " 0.0"},
+      {"###.##", -9.995, "-10.00"},     // a carry that gains a digit, with the sign before it
+      {"##.##", -9.995, "%-9.995"},     // and then no room for the sign
+      {"##.#", -0.96, "-1.0"},          // a carry into the place before the point
+      {"###.##", 0.0096, "  0.01"},     // a carry from below the first significant digit
+      {"#######.##", 0.996, "      1.00"},
+      {"#", -0.6, "%-.6"},
   };
   // clang-format on
   for (const auto& c : cases) {

@@ -57,7 +57,8 @@ struct RecordingDevice : HeadlessDevice {
 };
 
 struct Flow {
-  Flow() {
+  // Prints to the test printer, or to the given device.
+  explicit Flow(PrinterSink* device = nullptr) : p(dev, device ? *device : sink) {
     dir.write("Stamm.dat", kExampleStammDat);
     p.today = FixedDate;
   }
@@ -104,7 +105,7 @@ struct Flow {
   TempDir dir;
   RecordingDevice dev;
   TestPrinterSink sink;
-  Program p{dev, sink};
+  Program p;
 };
 
 }  // namespace zebri::testing

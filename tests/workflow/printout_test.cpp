@@ -1,7 +1,9 @@
 // The result printout: its bytes for one case in each mode against frozen files, the heading
 // prompt, and printer failures under the central error handling.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -163,6 +165,20 @@ TEST(Printout, PrinterFailures) {
       EXPECT_EQ(f.footer(), kGrossToNetHelp);
     }
   }
+}
+
+// LPT1.PRN as a FIFO that nobody reads: after the heading the printout ends as the printer
+// time-out, with its message and then the start screen, instead of waiting for a reader.
+TEST(Printout, FifoWithoutReaderIsTheTimeOut) {
+  FilePrinterSink lpt1;
+  Flow f(&lpt1);
+  ASSERT_EQ(mkfifo("LPT1.PRN", 0600), 0);
+  f.menu(1).keys(MonthClassOne("3000")).typeOnly("d").keys({""}).typeOnly("x");
+  EXPECT_FALSE(f.run());
+  EXPECT_EQ(f.dev.beeps, 1);
+  const std::string message = testing::Padded(" Überprüfen Sie bitte die Peripherie ");
+  EXPECT_NE(std::find(f.dev.footers.begin(), f.dev.footers.end(), message), f.dev.footers.end());
+  EXPECT_EQ(f.text(21, 3, 16), "Bitte wählen Sie");
 }
 
 }  // namespace

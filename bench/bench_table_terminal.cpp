@@ -1,0 +1,208 @@
+// The table print run of the real program in a pseudo-terminal, printing to LPT1.PRN, against
+// the same run headless (scripted keys, a sink that keeps nothing) in the same execution. The
+// keys go through the menu and the table screen; the terminal run is timed from "d" until
+// LPT1.PRN holds every byte of the headless run. Prints both times and their ratio.
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/program.h"
+#include "support/temp_dir.h"
+#include "ui/headless_device.h"
+
+namespace zebri {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct TableChoice {
+  const char* name;
+  const char* number;
+  const char* from;
+  const char* to;
+};
+
+// FNV-1a, to compare the file with the headless bytes without keeping them.
+struct Fnv {
+  std::uint64_t h = 1469598103934665603ULL;
+  void add(std::string_view bytes) {
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ULL;
+  }
+};
+
+// Counts the bytes, and hashes them when asked to (not in the timed run).
+struct CountingSink : PrinterSink {
+  explicit CountingSink(bool hashing) : hashing(hashing) {}
+  void open() override {}
+  void write(std::string_view bytes) override {
+    size += bytes.size();
+    if (hashing) hash.add(bytes);
+  }
+  void close() override {}
+  bool hashing;
+  std::size_t size = 0;
+  Fnv hash;
+};
+
+struct Headless {
+  double seconds;
+  std::size_t bytes;
+  std::uint64_t hash;
+};
+
+// Menu entry 4, the table number, "von DM", "bis DM", "d"; the seconds of the whole script.
+double HeadlessRun(const TableChoice& t, CountingSink& sink) {
+  HeadlessDevice dev;
+  for (int i = 0; i < 3; ++i) dev.press(scan::Down);
+  dev.enter().type(t.number).enter().type(t.from).enter().type(t.to).enter().type("d");
+  Program p(dev, sink);
+  const auto start = Clock::now();
+  try {
+    RunProgram(p);
+  } catch (const ScriptExhausted&) {}  // back at the menu after the run
+  const std::chrono::duration<double> took = Clock::now() - start;
+  return took.count();
+}
+
+// Timed without the hash, then once more for the bytes' hash.
+Headless RunHeadless(const TableChoice& t) {
+  CountingSink timed(false);
+  const double seconds = HeadlessRun(t, timed);
+  CountingSink hashed(true);
+  HeadlessRun(t, hashed);
+  return {seconds, hashed.size, hashed.hash.h};
+}
+
+// The calculator on the slave side of a pseudo-terminal of 80 x 25.
+class Terminal {
+ public:
+  explicit Terminal(const std::string& program) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      setenv("TERM", "xterm", 1);
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~Terminal() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  void send(std::string_view keys) {
+    if (::write(master_, keys.data(), keys.size()) < 0) std::perror("write");
+  }
+  // Reads what the program shows for up to `ms`; false when the program has gone.
+  bool drain(int ms) {
+    pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, ms) <= 0) return true;
+    char buf[65536];
+    const ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) return false;
+    shown_.append(buf, static_cast<std::size_t>(n));
+    return true;
+  }
+  // Waits until the output shows the text (UTF-8); false after `seconds`.
+  bool waitFor(std::string_view text, double seconds) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (shown_.find(text) == std::string::npos) {
+      if (Clock::now() > end || !drain(10)) return false;
+    }
+    shown_.clear();
+    return true;
+  }
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+  std::string shown_;
+};
+
+std::uintmax_t FileSize(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uintmax_t>(st.st_size) : 0;
+}
+
+std::uint64_t FileHash(const std::string& path) {
+  Fnv h;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return 0;
+  std::vector<char> buf(1 << 16);
+  std::size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0) h.add(std::string_view(buf.data(), n));
+  std::fclose(f);
+  return h.h;
+}
+
+// Seconds from "d" until LPT1.PRN holds `bytes` bytes; negative when the run did not finish.
+double RunInTerminal(const std::string& program, const TableChoice& t, std::size_t bytes) {
+  Terminal term(program);
+  if (!term.started() || !term.waitFor("hlen Sie", 30)) return -1;
+  term.send("\x1b[B\x1b[B\x1b[B\r");
+  if (!term.waitFor("D R U C K E N", 30)) return -1;
+  term.send(std::string(t.number) + "\r" + t.from + "\r" + t.to + "\r");
+  if (!term.waitFor("<D> Drucken", 30)) return -1;
+  const auto start = Clock::now();
+  term.send("d");
+  while (FileSize("LPT1.PRN") < bytes) {
+    if (!term.drain(2) || Clock::now() - start > std::chrono::minutes(10)) return -1;
+  }
+  const std::chrono::duration<double> took = Clock::now() - start;
+  return took.count();  // the program ends by SIGTERM, as from any screen
+}
+
+std::string ProgramPath(int argc, char** argv) {
+  if (argc > 2) return argv[2];
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / ".." / "dist" / "ZEBRI93").string();
+}
+
+}  // namespace
+}  // namespace zebri
+
+int main(int argc, char** argv) {
+  using namespace zebri;
+  // With "full", the whole year table (0 to 9 000 000 DM) besides the month table; a second
+  // argument names the program (default: the build's dist/ZEBRI93).
+  const bool full = argc > 1 && std::string_view(argv[1]) == "full";
+  const std::string program = std::filesystem::absolute(ProgramPath(argc, argv)).string();
+  std::vector<TableChoice> tables = {{"month table 0 to 100 000 DM", "1", "0", "100000"}};
+  if (full) tables.push_back({"year table 0 to 9 000 000 DM", "4", "0", "9000000"});
+  else tables.push_back({"year table 0 to 900 000 DM", "4", "0", "900000"});
+  int status = 0;
+  for (const TableChoice& t : tables) {
+    testing::TempDir dir;
+    dir.write("Stamm.dat", testing::kExampleStammDat);
+    const Headless h = RunHeadless(t);
+    const double terminal = RunInTerminal(program, t, h.bytes);
+    if (terminal < 0) {
+      std::printf("%-32s headless %7.2f s   terminal: the run did not finish\n", t.name, h.seconds);
+      status = 1;
+      continue;
+    }
+    const bool same = FileSize("LPT1.PRN") == h.bytes && FileHash("LPT1.PRN") == h.hash;
+    std::printf("%-32s headless %7.2f s   terminal %7.2f s   ratio %5.2f   %zu bytes%s\n", t.name, h.seconds,
+                terminal, terminal / h.seconds, h.bytes, same ? "" : "   LPT1.PRN DIFFERS");
+    if (!same) status = 1;
+  }
+  return status;
+}

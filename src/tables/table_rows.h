@@ -1,0 +1,105 @@
+// The rows of a wage tax table computed ahead: each row's 28 cells through the engine, with the
+// texts they are printed as. Worker threads compute blocks of rows in table order while the
+// print run prints; the run takes them one by one, in order, as if it computed each itself.
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace zebri {
+
+// The cells of a row in the order they are computed: classes I, III, V and VI without child
+// allowances, then classes I to IV with 0.5 to 3.
+struct TableCell {
+  double taxClass;
+  double childAllowances;
+};
+inline constexpr std::size_t kCellsPerRow = 28;
+extern const std::array<TableCell, kCellsPerRow> kTableCells;
+
+// One row: its amount, the wage tax of each cell, and the texts as printed (the amount and each
+// tax in the mask "#######.##").
+struct TableRowCells {
+  double amount = 0;
+  std::array<double, kCellsPerRow> taxes{};
+
+  std::string_view amountText() const { return item(0); }
+  std::string_view taxText(std::size_t cell) const { return item(cell + 1); }
+
+  std::string text;                                  // every item, one after the other
+  std::array<std::size_t, kCellsPerRow + 2> ends{};  // item i is text[ends[i], ends[i + 1])
+
+ private:
+  std::string_view item(std::size_t i) const {
+    return std::string_view(text).substr(ends[i], ends[i + 1] - ends[i]);
+  }
+};
+
+// Computes one row into `row`: the case gives period, periodCount, tableKind and periodAllowance;
+// result is the wage result the cells are computed in (it holds the last cell afterwards).
+void ComputeTableRow(WageCase wageCase, double amount, WageResult& result, TableRowCells& row);
+
+// One cell of the row of `amount` into result, as ComputeTableRow computes it.
+void ComputeTableCell(WageCase wageCase, double amount, std::size_t cell, WageResult& result);
+
+// Rows from `first`, `width` apart (each amount the previous plus the width), up to and
+// including the first that reaches `to`.
+class TableRowsAhead {
+ public:
+  // With no workers the rows are computed when they are asked for.
+  TableRowsAhead(const WageCase& wageCase, const WageResult& result, double first, double width, double to,
+                 int workers);
+  ~TableRowsAhead();
+  TableRowsAhead(const TableRowsAhead&) = delete;
+  TableRowsAhead& operator=(const TableRowsAhead&) = delete;
+
+  // The next row, once it is ready; nullptr after the last.
+  const TableRowCells* next();
+
+  // Workers for a machine's cores: one core is the print run's own.
+  static int WorkersForThisMachine();
+
+ private:
+  static constexpr std::size_t kRowsPerBlock = 64;
+
+  struct Block {
+    std::size_t index = 0;  // which block of the table it holds
+    std::size_t rows = 0;
+    bool ready = false;
+    std::array<double, kRowsPerBlock> amounts{};
+    std::array<TableRowCells, kRowsPerBlock> cells;
+  };
+
+  // Under the lock: the next block's amounts; false after the last row.
+  bool claim(Block& block);
+  void compute(Block& block, WageResult& result);
+  void work();
+
+  WageCase wageCase_;
+  WageResult result_;  // of the rows computed without workers
+  double width_;
+  double to_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  double nextAmount_;
+  bool allClaimed_ = false;
+  bool stopping_ = false;
+  std::size_t claimed_ = 0;   // blocks handed out
+  std::size_t consumed_ = 0;  // blocks taken by next() and done with
+  std::vector<std::unique_ptr<Block>> ring_;
+  std::size_t rowInBlock_ = 0;
+  Block* current_ = nullptr;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace zebri
