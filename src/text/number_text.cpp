@@ -278,12 +278,32 @@ void AppendMasked(std::string& out, std::string_view mask, double x) {
 }
 
 void AppendMaskedDigits(std::string& out, double x, int fraction) {
-  // A mask wider than any such value, so that it never overflows; its leading blanks removed.
-  static constexpr std::string_view kWide = "##################.###";
-  const std::size_t start = out.size();
-  AppendMasked(out, kWide.substr(0, kWide.size() - (3 - fraction) - (fraction == 0 ? 1 : 0)), x);
-  const std::size_t first = out.find_first_not_of(' ', start);
-  out.erase(start, first - start);
+  const ScaledForm f = ScaledFormOf(x);
+  // As in AppendMasked: the kept digits are the whole number q followed by `zeros` zeros.
+  const int dropped = f.digits - (f.pointPos + fraction);
+  unsigned long long q = f.n;
+  int zeros = 0;
+  if (dropped <= 0) {
+    zeros = -dropped;
+  } else if (dropped > f.digits) {
+    q = 0;
+  } else {
+    const unsigned long long withFirstDropped = DividedByPowerOfTen(f.n, dropped - 1);
+    q = withFirstDropped / 10 + (withFirstDropped % 10 >= 5 ? 1 : 0);
+  }
+  char buffer[48];
+  char* const end = buffer + sizeof buffer;
+  char* p = end;
+  for (int i = 0; i < zeros; ++i) *--p = '0';
+  if (q != 0) p = DigitsBefore(p, q, DigitCount(q));
+  while (end - p < fraction + 1) *--p = '0';  // at least one digit before the point
+  if (fraction > 0) {
+    std::memmove(p - 1, p, static_cast<std::size_t>(end - p - fraction));
+    --p;
+    end[-fraction - 1] = '.';
+  }
+  if (f.negative) *--p = '-';
+  out.append(p, static_cast<std::size_t>(end - p));
 }
 
 std::string FormatMasked(std::string_view mask, double x) {
