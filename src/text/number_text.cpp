@@ -135,6 +135,21 @@ ScaledForm ScaledFormOf(double x) {
   return f;
 }
 
+// The digits a mask keeps of the value: the integer digits and `fraction` digits after the
+// point, rounded half away from zero on the decimal digits, as the whole number q followed by
+// `zeros` zeros.
+struct KeptDigits {
+  unsigned long long q;
+  int zeros;
+};
+inline KeptDigits KeptDigitsOf(const ScaledForm& f, int fraction) {
+  const int dropped = f.digits - (f.pointPos + fraction);
+  if (dropped <= 0) return {f.n, -dropped};
+  if (dropped > f.digits) return {0, 0};  // the first dropped digit is a zero before n's first
+  const unsigned long long withFirstDropped = DividedByPowerOfTen(f.n, dropped - 1);
+  return {withFirstDropped / 10 + (withFirstDropped % 10 >= 5 ? 1 : 0), 0};
+}
+
 // Writes the last `count` digits of n before `end`, backwards, two at a time; returns where
 // they start.
 template <class Unsigned>
@@ -237,21 +252,7 @@ void AppendMasked(std::string& out, std::string_view mask, double x) {
 
   const ScaledForm f = ScaledFormOf(x);
   if (f.pointPos > places) return overflow();  // more integer digits than places, even unrounded
-  // The digits kept are the integer digits and `fraction` digits after the point: the first
-  // `kept` digits of n, as the whole number q followed by `zeros` zeros.
-  const int kept = f.pointPos + fraction;
-  const int dropped = f.digits - kept;
-  unsigned long long q = f.n;
-  int zeros = 0;
-  if (dropped <= 0) {
-    zeros = -dropped;
-  } else if (dropped > f.digits) {
-    q = 0;  // the first dropped digit is a zero before the first digit of n
-  } else {
-    // Halves away from zero on the decimal digits: the first dropped digit decides.
-    const unsigned long long withFirstDropped = DividedByPowerOfTen(f.n, dropped - 1);
-    q = withFirstDropped / 10 + (withFirstDropped % 10 >= 5 ? 1 : 0);
-  }
+  const auto [q, zeros] = KeptDigitsOf(f, fraction);
   const int length = q == 0 ? 0 : DigitCount(q) + zeros;
   const int intDigits = std::max(length - fraction, 0);
   const bool zeroDigit = intDigits == 0 && places > 0;  // a single "0" before the point
@@ -279,18 +280,7 @@ void AppendMasked(std::string& out, std::string_view mask, double x) {
 
 void AppendMaskedDigits(std::string& out, double x, int fraction) {
   const ScaledForm f = ScaledFormOf(x);
-  // As in AppendMasked: the kept digits are the whole number q followed by `zeros` zeros.
-  const int dropped = f.digits - (f.pointPos + fraction);
-  unsigned long long q = f.n;
-  int zeros = 0;
-  if (dropped <= 0) {
-    zeros = -dropped;
-  } else if (dropped > f.digits) {
-    q = 0;
-  } else {
-    const unsigned long long withFirstDropped = DividedByPowerOfTen(f.n, dropped - 1);
-    q = withFirstDropped / 10 + (withFirstDropped % 10 >= 5 ? 1 : 0);
-  }
+  const auto [q, zeros] = KeptDigitsOf(f, fraction);
   char buffer[48];
   char* const end = buffer + sizeof buffer;
   char* p = end;
