@@ -40,10 +40,12 @@ inline std::string Padded(const std::string& utf8, std::size_t width = 76) {
   return utf8 + std::string(width - Cp437(utf8).size(), ' ');
 }
 
-// Keeps the footer line and the result block's gross wage of every drawing shown.
+// Keeps the footer line and the result block's gross wage of every drawing shown, and with
+// keepFrames the whole drawing.
 struct RecordingDevice : HeadlessDevice {
   void present(const ScreenCells& cells, const CursorState& cursor) override {
     HeadlessDevice::present(cells, cursor);
+    if (keepFrames) frames.push_back({cells, cursor});
     auto text = [&](int row, int col, int len) {
       std::string s;
       for (int i = 0; i < len; ++i) s += static_cast<char>(cells[CellIndex(row, col + i)].ch);
@@ -54,6 +56,12 @@ struct RecordingDevice : HeadlessDevice {
   }
   std::vector<std::string> footers;
   std::vector<std::string> grossWages;
+  struct Frame {
+    ScreenCells cells;
+    CursorState cursor;
+  };
+  bool keepFrames = false;
+  std::vector<Frame> frames;
 };
 
 struct Flow {
