@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "masterdata/master_fields.h"
+
 #include "platform/files.h"
 #include "platform/run_error.h"
 #include "text/number_text.h"
@@ -33,9 +35,10 @@ class ItemReader {
     return std::string(Take(end));
   }
 
+  // A number too large for a double gives an infinity of its sign.
   double Number() {
     Begin();
-    return ParseDecimal(Take(data_.find_first_of(", \r\n", pos_)));
+    return ParseDecimalOrInfinity(Take(data_.find_first_of(", \r\n", pos_)));
   }
 
  private:
@@ -88,34 +91,36 @@ void SetPrinterCodes(PrinterCodes& codes, double printerType) {
   }
 }
 
-MasterData ParseMasterData(std::string_view bytes) {
+namespace {
+
+// The 17 items in the order of kMasterFields; a number too large for a double is kept as an
+// infinity of its sign, which no entry field could hold.
+MasterData ReadItems(std::string_view bytes) {
   ItemReader reader(bytes);
   MasterData data;
-  for (HealthFund& fund : data.funds) {
-    fund.name = reader.Text();
-    fund.rate = reader.Number();
+  for (const MasterFieldRule& f : kMasterFields) {
+    if (f.text) TextOf(data, f) = reader.Text();
+    else NumberOf(data, f) = reader.Number();
   }
-  for (double* field :
-       {&data.churchTaxRate, &data.flatChurchTaxRate, &data.chamberLevyRate, &data.chamberLevyMinGross,
-        &data.chamberLevyMax, &data.printerType, &data.monitorType}) {
-    *field = reader.Number();
-  }
+  return data;
+}
+
+}  // namespace
+
+MasterData ParseMasterData(std::string_view bytes) {
+  MasterData data = ReadItems(bytes);
+  for (const MasterFieldRule& f : kMasterFields)
+    if (!f.text && std::isinf(NumberOf(data, f))) NumberOf(data, f) = 0;
   return data;
 }
 
 std::string FormatMasterData(const MasterData& data) {
   std::string text;
-  for (std::size_t i = 0; i < data.funds.size(); ++i) {
-    if (i > 0) text += ',';
-    text += QuotedName(data.funds[i].name) + "," + NumberTextBare(data.funds[i].rate);
-  }
-  text += "\r\n";
-  bool first = true;
-  for (double value : {data.churchTaxRate, data.flatChurchTaxRate, data.chamberLevyRate,
-                       data.chamberLevyMinGross, data.chamberLevyMax, data.printerType, data.monitorType}) {
-    if (!first) text += ',';
-    first = false;
-    text += NumberTextBare(value);
+  for (std::size_t i = 0; i < kMasterFields.size(); ++i) {
+    const MasterFieldRule& f = kMasterFields[i];
+    // The funds on the first line, the rest on the second.
+    if (i > 0) text += f.fund == kNoFund && kMasterFields[i - 1].fund != kNoFund ? "\r\n" : ",";
+    text += f.text ? QuotedName(TextOf(data, f)) : NumberTextBare(NumberOf(data, f));
   }
   return text + "\r\n";
 }
@@ -134,32 +139,29 @@ constexpr EntryBounds Places(int places) {
   for (int i = 0; i < places; ++i) p *= 10;
   return {-p / 10, p};
 }
-constexpr EntryBounds kRate = Places(2), kLevyAmount = Places(5), kSelector = Places(1);
 
 }  // namespace
 
 std::optional<MasterDataFault> FindMasterDataFault(const MasterData& data) {
-  auto fault = [](std::string field, double value, EntryBounds b) -> std::optional<MasterDataFault> {
-    if (std::isfinite(value) && value > b.above && value < b.below) return std::nullopt;
-    return MasterDataFault{std::move(field), value, b.below, b.above};
-  };
-  for (std::size_t i = 0; i < data.funds.size(); ++i)
-    if (auto f = fault("funds[" + std::to_string(i + 1) + "].rate", data.funds[i].rate, kRate)) return f;
-  const std::pair<const char*, std::pair<double, EntryBounds>> fields[] = {
-      {"churchTaxRate", {data.churchTaxRate, kRate}},
-      {"flatChurchTaxRate", {data.flatChurchTaxRate, kRate}},
-      {"chamberLevyRate", {data.chamberLevyRate, kRate}},
-      {"chamberLevyMinGross", {data.chamberLevyMinGross, kLevyAmount}},
-      {"chamberLevyMax", {data.chamberLevyMax, kLevyAmount}},
-      {"printerType", {data.printerType, kSelector}},
-      {"monitorType", {data.monitorType, kSelector}},
-  };
-  for (const auto& [name, field] : fields)
-    if (auto f = fault(name, field.first, field.second)) return f;
+  for (const MasterFieldRule& f : kMasterFields) {
+    if (f.text) {
+      const std::string& text = TextOf(data, f);
+      if (text.size() > static_cast<std::size_t>(f.width))
+        return MasterDataFault{MasterFieldName(f), static_cast<double>(text.size()), 0, 0, f.width};
+      continue;
+    }
+    const double value = NumberOf(data, f);
+    const EntryBounds b = Places(f.maxIntegerPlaces);
+    if (!(std::isfinite(value) && value > b.above && value < b.below))
+      return MasterDataFault{MasterFieldName(f), value, b.below, b.above};
+  }
   return std::nullopt;
 }
 
 std::string DescribeMasterDataFault(const MasterDataFault& fault) {
+  if (fault.width > 0)
+    return fault.field + " has " + NumberTextBare(fault.value) + " characters, more than its " +
+           std::to_string(fault.width);
   return fault.field + " " + NumberTextBare(fault.value) + " is not between " + NumberTextBare(fault.above) +
          " and " + NumberTextBare(fault.below);
 }
@@ -167,7 +169,7 @@ std::string DescribeMasterDataFault(const MasterDataFault& fault) {
 MasterData ReadMasterDataFile(const std::string& name) {
   MasterData data;
   try {
-    data = ParseMasterData(ReadRegularFile(name, kMaxFileSize));
+    data = ReadItems(ReadRegularFile(name, kMaxFileSize));
   } catch (const NotInOrder&) { throw; } catch (const RunError& e) {
     if (e.code != errc::PastEndOfFile) throw;
     throw NotInOrder("fewer than the 17 items of the master data");

@@ -40,31 +40,36 @@ struct PrinterCodes {
 void SetPrinterCodes(PrinterCodes& codes, double printerType);
 
 // Reads the 17 items of a Stamm.dat text; they may stand on any number of lines, and what
-// follows the 17th is ignored. Throws RunError(62) when the data end before the 17th item.
+// follows the 17th is ignored; a number too large for a double reads as 0. Throws RunError(62)
+// when the data end before the 17th item.
 MasterData ParseMasterData(std::string_view bytes);
 
 // The two lines of Stamm.dat, each ended by CR LF. A name cannot carry '"' (written as '\'')
 // nor the bytes 26, 13, 10 (written as 255, the blank of names), so the file always reads back.
 std::string FormatMasterData(const MasterData& data);
 
-// A value that no entry screen could have stored: not finite, or more places before the point
-// than its entry field takes (a minus sign counting as one).
+// A value that no entry screen could have stored: a number not finite or with more places before
+// the point than its entry field takes (a minus sign counting as one), or a text longer than
+// its entry field.
 struct MasterDataFault {
-  std::string field;  // e.g. "churchTaxRate", "funds[2].rate"
-  double value;
-  double below;  // the value must be below this
-  double above;  // and above this
+  std::string field;  // e.g. "churchTaxRate", "funds[2].rate", "funds[1].name"
+  double value;       // a text fault: the text's length
+  double below;       // the value must be below this
+  double above;       // and above this
+  int width = 0;      // a text fault: its field's width; 0 for a number
 };
 
 // The first such value of the record, in the order of the file; nullopt when there is none.
 std::optional<MasterDataFault> FindMasterDataFault(const MasterData& data);
 
-// "churchTaxRate 1E+308 is not between -10 and 100" and the like (both bounds excluded).
+// "churchTaxRate 1E+308 is not between -10 and 100" and the like (both bounds excluded), or
+// "funds[1].name has 12 characters, more than its 9".
 std::string DescribeMasterDataFault(const MasterDataFault& fault);
 
 // Reads a master data file in the form of Stamm.dat: a regular file of a sane size, its 17
-// items, and values an entry screen could have stored. Throws NotInOrder (code 62) for a file
-// that is not a regular file, is too large, ends before the 17th item or holds such a value;
+// items, and values an entry screen could have stored (a number too large for a double is not
+// one). Throws NotInOrder (code 62) for a file that is not a regular file, is too large, ends
+// before the 17th item or holds such a value;
 // RunError with the mapped code for a missing or unreadable file.
 MasterData ReadMasterDataFile(const std::string& name);
 

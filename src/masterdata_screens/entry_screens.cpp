@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "masterdata/master_fields.h"
 #include "platform/cp437.h"
 #include "text/number_text.h"
 #include "ui/error_handler.h"
@@ -15,43 +16,33 @@ namespace zebri {
 
 namespace {
 
-enum class Kind { Text, Number };
-
+// Where a master data field stands on its screen; what it takes comes from kMasterFields.
 struct EntryField {
   char screen;
   int row;
   int column;  // first cell of the field
-  int width;
-  Kind kind;
-  int maxIntegerPlaces;
-  const char* mask;  // display mask of a number
   int displayColumn;
-  int fund;                   // fund fields: index into funds, else -1
-  double MasterData::*value;  // the other fields
-  int highestValid;           // printer and monitor: valid values 1 to this; 0 = any value
 };
 
-constexpr int kNoFund = -1;
-
-// In editing order; each screen's fields follow one another.
-constexpr std::array<EntryField, 17> kFields = {{
-    {'A', 11, 35, 9, Kind::Text, 0, nullptr, 35, 0, nullptr, 0},
-    {'A', 11, 56, 6, Kind::Number, 2, "###.##", 56, 0, nullptr, 0},
-    {'A', 12, 35, 9, Kind::Text, 0, nullptr, 35, 1, nullptr, 0},
-    {'A', 12, 56, 6, Kind::Number, 2, "###.##", 56, 1, nullptr, 0},
-    {'A', 13, 35, 9, Kind::Text, 0, nullptr, 35, 2, nullptr, 0},
-    {'A', 13, 56, 6, Kind::Number, 2, "###.##", 56, 2, nullptr, 0},
-    {'A', 14, 35, 9, Kind::Text, 0, nullptr, 35, 3, nullptr, 0},
-    {'A', 14, 56, 6, Kind::Number, 2, "###.##", 56, 3, nullptr, 0},
-    {'A', 15, 35, 9, Kind::Text, 0, nullptr, 35, 4, nullptr, 0},
-    {'A', 15, 56, 6, Kind::Number, 2, "###.##", 56, 4, nullptr, 0},
-    {'B', 8, 58, 6, Kind::Number, 2, "###.##", 58, kNoFund, &MasterData::churchTaxRate, 0},
-    {'B', 9, 58, 6, Kind::Number, 2, "###.##", 58, kNoFund, &MasterData::flatChurchTaxRate, 0},
-    {'B', 14, 58, 6, Kind::Number, 2, "###.##", 58, kNoFund, &MasterData::chamberLevyRate, 0},
-    {'B', 15, 55, 9, Kind::Number, 5, "######.##", 55, kNoFund, &MasterData::chamberLevyMinGross, 0},
-    {'B', 16, 55, 9, Kind::Number, 5, "######.##", 55, kNoFund, &MasterData::chamberLevyMax, 0},
-    {'C', 10, 45, 2, Kind::Number, 1, "#", 46, kNoFund, &MasterData::printerType, 3},
-    {'C', 17, 45, 2, Kind::Number, 1, "#", 46, kNoFund, &MasterData::monitorType, 2},
+// In editing order, which is the order of kMasterFields; each screen's fields follow one another.
+constexpr std::array<EntryField, kMasterFields.size()> kFields = {{
+    {'A', 11, 35, 35},
+    {'A', 11, 56, 56},
+    {'A', 12, 35, 35},
+    {'A', 12, 56, 56},
+    {'A', 13, 35, 35},
+    {'A', 13, 56, 56},
+    {'A', 14, 35, 35},
+    {'A', 14, 56, 56},
+    {'A', 15, 35, 35},
+    {'A', 15, 56, 56},
+    {'B', 8, 58, 58},
+    {'B', 9, 58, 58},
+    {'B', 14, 58, 58},
+    {'B', 15, 55, 55},
+    {'B', 16, 55, 55},
+    {'C', 10, 45, 46},
+    {'C', 17, 45, 46},
 }};
 
 struct FieldRange {
@@ -76,43 +67,34 @@ static_assert(kScreenA.last - kScreenA.first == 9 && kScreenB.last - kScreenB.fi
 
 constexpr const char* kTitle = "S T A M M D A T E N E R F A S S U N G";
 
-double& NumberOf(MasterData& m, const EntryField& f) {
-  return f.value ? m.*f.value : m.funds[static_cast<std::size_t>(f.fund)].rate;
-}
-
-std::string& TextOf(MasterData& m, const EntryField& f) {
-  return m.funds[static_cast<std::size_t>(f.fund)].name;
-}
-
-bool IsValid(const EntryField& f, double v) {
-  if (f.highestValid == 0) return true;
-  for (int i = 1; i <= f.highestValid; ++i)
-    if (v == i) return true;
-  return false;
-}
+const MasterFieldRule& RuleOf(int k) { return kMasterFields[static_cast<std::size_t>(k)]; }
 
 // A field's value in its display form.
-std::string Shown(MasterData& m, const EntryField& f) {
-  return f.kind == Kind::Text ? TextOf(m, f) : FormatMasked(f.mask, NumberOf(m, f));
+std::string Shown(MasterData& m, int k) {
+  const MasterFieldRule& rule = RuleOf(k);
+  return rule.text ? TextOf(m, rule) : FormatMasked(rule.mask, NumberOf(m, rule));
 }
 
-void ShowValue(Console& con, MasterData& m, const EntryField& f) {
-  con.print(f.row, f.displayColumn, Shown(m, f));
+void ShowValue(Console& con, MasterData& m, int k) {
+  const EntryField& f = kFields[static_cast<std::size_t>(k)];
+  con.print(f.row, f.displayColumn, Shown(m, k));
 }
 
 // One field until it is left; a printer or monitor value out of range beeps, blanks the field
 // and edits it again (the refused value stays stored until it is replaced).
-FieldMove EditEntryField(Ui& ui, MasterData& m, const EntryField& f) {
-  const bool checked = f.highestValid != 0;
+FieldMove EditEntryField(Ui& ui, MasterData& m, int k) {
+  const EntryField& f = kFields[static_cast<std::size_t>(k)];
+  const MasterFieldRule& rule = RuleOf(k);
+  const bool checked = rule.accepted.checked;
   FieldHooks hooks;
   hooks.store = [&](const InputField& in) {
-    if (f.kind == Kind::Text) TextOf(m, f) = in.textValue;
-    else NumberOf(m, f) = in.numberValue;
+    if (rule.text) TextOf(m, rule) = in.textValue;
+    else NumberOf(m, rule) = in.numberValue;
   };
-  if (checked) hooks.accept = [&](const InputField&) { return IsValid(f, NumberOf(m, f)); };
-  hooks.shown = [&] { return Shown(m, f); };
+  if (checked) hooks.accept = [&](const InputField&) { return rule.accepted.takes(NumberOf(m, rule)); };
+  hooks.shown = [&] { return Shown(m, k); };
   hooks.showUnchanged = checked;
-  const FieldPlace place{f.row, f.column, f.width, f.maxIntegerPlaces, f.displayColumn, f.kind == Kind::Text};
+  const FieldPlace place{f.row, f.column, rule.width, rule.maxIntegerPlaces, f.displayColumn, rule.text};
   return EditScreenField(ui, place, hooks);
 }
 
@@ -121,7 +103,7 @@ FieldMove EditEntryField(Ui& ui, MasterData& m, const EntryField& f) {
 FieldMove EditFields(Ui& ui, MasterData& m, int first, int last, bool stayOnFirst) {
   int k = first;
   for (;;) {
-    if (EditEntryField(ui, m, kFields[static_cast<std::size_t>(k)]) == FieldMove::Forward) {
+    if (EditEntryField(ui, m, k) == FieldMove::Forward) {
       if (k == last) return FieldMove::Forward;
       ++k;
     } else if (k > first) {
@@ -151,8 +133,7 @@ void DrawFundTable(Ui& ui, MasterData& m) {
     con.print(10 + i, 19, "<  >           <         >          <      >");
     con.print(10 + i, 21, std::to_string(i));
   }
-  for (int k = kScreenA.first; k <= kScreenA.last; ++k)
-    ShowValue(con, m, kFields[static_cast<std::size_t>(k)]);
+  for (int k = kScreenA.first; k <= kScreenA.last; ++k) ShowValue(con, m, k);
 }
 
 void DrawLevyLabels(Ui& ui, MasterData& m) {
@@ -160,16 +141,16 @@ void DrawLevyLabels(Ui& ui, MasterData& m) {
   con.print(6, 10, "B) Kirchensteuer");
   con.print(8, 13, "Kirchensteuersatz in % der Lohnsteuer       <      >");
   con.showCursor(true);
-  ShowValue(con, m, kFields[kScreenB.first]);
+  ShowValue(con, m, kScreenB.first);
   con.print(9, 13, "Pauschal-Kirchensteuersatz (Direktvers.)    <      >");
-  ShowValue(con, m, kFields[kScreenB.first + 1]);
+  ShowValue(con, m, kScreenB.first + 1);
   con.print(12, 10, "C) Arbeitskammer");
   con.print(14, 13, "Prozentsatz vom Bruttolohn                  <      >");
-  ShowValue(con, m, kFields[kScreenB.first + 2]);
+  ShowValue(con, m, kScreenB.first + 2);
   con.print(15, 13, "ab wieviel DM vom Bruttolohn             <         >");
-  ShowValue(con, m, kFields[kScreenB.first + 3]);
+  ShowValue(con, m, kScreenB.first + 3);
   con.print(16, 13, Cp437("bis wieviel DM höchstens                 <         >"));
-  ShowValue(con, m, kFields[kScreenB.last]);
+  ShowValue(con, m, kScreenB.last);
 }
 
 void DrawDeviceChoice(Ui& ui, MasterData& m) {
@@ -179,12 +160,12 @@ void DrawDeviceChoice(Ui& ui, MasterData& m) {
   con.print(9, 13, "2 = IBM-Drucker");
   con.print(10, 13, "3 = HP-Laserjet");
   con.print(10, 43, " <  >");
-  ShowValue(con, m, kFields[kPrinter]);
+  ShowValue(con, m, kPrinter);
   con.print(14, 10, "E) Monitorwahl");
   con.print(16, 13, Cp437("1 = Schwarz/Weiß-Monitor"));
   con.print(17, 13, "2 = Farb-Monitor");
   con.print(17, 43, " <  >");
-  ShowValue(con, m, kFields[kMonitor]);
+  ShowValue(con, m, kMonitor);
 }
 
 enum class Choice { GoOn, Correct };

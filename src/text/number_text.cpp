@@ -303,6 +303,11 @@ std::string FormatMasked(std::string_view mask, double x) {
 }
 
 double ParseDecimal(std::string_view text) {
+  const double value = ParseDecimalOrInfinity(text);
+  return std::isinf(value) ? 0.0 : value;
+}
+
+double ParseDecimalOrInfinity(std::string_view text) {
   const std::size_t size = text.size();
   auto isDigit = [&](std::size_t i) { return i < size && text[i] >= '0' && text[i] <= '9'; };
   std::size_t p = 0;
@@ -330,8 +335,7 @@ double ParseDecimal(std::string_view text) {
   }
   static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   const double value = strtod_l(number.c_str(), nullptr, cLocale);
-  if (std::isinf(value) || value == 0.0) return 0.0;
-  return value;
+  return value == 0.0 ? 0.0 : value;
 }
 
 }  // namespace zebri

@@ -40,5 +40,7 @@ void AppendMaskedDigits(std::string& out, double x, int fraction);
 // one digit). Stops at the first character that cannot continue the number. No digits give 0,
 // and so does a value too large for a double. Correctly rounded, independent of the locale.
 double ParseDecimal(std::string_view text);
+// The same, but a value too large for a double gives an infinity of its sign.
+double ParseDecimalOrInfinity(std::string_view text);
 
 }  // namespace zebri

@@ -103,6 +103,8 @@ TEST(MasterDataFile, ReaderIsTolerant) {
       {"whatever follows is ignored", canonical + "\"junk\r\n,,\x1a", canonical},
       {"end-of-file mark after the data", canonical + "\x1a" "more", canonical},
       {"exponent forms", line1 + "8,7,1.5E-01,2D+3,80,1,2\r\n", canonical},
+      {"a number too large for a double as 0", line1 + "8,7,.15,2000,1e400,1,2\r\n",
+       line1 + "8,7,.15,2000,0,1,2\r\n"},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -258,12 +260,20 @@ TEST_F(MasterDataStore, FilesThatCannotHoldMasterDataAreNotInOrder) {
   PutFile("big", std::string(2 << 20, ' '));
   PutFile("short", "\"A\",1,\"B\",2\r\n");
   PutFile("inf", "\"AOK\",13.4,\"\",0,\"\",0,\"\",0,\"\",0\r\n9,7,1e308,0,30,1,2\r\n");
+  PutFile("over", "\"AOK\",13.4,\"\",0,\"\",0,\"\",0,\"\",0\r\n9,7,1e400,0,30,1,2\r\n");
+  PutFile("under", "\"AOK\",13.4,\"\",0,\"\",0,\"\",0,\"\",0\r\n9,7,.15,0,-1E999,1,2\r\n");
+  PutFile("long", "\"AOK\",13.4,\"\",0,\"Ersatzkass\",0,\"\",0,\"\",0\r\n9,7,.15,0,30,1,2\r\n");
+  PutFile("unquoted", "AOK,13.4,,0,,0,,0,Betriebs KK,0\r\n9,7,.15,0,30,1,2\r\n");
   const std::pair<const char*, const char*> cases[] = {
       {"fifo", "not a regular file"},
       {"zero", "not a regular file"},
       {"big", "larger than 1048576 bytes"},
       {"short", "fewer than the 17 items of the master data"},
       {"inf", "chamberLevyRate 1E+308 is not between -10 and 100"},
+      {"over", "chamberLevyRate Inf is not between -10 and 100"},
+      {"under", "chamberLevyMax -Inf is not between -10000 and 100000"},
+      {"long", "funds[3].name has 10 characters, more than its 9"},
+      {"unquoted", "funds[5].name has 11 characters, more than its 9"},
   };
   for (const auto& [name, detail] : cases) {
     try {
