@@ -21,8 +21,8 @@ class ItemReader {
  public:
   explicit ItemReader(std::string_view bytes) : data_(bytes.substr(0, bytes.find(kEndOfFile))) {}
 
-  std::string Text() {
-    Begin();
+  std::string text() {
+    beginItem();
     std::size_t end;
     if (data_[pos_] == '"') {
       ++pos_;  // a quoted text runs to the next quote, commas and line ends included
@@ -30,24 +30,24 @@ class ItemReader {
     } else {
       end = data_.find_first_of(",\r\n", pos_);  // blanks included
     }
-    return std::string(Take(end));
+    return std::string(take(end));
   }
 
-  double Number() {
-    Begin();
-    return ParseDecimal(Take(data_.find_first_of(", \r\n", pos_)));
+  double number() {
+    beginItem();
+    return ParseDecimal(take(data_.find_first_of(", \r\n", pos_)));
   }
 
  private:
   // Blanks before an item are skipped; an item that would start past the data is missing.
-  void Begin() {
+  void beginItem() {
     while (pos_ < data_.size() && data_[pos_] == ' ') ++pos_;
     if (pos_ >= data_.size()) throw RunError(errc::PastEndOfFile);
   }
 
   // The item's characters up to `end`; then everything after it up to and including the next
   // comma or line end (CR LF, LF or CR) is passed over: normally blanks, tabs, a closing quote.
-  std::string_view Take(std::size_t end) {
+  std::string_view take(std::size_t end) {
     if (end == std::string_view::npos) end = data_.size();
     const std::string_view item = data_.substr(pos_, end - pos_);
     pos_ = end;
@@ -92,13 +92,13 @@ MasterData ParseMasterData(std::string_view bytes) {
   ItemReader reader(bytes);
   MasterData data;
   for (HealthFund& fund : data.funds) {
-    fund.name = reader.Text();
-    fund.rate = reader.Number();
+    fund.name = reader.text();
+    fund.rate = reader.number();
   }
   for (double* field :
        {&data.churchTaxRate, &data.flatChurchTaxRate, &data.chamberLevyRate, &data.chamberLevyMinGross,
         &data.chamberLevyMax, &data.printerType, &data.monitorType}) {
-    *field = reader.Number();
+    *field = reader.number();
   }
   return data;
 }
