@@ -1,15 +1,17 @@
-// The batch calculator: wage cases in, the engine's results out, one row at a time.
+// The batch calculator: wage cases in, the engine's results out, one row at a time. With the
+// headers it includes, everything the program lohn93 uses.
 #pragma once
 
 #include <iosfwd>
 #include <optional>
-#include <string>
-#include <string_view>
 
+#include "batch/byte_source.h"
+#include "batch/formats.h"
 #include "batch/input.h"
+#include "batch/master_json.h"
 #include "batch/output.h"
+#include "batch/stamm_file.h"
 #include "engine/wage_case.h"
-#include "masterdata/master_data.h"
 
 namespace zebri::batch {
 
@@ -17,16 +19,6 @@ namespace zebri::batch {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitRowsRejected = 1;
 inline constexpr int kExitUnreadable = 2;
-
-// The format named by a file's extension (.csv, .jsonl, .ndjson, any case).
-std::optional<Format> FormatOfName(std::string_view fileName);
-
-// The format named on the command line ("csv", "jsonl").
-std::optional<Format> FormatOfWord(std::string_view word);
-
-// Runs the engine as the interactive program does: a full calculation, or in net-to-gross mode
-// the whole search, whose last trial gives the result.
-RowResult ComputeRow(WageCase wageCase, const EngineRates& rates);
 
 struct BatchOptions {
   std::optional<Format> inputFormat;   // none: JSON Lines when the first non-blank character is '{'
@@ -52,31 +44,7 @@ int RunBatch(ByteSource& in, std::ostream& out, std::ostream& err, const BatchOp
 int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, const BatchOptions& options,
              const EngineRates& rates);
 
-// Reads a file descriptor with read(2).
-class FdSource : public ByteSource {
- public:
-  explicit FdSource(int fd) : fd_(fd) {}
-  std::size_t Read(char* buffer, std::size_t n) override;
-  bool failed() const override { return failed_; }
-
- private:
-  int fd_;
-  bool failed_ = false;
-};
-
 // The cores this process may run on.
 int AvailableCores();
-
-// Master data from a Stamm.dat file, read as the interactive program reads it (the name is
-// looked up in any case). Throws RunError.
-MasterData LoadStammFile(const std::string& fileName);
-
-// Master data from a JSON object with the MasterData fields, funds as an array of up to five
-// {name, rate}; values as an entry screen could store them. Throws std::runtime_error with the
-// reason.
-MasterData MasterDataFromJson(std::string_view text);
-
-// The reason of a failed Stamm.dat read, in English.
-std::string DescribeRunError(int code);
 
 }  // namespace zebri::batch

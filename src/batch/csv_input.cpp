@@ -91,12 +91,12 @@ CsvRowParser::CsvRowParser(const CsvLayout& layout) : layout_(layout) { SetUp(pa
 
 CsvRowParser::~CsvRowParser() { csv_free(&parser_); }
 
-void CsvRowParser::Reset() {
+void CsvRowParser::reset() {
   csv_free(&parser_);
   SetUp(parser_, layout_.delimiter);
 }
 
-void CsvRowParser::OnField(void* text, std::size_t size, void* self) {
+void CsvRowParser::onField(void* text, std::size_t size, void* self) {
   auto* p = static_cast<CsvRowParser*>(self);
   if (p->column_ < p->layout_.slots.size()) {
     const int slot = p->layout_.slots[p->column_];
@@ -107,7 +107,7 @@ void CsvRowParser::OnField(void* text, std::size_t size, void* self) {
   ++p->column_;
 }
 
-void CsvRowParser::OnRowEnd(int c, void* self) {
+void CsvRowParser::onRowEnd(int c, void* self) {
   auto* p = static_cast<CsvRowParser*>(self);
   ++p->rowEnds_;
   if (c == kEndOfInput) return;
@@ -116,21 +116,21 @@ void CsvRowParser::OnRowEnd(int c, void* self) {
   p->column_ = 0;
 }
 
-bool CsvRowParser::Parse(std::string_view text, RawRow& row) {
+bool CsvRowParser::parse(std::string_view text, RawRow& row) {
   row_ = &row;
   column_ = 0;
   rowEnds_ = 0;
   bareReturn_ = false;
-  if (csv_parse(&parser_, text.data(), text.size(), OnField, OnRowEnd, this) != text.size() ||
-      csv_fini(&parser_, OnField, OnRowEnd, this) != 0) {
-    Reset();
-    row.Clear();
+  if (csv_parse(&parser_, text.data(), text.size(), onField, onRowEnd, this) != text.size() ||
+      csv_fini(&parser_, onField, onRowEnd, this) != 0) {
+    reset();
+    row.clear();
     row.errors.push_back({"", kFaultyQuoting});
     return true;
   }
   if (rowEnds_ == 0) return false;
   if (bareReturn_) {
-    row.Clear();
+    row.clear();
     row.errors.push_back({"", "a carriage return inside the row (lines end with a line feed)"});
   } else if (column_ != layout_.slots.size()) {
     row.errors.push_back(

@@ -10,18 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/case_fields.h"
+#include "batch/byte_source.h"
+#include "batch/row_fields.h"
 
 namespace zebri::batch {
-
-// Where the input bytes come from: read(2) on a descriptor, or a stream in tests.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  // Up to n bytes, fewer when no more are there yet; 0 at the end or on an error.
-  virtual std::size_t Read(char* buffer, std::size_t n) = 0;
-  virtual bool failed() const = 0;  // the read error that ended the input
-};
 
 // A record longer than this is refused, and reading goes on at the next line end.
 inline constexpr std::size_t kMaxRecord = std::size_t{1} << 20;
@@ -37,20 +29,20 @@ struct Record {
 class RecordReader {
  public:
   RecordReader(ByteSource& source, bool csv);
-  bool Next(Record& record);  // false at the end
-  void Unread();              // hands the record of the last Next out again
-  void SetCsv(bool csv, char delimiter);
+  bool next(Record& record);  // false at the end
+  void unread();              // hands the record of the last next() out again
+  void setCsv(bool csv, char delimiter);
   bool failed() const { return source_.failed(); }
   long lines() const { return line_; }     // physical lines read
   long long position() const;              // bytes of the source handed out
-  bool waited() const { return waited_; }  // the last Next met a short read
+  bool waited() const { return waited_; }  // the last next() met a short read
 
  private:
-  bool Fill();
-  bool SkipLine();
-  bool Handed(const Record& record);
+  bool fill();
+  bool skipLine();
+  bool handed(const Record& record);
   // Scans [from, to) of a CSV line in the current quote state; true when the record goes on.
-  bool ContinuesAfter(std::size_t from, std::size_t to);
+  bool continuesAfter(std::size_t from, std::size_t to);
 
   ByteSource& source_;
   bool csv_;
@@ -61,7 +53,7 @@ class RecordReader {
   Record last_;             // the record handed out last
   long lastLine_ = 0;       // line count before it
   long lineAfterLast_ = 0;  // and after it
-  bool replay_ = false;     // Unread: the next Next gives last_ again
+  bool replay_ = false;     // unread(): the next next() gives last_ again
   bool skipping_ = false;   // the record handed out was too long: its line is dropped next
   long line_ = 0;
   long long consumed_ = 0;  // bytes read from the source
@@ -89,12 +81,12 @@ class CsvRowParser {
   CsvRowParser(const CsvRowParser&) = delete;
   CsvRowParser& operator=(const CsvRowParser&) = delete;
   // Fills row from the record; false for a blank record (no row at all).
-  bool Parse(std::string_view text, RawRow& row);
+  bool parse(std::string_view text, RawRow& row);
 
  private:
-  static void OnField(void* text, std::size_t size, void* self);
-  static void OnRowEnd(int c, void* self);
-  void Reset();
+  static void onField(void* text, std::size_t size, void* self);
+  static void onRowEnd(int c, void* self);
+  void reset();
 
   const CsvLayout& layout_;
   csv_parser parser_{};
@@ -112,7 +104,7 @@ class JsonRowParser {
   JsonRowParser(const JsonRowParser&) = delete;
   JsonRowParser& operator=(const JsonRowParser&) = delete;
   // The line must be followed by at least kJsonPadding readable bytes. False for a blank line.
-  bool Parse(std::string_view line, RawRow& row);
+  bool parse(std::string_view line, RawRow& row);
 
  private:
   struct Impl;

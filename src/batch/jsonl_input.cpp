@@ -119,7 +119,7 @@ struct JsonRowParser::Impl {
 JsonRowParser::JsonRowParser() : impl_(std::make_unique<Impl>()) {}
 JsonRowParser::~JsonRowParser() = default;
 
-bool JsonRowParser::Parse(std::string_view line, RawRow& row) {
+bool JsonRowParser::parse(std::string_view line, RawRow& row) {
   if (line.find_first_not_of(" \t\r") == std::string_view::npos) return false;
   od::document doc;
   od::object object;
@@ -157,7 +157,7 @@ bool JsonRowParser::Parse(std::string_view line, RawRow& row) {
   if (!error && last && !EndsAfter(line, last)) error = simdjson::TRAILING_CONTENT;
   if (error) {
     // What was read of a broken line is not used.
-    row.Clear();
+    row.clear();
     row.errors.push_back({"", notObject ? std::string("a line must hold one JSON object")
                                         : fmt::format("not valid JSON: {}", simdjson::error_message(error))});
   }

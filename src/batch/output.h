@@ -3,12 +3,11 @@
 
 #include <string>
 
-#include "batch/case_fields.h"
+#include "batch/formats.h"
+#include "batch/row_fields.h"
 #include "engine/wage_case.h"
 
 namespace zebri::batch {
-
-enum class Format { Csv, Jsonl };
 
 // What one row of the batch gives.
 struct RowResult {

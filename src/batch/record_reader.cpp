@@ -28,14 +28,14 @@ enum CsvState : int {
 RecordReader::RecordReader(ByteSource& source, bool csv)
     : source_(source), csv_(csv), buffer_(kFirstBuffer) {}
 
-void RecordReader::SetCsv(bool csv, char delimiter) {
+void RecordReader::setCsv(bool csv, char delimiter) {
   csv_ = csv;
   delimiter_ = delimiter;
 }
 
 // Keeps the unread bytes at the front and reads more behind them; grows up to a record and
 // two reads.
-bool RecordReader::Fill() {
+bool RecordReader::fill() {
   if (eof_) return false;
   if (start_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
@@ -44,7 +44,7 @@ bool RecordReader::Fill() {
   }
   if (end_ == buffer_.size()) buffer_.resize(std::min(kMaxBuffer, 2 * buffer_.size()));
   const std::size_t want = std::min(kReadSize, buffer_.size() - end_);
-  const std::size_t got = source_.Read(buffer_.data() + end_, want);
+  const std::size_t got = source_.read(buffer_.data() + end_, want);
   if (got == 0) {
     eof_ = true;
     return false;
@@ -55,7 +55,7 @@ bool RecordReader::Fill() {
   return true;
 }
 
-bool RecordReader::ContinuesAfter(std::size_t from, std::size_t to) {
+bool RecordReader::continuesAfter(std::size_t from, std::size_t to) {
   const char* p = buffer_.data() + from;
   const std::size_t n = to - from;
   if (state_ != kQuoted && !std::memchr(p, '"', n)) {
@@ -88,7 +88,7 @@ bool RecordReader::ContinuesAfter(std::size_t from, std::size_t to) {
 }
 
 // Drops the bytes up to and with the next line end.
-bool RecordReader::SkipLine() {
+bool RecordReader::skipLine() {
   for (;;) {
     const void* nl = std::memchr(buffer_.data() + start_, '\n', end_ - start_);
     if (nl) {
@@ -97,11 +97,11 @@ bool RecordReader::SkipLine() {
       return true;
     }
     start_ = end_;
-    if (!Fill()) return false;
+    if (!fill()) return false;
   }
 }
 
-bool RecordReader::Next(Record& record) {
+bool RecordReader::next(Record& record) {
   if (replay_) {
     replay_ = false;
     record = last_;
@@ -112,10 +112,10 @@ bool RecordReader::Next(Record& record) {
   // The rest of a record that was too long, up to the end of its line.
   if (skipping_) {
     skipping_ = false;
-    if (!SkipLine()) return false;
+    if (!skipLine()) return false;
   }
   if (consumed_ == 0 && !eof_) {
-    while (end_ < kByteOrderMark.size() && Fill()) {}
+    while (end_ < kByteOrderMark.size() && fill()) {}
     if (std::string_view(buffer_.data(), end_).substr(0, kByteOrderMark.size()) == kByteOrderMark)
       start_ = kByteOrderMark.size();
   }
@@ -123,7 +123,7 @@ bool RecordReader::Next(Record& record) {
   record.line = line_ + 1;
   record.tooLong = false;
   state_ = kFieldStart;
-  // Offsets from start_, which Fill may move: the current physical line, and how far the
+  // Offsets from start_, which fill() may move: the current physical line, and how far the
   // search for its end went.
   std::size_t lineFrom = 0, searched = 0;
   long inner = 0;  // line ends inside the record
@@ -133,7 +133,7 @@ bool RecordReader::Next(Record& record) {
     if (nl) {
       const auto stop = static_cast<std::size_t>(static_cast<const char*>(nl) - base);
       if (stop > kMaxRecord) break;
-      if (csv_ && ContinuesAfter(start_ + lineFrom, start_ + stop)) {
+      if (csv_ && continuesAfter(start_ + lineFrom, start_ + stop)) {
         ++inner;
         lineFrom = searched = stop + 1;
         continue;
@@ -142,17 +142,17 @@ bool RecordReader::Next(Record& record) {
       record.text = std::string_view(base, size);
       line_ += inner + 1;
       start_ += stop + 1;
-      return Handed(record);
+      return handed(record);
     }
     searched = end_ - start_;
     if (searched > kMaxRecord) break;
-    if (!Fill()) {
+    if (!fill()) {
       if (start_ == end_) return false;
       const std::size_t size = end_ - start_;
       record.text = std::string_view(buffer_.data() + start_, buffer_[end_ - 1] == '\r' ? size - 1 : size);
       line_ += inner + 1;
       start_ = end_;
-      return Handed(record);
+      return handed(record);
     }
   }
   // Too long: dropped up to the end of the line it has reached.
@@ -161,10 +161,10 @@ bool RecordReader::Next(Record& record) {
   record.text = {};
   record.tooLong = true;
   skipping_ = true;
-  return Handed(record);
+  return handed(record);
 }
 
-bool RecordReader::Handed(const Record& record) {
+bool RecordReader::handed(const Record& record) {
   last_ = record;
   lineAfterLast_ = line_;
   return true;
@@ -172,8 +172,8 @@ bool RecordReader::Handed(const Record& record) {
 
 long long RecordReader::position() const { return consumed_ - static_cast<long long>(end_ - start_); }
 
-// The record stays where it is in the buffer until the next Next reads on.
-void RecordReader::Unread() {
+// The record stays where it is in the buffer until the next next() reads on.
+void RecordReader::unread() {
   replay_ = true;
   line_ = lastLine_;
 }

@@ -15,18 +15,18 @@ class FieldPrinter {
     os_.precision(saved_);
   }
   FieldPrinter& operator()(const char* name, double value) {
-    Separate();
+    separate();
     os_ << name << '=' << value;
     return *this;
   }
   FieldPrinter& operator()(const char* name, bool value) {
-    Separate();
+    separate();
     os_ << name << '=' << (value ? "true" : "false");
     return *this;
   }
 
  private:
-  void Separate() {
+  void separate() {
     if (!first_) os_ << ", ";
     first_ = false;
   }

@@ -23,8 +23,8 @@ class ItemReader {
  public:
   explicit ItemReader(std::string_view bytes) : data_(bytes.substr(0, bytes.find(kEndOfFile))) {}
 
-  std::string Text() {
-    Begin();
+  std::string text() {
+    beginItem();
     std::size_t end;
     if (data_[pos_] == '"') {
       ++pos_;  // a quoted text runs to the next quote, commas and line ends included
@@ -32,25 +32,25 @@ class ItemReader {
     } else {
       end = data_.find_first_of(",\r\n", pos_);  // blanks included
     }
-    return std::string(Take(end));
+    return std::string(take(end));
   }
 
   // A number too large for a double gives an infinity of its sign.
-  double Number() {
-    Begin();
-    return ParseDecimalOrInfinity(Take(data_.find_first_of(", \r\n", pos_)));
+  double number() {
+    beginItem();
+    return ParseDecimalOrInfinity(take(data_.find_first_of(", \r\n", pos_)));
   }
 
  private:
   // Blanks before an item are skipped; an item that would start past the data is missing.
-  void Begin() {
+  void beginItem() {
     while (pos_ < data_.size() && data_[pos_] == ' ') ++pos_;
     if (pos_ >= data_.size()) throw RunError(errc::PastEndOfFile);
   }
 
   // The item's characters up to `end`; then everything after it up to and including the next
   // comma or line end (CR LF, LF or CR) is passed over: normally blanks, tabs, a closing quote.
-  std::string_view Take(std::size_t end) {
+  std::string_view take(std::size_t end) {
     if (end == std::string_view::npos) end = data_.size();
     const std::string_view item = data_.substr(pos_, end - pos_);
     pos_ = end;
@@ -99,8 +99,8 @@ MasterData ReadItems(std::string_view bytes) {
   ItemReader reader(bytes);
   MasterData data;
   for (const MasterFieldRule& f : kMasterFields) {
-    if (f.text) TextOf(data, f) = reader.Text();
-    else NumberOf(data, f) = reader.Number();
+    if (f.text) TextOf(data, f) = reader.text();
+    else NumberOf(data, f) = reader.number();
   }
   return data;
 }

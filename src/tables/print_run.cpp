@@ -247,7 +247,7 @@ void WageTaxTable(RunState& r) {
   LastCell last;
   {
     TableRowsAhead rows(c, r.s.result, run.rowAmount, run.stepWidth, run.toAmount,
-                        TableRowsAhead::WorkersForThisMachine());
+                        TableRowsAhead::workersForThisMachine());
     while (!r.ended) {
       const TableRowCells* row = rows.next();
       if (!row) break;

@@ -87,7 +87,7 @@ TableRowsAhead::~TableRowsAhead() {
   for (std::thread& t : workers_) t.join();
 }
 
-int TableRowsAhead::WorkersForThisMachine() {
+int TableRowsAhead::workersForThisMachine() {
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
   return std::clamp(cores - 1, 0, 3);
 }

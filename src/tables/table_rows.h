@@ -66,7 +66,7 @@ class TableRowsAhead {
   const TableRowCells* next();
 
   // Workers for a machine's cores: one core is the print run's own.
-  static int WorkersForThisMachine();
+  static int workersForThisMachine();
 
  private:
   static constexpr std::size_t kRowsPerBlock = 64;

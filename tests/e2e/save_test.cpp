@@ -50,14 +50,14 @@ TEST(Save, EndedDuringASaveLeavesNoTemporaryFile) {
     Tmux& t = calc.tmux();
     SaveChangedMasterData(t);
     WaitUntil([&] { return std::filesystem::exists(held); }, "the save reaching its sync");
-    const std::set<std::string> during = dir.Names();
+    const std::set<std::string> during = dir.names();
     EXPECT_EQ(during.size(), 2u);
     EXPECT_TRUE(std::any_of(during.begin(), during.end(), IsTemporary)) << "no temporary file";
 
     calc.signal(sig);
     const std::string s = t.waitFor("EXIT=");
     EXPECT_NE(s.find("EXIT=" + std::to_string(128 + sig)), std::string::npos) << s;
-    EXPECT_EQ(dir.Names(), std::set<std::string>{"Stamm.dat"});
+    EXPECT_EQ(dir.names(), std::set<std::string>{"Stamm.dat"});
     EXPECT_EQ(dir.read("Stamm.dat"), kExampleStammDat);
     EXPECT_FALSE(calc.alternateScreen());
     EXPECT_TRUE(calc.cooked());

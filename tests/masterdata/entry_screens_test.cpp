@@ -475,7 +475,7 @@ TEST(MasterDataEntry, WriteProtectedSaveRepeatsItsMessage) {
   EXPECT_TRUE(e.dev.keys.empty());
   EXPECT_EQ(e.con.textAt(21, 3, 76), Cp437(" Diskette ist schreibgeschützt") + std::string(46, ' '));
   EXPECT_EQ(e.dir.read("Stamm.dat"), FormatMasterData(e.master));
-  EXPECT_EQ(e.dir.Names(), std::set<std::string>{"Stamm.dat"});
+  EXPECT_EQ(e.dir.names(), std::set<std::string>{"Stamm.dat"});
 }
 
 }  // namespace

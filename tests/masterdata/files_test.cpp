@@ -59,7 +59,7 @@ TEST_F(Files, WriteCreatesAndReplaces) {
   EXPECT_EQ(FileBytes("f"), "2nd");
   WriteFileAtomically("f", "");
   EXPECT_EQ(FileBytes("f"), "");
-  EXPECT_EQ(dir.Names(), std::set<std::string>{"f"});
+  EXPECT_EQ(dir.names(), std::set<std::string>{"f"});
 }
 
 TEST_F(Files, FailedWriteKeepsTheOldFileAndARetryWritesOnce) {
@@ -79,7 +79,7 @@ TEST_F(Files, FailedWriteKeepsTheOldFileAndARetryWritesOnce) {
     for (int attempt = 0; attempt < 2; ++attempt) {
       EXPECT_EQ(CodeOf([&] { WriteFileAtomically("f", contents); }), c.code) << c.err;
       EXPECT_EQ(FileBytes("f"), "old contents");
-      EXPECT_EQ(dir.Names(), std::set<std::string>{"f"});  // no temporary file left
+      EXPECT_EQ(dir.names(), std::set<std::string>{"f"});  // no temporary file left
     }
     WriteFileAtomically("f", contents);
     EXPECT_EQ(FileBytes("f"), contents);
@@ -195,7 +195,7 @@ TEST_F(Files, FifosAndDevicesAreWrittenNotReplaced) {
   EXPECT_EQ(std::string(buf), "eight values");
   ::close(reader);
   EXPECT_TRUE(fs::is_fifo("fifo"));
-  EXPECT_EQ(dir.Names(), (std::set<std::string>{"fifo", "null"}));
+  EXPECT_EQ(dir.names(), (std::set<std::string>{"fifo", "null"}));
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ using MasterDataStore = testing::FileTest;
 
 TEST_F(MasterDataStore, SaveThenLoadGivesEveryValueBack) {
   SaveMasterData(Example());
-  EXPECT_EQ(dir.Names(), std::set<std::string>{"Stamm.dat"});
+  EXPECT_EQ(dir.names(), std::set<std::string>{"Stamm.dat"});
   EXPECT_EQ(FileBytes("Stamm.dat"), FormatMasterData(Example()));
   MasterData d;
   LoadMasterData(d);
@@ -192,7 +192,7 @@ TEST_F(MasterDataStore, UpperCaseFileIsReadAndReplaced) {
   EXPECT_EQ(d.funds[4].name, "X");
   EXPECT_EQ(d.printerType, 3);
   SaveMasterData(Example());
-  EXPECT_EQ(dir.Names(), std::set<std::string>{"STAMM.DAT"});
+  EXPECT_EQ(dir.names(), std::set<std::string>{"STAMM.DAT"});
   EXPECT_EQ(FileBytes("STAMM.DAT"), FormatMasterData(Example()));
 }
 
@@ -302,7 +302,7 @@ TEST_F(MasterDataStore, WriteProtectedSaveSucceedsOnceTheProtectionIsGone) {
   }
   SaveMasterData(Example());
   EXPECT_EQ(FileBytes("Stamm.dat"), FormatMasterData(Example()));
-  EXPECT_EQ(dir.Names(), std::set<std::string>{"Stamm.dat"});
+  EXPECT_EQ(dir.names(), std::set<std::string>{"Stamm.dat"});
 }
 
 TEST(DistributedMasterData, IsInTheExactFileFormat) {

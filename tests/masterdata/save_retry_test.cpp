@@ -98,7 +98,7 @@ TEST(SaveMasterDataRetry, ReadOnlyFolderSavesOnceTheFileMayBeWritten) {
       EXPECT_EQ(Utf8FromCp437(f.con.textAt(21, 3, 30)), " Diskette ist schreibgeschützt");
     }
     EXPECT_EQ(f.dir.read("Stamm.dat"), FormatMasterData(f.master));
-    EXPECT_EQ(f.dir.Names(), std::set<std::string>{"Stamm.dat"});
+    EXPECT_EQ(f.dir.names(), std::set<std::string>{"Stamm.dat"});
   }
 }
 

@@ -251,7 +251,7 @@ TEST_F(Prn2pdf, BadInputAndUnwritableOutput) {
     const Outcome run = Shell(dir, "prn2pdf " + c.arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    for (const std::string& name : dir.Names()) EXPECT_EQ(name.find(".pdf"), std::string::npos) << name;
+    for (const std::string& name : dir.names()) EXPECT_EQ(name.find(".pdf"), std::string::npos) << name;
   }
   // An output that may not be replaced stays as it was.
   dir.write("in.prn", "Text\r\n");

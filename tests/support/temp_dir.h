@@ -40,7 +40,7 @@ class TempDir {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   // The names in the directory.
-  std::set<std::string> Names() const {
+  std::set<std::string> names() const {
     std::set<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(path_))
       names.insert(e.path().filename().string());

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "batch/case_fields.h"
+#include "batch/row_fields.h"
 #include "engine/case_fields.h"
 #include "flow_fixture.h"
 #include "text/number_text.h"
@@ -40,7 +40,7 @@ Verdict ThroughForm(const CaseFieldRule& rule, const std::string& text) {
 
 Verdict ThroughBatch(const CaseFieldRule& rule, const std::string& text) {
   batch::RawRow row;
-  row.Clear();
+  row.clear();
   // A batch row needs its tax class and gross wage.
   row.values[IndexOf(CaseField::TaxClass)] = {batch::ValueKind::Text, "1"};
   row.values[IndexOf(CaseField::GrossWage)] = {batch::ValueKind::Text, "3000"};

@@ -333,7 +333,7 @@ TEST(DirectInsurance, SavingReplacesTheFile) {
   const std::string file = f.dir.read("Direkt.dat");
   EXPECT_EQ(file.size(), 96u);
   EXPECT_EQ(file.substr(0, 12), "    200.00\r\n");
-  EXPECT_EQ(f.dir.Names(), (std::set<std::string>{"Direkt.dat", "Stamm.dat"}));
+  EXPECT_EQ(f.dir.names(), (std::set<std::string>{"Direkt.dat", "Stamm.dat"}));
 }
 
 class DirectInsuranceFaults : public ::testing::Test {
@@ -360,7 +360,7 @@ TEST_F(DirectInsuranceFaults, WriteFailures) {
   InjectFileFault(FileOp::Write, EMFILE, 1);
   EXPECT_TRUE(other.run());
   EXPECT_EQ(other.text(21, 3, 18), "FEHLER NR 67 in 7 ");
-  EXPECT_EQ(other.dir.Names(), std::set<std::string>{"Stamm.dat"});
+  EXPECT_EQ(other.dir.names(), std::set<std::string>{"Stamm.dat"});
 }
 
 }  // namespace

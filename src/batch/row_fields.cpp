@@ -1,5 +1,5 @@
 // Validation of batch rows: every value must be one the wage case input form would take.
-#include "batch/case_fields.h"
+#include "batch/row_fields.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,7 +14,7 @@ namespace {
 
 // The batch columns: the numeric case fields, then grossFromNet; the id follows them.
 constexpr int kGrossFromNetSlot = static_cast<int>(kCaseFields.size());
-static_assert(kGrossFromNetSlot + 1 == kCaseFieldCount);
+static_assert(kGrossFromNetSlot + 1 == kRowFieldCount);
 constexpr int kTaxableSlot = static_cast<int>(CaseField::TaxableWage);
 constexpr int kInsurableSlot = static_cast<int>(CaseField::InsurableWage);
 // Without them a row has no meaning: the start values would silently compute something else.
@@ -208,7 +208,7 @@ int SlotOf(std::string_view name) {
   return -1;
 }
 
-void RawRow::Clear() {
+void RawRow::clear() {
   for (FieldValue& v : values) {
     v.kind = ValueKind::Missing;
     v.text.clear();

@@ -21,9 +21,9 @@ struct FieldValue {
 };
 
 // The numeric wage case fields in form order and grossFromNet, then the optional row id.
-inline constexpr int kCaseFieldCount = static_cast<int>(kCaseFields.size()) + 1;
-inline constexpr int kIdSlot = kCaseFieldCount;
-inline constexpr int kSlotCount = kCaseFieldCount + 1;
+inline constexpr int kRowFieldCount = static_cast<int>(kCaseFields.size()) + 1;
+inline constexpr int kIdSlot = kRowFieldCount;
+inline constexpr int kSlotCount = kRowFieldCount + 1;
 
 // Name of a slot: the WageCase field name, or "id".
 std::string_view SlotName(int slot);
@@ -42,7 +42,7 @@ struct RawRow {
   std::vector<FieldError> errors;  // found while reading (unknown or repeated keys)
   long line = 0;                   // where the row starts
 
-  void Clear();
+  void clear();
 };
 
 struct RowId {
