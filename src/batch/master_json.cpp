@@ -3,7 +3,6 @@
 #include "batch/master_json.h"
 
 #include <algorithm>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +11,8 @@
 #include <simdjson.h>
 
 #include "batch/row_fields.h"
+#include "masterdata/master_fields.h"
+#include "platform/cp437.h"
 
 namespace zebri::batch {
 
@@ -38,12 +39,14 @@ MasterData MasterDataFromJson(std::string_view text) {
     throw std::runtime_error(fmt::format("not valid JSON: {}", simdjson::error_message(e)));
   simdjson::dom::object j;
   if (root.get_object().get(j)) throw std::runtime_error("the master data must be one JSON object");
-  static constexpr std::string_view kKeys[] = {"funds",           "churchTaxRate",       "flatChurchTaxRate",
-                                               "chamberLevyRate", "chamberLevyMinGross", "chamberLevyMax",
-                                               "printerType",     "monitorType"};
+  auto isKey = [](std::string_view key, bool ofFund) {
+    return std::any_of(kMasterFields.begin(), kMasterFields.end(), [&](const MasterFieldRule& f) {
+      return f.key == key && (f.fund != kNoFund) == ofFund;
+    });
+  };
   std::vector<std::string_view> seen;
   for (const auto [key, value] : j) {
-    if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys))
+    if (key != "funds" && !isKey(key, false))
       throw std::runtime_error(fmt::format("unknown field \"{}\"", Shown(key)));
     if (std::find(seen.begin(), seen.end(), key) != seen.end())
       throw std::runtime_error(fmt::format("{} given twice", key));
@@ -53,30 +56,33 @@ MasterData MasterDataFromJson(std::string_view text) {
   simdjson::dom::array funds;
   if (j.at_key("funds").get_array().get(funds) || funds.size() > m.funds.size())
     throw std::runtime_error("funds must be an array of at most 5 {name, rate} objects");
-  std::size_t i = 0;
+  // A field of the table from its object; an optional one that is not given stays 0 or empty.
+  auto read = [&m](const MasterFieldRule& f, simdjson::dom::object obj) {
+    const std::string key(f.key);
+    if (!f.text) {
+      NumberOf(m, f) = JsonNumber(obj, key.c_str(), f.requiredInJson);
+      return;
+    }
+    simdjson::dom::element name;
+    if (obj.at_key(key).get(name)) return;
+    std::string_view value;
+    if (name.get_string().get(value))
+      throw std::runtime_error(fmt::format("funds[{}]: {} is not a text", f.fund, key));
+    TextOf(m, f) = Cp437(value);  // the record keeps the names in the screen's code page
+  };
+  int i = 0;
   for (const simdjson::dom::element f : funds) {
     simdjson::dom::object fund;
     if (f.get_object().get(fund)) throw std::runtime_error("funds must hold {name, rate} objects");
     for (const auto [key, value] : fund)
-      if (key != "name" && key != "rate")
+      if (!isKey(key, true))
         throw std::runtime_error(fmt::format("funds[{}]: unknown field \"{}\"", i, Shown(key)));
-    simdjson::dom::element name;
-    if (!fund.at_key("name").get(name)) {
-      std::string_view text;
-      if (name.get_string().get(text))
-        throw std::runtime_error(fmt::format("funds[{}]: name is not a text", i));
-      m.funds[i].name = std::string(text);
-    }
-    m.funds[i].rate = JsonNumber(fund, "rate", true);
+    for (const MasterFieldRule& rule : kMasterFields)
+      if (rule.fund == i) read(rule, fund);
     ++i;
   }
-  m.churchTaxRate = JsonNumber(j, "churchTaxRate", true);
-  m.flatChurchTaxRate = JsonNumber(j, "flatChurchTaxRate", false);
-  m.chamberLevyRate = JsonNumber(j, "chamberLevyRate", true);
-  m.chamberLevyMinGross = JsonNumber(j, "chamberLevyMinGross", true);
-  m.chamberLevyMax = JsonNumber(j, "chamberLevyMax", true);
-  m.printerType = JsonNumber(j, "printerType", false);
-  m.monitorType = JsonNumber(j, "monitorType", false);
+  for (const MasterFieldRule& rule : kMasterFields)
+    if (rule.fund == kNoFund) read(rule, j);
   if (const auto fault = FindMasterDataFault(m)) throw std::runtime_error(DescribeMasterDataFault(*fault));
   return m;
 }

@@ -120,6 +120,14 @@ TEST(BatchProgram, HostileFilesAreRefused) {
   std::string huge(kExampleStammDat);
   huge.replace(huge.find("13.4"), 4, "1e308");
   dir.write("huge.dat", huge);
+  std::string over(kExampleStammDat);
+  over.replace(over.find("13.4"), 4, "-1e400");
+  dir.write("over.dat", over);
+  std::string longName(kExampleStammDat);
+  longName.replace(longName.find("BEK"), 3, "Ersatzkass");
+  dir.write("long.dat", longName);
+  dir.write("long.json", R"({"funds": [{"name": "Ersatzkasse", "rate": 12}], "churchTaxRate": 9,
+                           "chamberLevyRate": 0.15, "chamberLevyMinGross": 0, "chamberLevyMax": 30})");
   dir.write("huge.json", R"({"funds": [], "churchTaxRate": 9, "chamberLevyRate": 1e999,
                            "chamberLevyMinGross": 0, "chamberLevyMax": 30})");
   dir.write("wide.json", R"({"funds": [{"name": "AOK", "rate": 1000}], "churchTaxRate": 9,
@@ -136,6 +144,9 @@ TEST(BatchProgram, HostileFilesAreRefused) {
       {"--master-json /dev/zero cases.csv", 2, "lohn93: /dev/zero: not a regular file\n"},
       {"--stamm huge.dat cases.csv", 2, "lohn93: huge.dat: funds[1].rate 1E+308 is not between -10 and 100\n"},
       {"--master-json wide.json cases.csv", 2, "lohn93: wide.json: funds[1].rate 1000 is not between -10 and 100\n"},
+      {"--stamm over.dat cases.csv", 2, "lohn93: over.dat: funds[1].rate -Inf is not between -10 and 100\n"},
+      {"--stamm long.dat cases.csv", 2, "lohn93: long.dat: funds[2].name has 10 characters, more than its 9\n"},
+      {"--master-json long.json cases.csv", 2, "lohn93: long.json: funds[1].name has 11 characters, more than its 9\n"},
       {"--master-json huge.json cases.csv", 2, "lohn93: huge.json: not valid JSON: Problem while parsing a number\n"},
       {"--format jsonl - </dev/null", 0, ""},
       {"'bad\x1b[0m.csv'", 2, "lohn93: bad\\x1b[0m.csv: cannot be opened\n"},
