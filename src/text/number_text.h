@@ -27,6 +27,8 @@ std::string NumberTextBare(double x);
 // mask's width; when the integer digits or a negative value's "-" do not fit, gives "%" followed
 // by NumberTextBare(x), wider than the mask (also for NaN and infinities).
 std::string FormatMasked(std::string_view mask, double x);
+// The mask of a DM amount in the forms, the results and the printouts.
+inline constexpr const char* kAmountMask = "#######.##";
 // FormatMasked appended to out, for callers that format many amounts into one buffer.
 void AppendMasked(std::string& out, std::string_view mask, double x);
 

@@ -4,20 +4,19 @@
 #include <array>
 #include <string>
 
-#include "engine/arithmetic.h"
 #include "masterdata/engine_rates.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "text/number_text.h"
 #include "ui/error_handler.h"
 #include "ui/field_loop.h"
+#include "workflow/result_column.h"
 #include "workflow/wage_screens.h"
 
 namespace zebri {
 
 namespace {
 
-constexpr const char* kAmountMask = "#######.##";
 constexpr const char* kFileName = "Direkt.dat";
 constexpr double kMaxContribution = 4200;  // DM a year at most, whatever the period
 
@@ -56,7 +55,7 @@ struct ComparisonField {
 };
 
 const std::array<ComparisonField, 2> kFields = {{
-    {&DirectInsurance::contribution, 15, 11, 7, "#######.##", ContributionHelp, kContributionField,
+    {&DirectInsurance::contribution, 15, 11, 7, kAmountMask, ContributionHelp, kContributionField,
      kInsurableField},
     {&DirectInsurance::contributionInsurable, 16, 2, 1, "#", InsurableHelp, kContributionField, kRun},
 }};
@@ -97,111 +96,49 @@ void EnterFields(WageScreens& s) {
   for (std::size_t i = 0; i < kExplanation.size(); ++i)
     con.print(5 + static_cast<int>(i), 3, Cp437(kExplanation[i]));
   con.print(15, 3, "Versich.beitrag... <           >");
-  con.print(15, kDisplayColumn, FormatMasked("#######.##", d.contribution));
+  con.print(15, kDisplayColumn, FormatMasked(kAmountMask, d.contribution));
   con.print(16, 3, "Soz.vers.pflicht.. <  >");
   con.print(16, kDisplayColumn, FormatMasked("#", d.contributionInsurable));
   int no = kContributionField;
   while (no != kRun) no = EditComparisonField(s, no);
 }
 
-// Puts the baseline wages back into the wage case on every way out of the run.
-struct BaselineWages {
-  WageCase& c;
-  const DirectInsurance& d;
-  ~BaselineWages() {
-    c.grossWage = d.baseGrossWage;
-    c.taxableWage = d.baseTaxableWage;
-    c.insurableWage = d.baseInsurableWage;
-  }
-};
+// The result with the contribution, at column 3 (column 5 for the totals).
+constexpr ResultColumn kColumn{
+    3,
+    28,
+    {"Bruttoarbeitslohn.......", "- Lohnsteuer............", "- Kirchensteuer.........",
+     "- Krankenversicherung...", "- Rentenversicherung....", "- Arbeitsl.versich......",
+     "- Arbeitskammer........."},
+    "+ Abzug/Zuzahlung......."};
 
-// The labels at column 3 (column 5 for the totals) of the result with the contribution.
-const std::array<const char*, 7> kDeductionLabels = {
-    "Bruttoarbeitslohn.......", "- Lohnsteuer............", "- Kirchensteuer.........",
-    "- Krankenversicherung...", "- Rentenversicherung....", "- Arbeitsl.versich......",
-    "- Arbeitskammer.........",
-};
-
-// The quiet run with the reduced wages and its result on the left half; the wage
-// case holds the baseline wages again afterwards, the result keeps the run with the contribution.
+// The run with the wages reduced by the contribution and its result on the left half; the wage
+// case keeps the baseline wages, the result takes the run with the contribution.
 void RunWithContribution(WageScreens& s) {
   Console& con = s.ui.con;
-  WageCase& c = s.wageCase;
-  WageResult& r = s.result;
-  const DirectInsurance& d = s.state.direct;
-  BaselineWages restore{c, d};
-  c.grossWage = Store(Ext(c.grossWage) - d.contribution);
-  c.taxableWage = Store(Ext(c.taxableWage) - d.contribution);
-  if (d.contributionInsurable == 0) c.insurableWage = Store(Ext(c.insurableWage) - d.contribution);
-  RunQuiet(c, r, s.search, RatesOf(s.master));
+  DirectInsurance& d = s.state.direct;
+  d.comparison =
+      CompareWithContribution(s.wageCase, s.result, d.baseline, {d.contribution, d.contributionInsurable},
+                              s.master.flatChurchTaxRate, RatesOf(s.master));
+  const InsuranceComparison& k = d.comparison;
+  s.result = k.result;
 
   con.setColours(s.ui.colours.normal);
   ClearLeftPanel(con);
   con.setColours(s.ui.colours.resultLines);
   con.showCursor(false);
-  const std::array<double, 7> amounts = {c.grossWage,           r.wageTax,
-                                         r.churchTax,           r.healthContribution,
-                                         r.pensionContribution, r.unemploymentContribution,
-                                         r.chamberLevy};
-  for (std::size_t i = 0; i < amounts.size(); ++i) {
-    const int row = 5 + static_cast<int>(i);
-    con.print(row, 3, kDeductionLabels[i]);
-    con.print(row, 28, FormatMasked(kAmountMask, amounts[i]));
-  }
-  con.print(12, 28, Line('\xC4', 10));
-  r.netWage = computeNetWage(c.grossWage, r);
-  con.print(13, 5, "NETTOLOHN");
-  con.print(13, 28, FormatMasked(kAmountMask, r.netWage));
-  con.print(14, 3, "+ Abzug/Zuzahlung.......");
-  con.print(14, 28, FormatMasked(kAmountMask, c.payoutAdjustment));
-  con.print(15, 28, Line('\xC4', 10));
-  con.print(16, 5, "AUSZAHLUNG");
-  con.print(16, 28, FormatMasked(kAmountMask, computePayout(c, r)));
-  con.print(17, 28, Line('=', 10));
+  DrawResultColumn(con, kColumn,
+                   {DeductionAmounts(k.reducedCase.grossWage, k.result), k.result.netWage,
+                    k.reducedCase.payoutAdjustment, k.payout});
   con.setColours(s.ui.colours.normal);
-}
-
-// The sums and differences of the comparison, formed in the extended format in the written
-// order; each is rounded only when it is formatted.
-struct Figures {
-  Extended taxWithout;
-  Extended taxWith;
-  Extended taxAdvantage;
-  Extended payoutWithout;
-  Extended payoutWith;
-  Extended effectiveCost;
-};
-
-Figures FiguresOf(const WageScreens& s) {
-  const DirectInsurance& d = s.state.direct;
-  const WageResult& r = s.result;
-  Figures f{};
-  f.taxWithout = Ext(d.baseChurchTax) + d.baseWageTax;
-  f.taxWith = Ext(r.churchTax) + r.wageTax;
-  f.taxAdvantage = ((Ext(d.baseChurchTax) + d.baseWageTax) - r.wageTax) - r.churchTax;
-  f.payoutWithout = Ext(d.basePayoutAdjustment) + d.baseNetWage;
-  f.payoutWith = Ext(s.wageCase.payoutAdjustment) + r.netWage;
-  f.effectiveCost = (f.payoutWithout - f.payoutWith) + d.flatTaxTotal;
-  return f;
 }
 
 std::string Amount(Extended v) { return FormatMasked(kAmountMask, Store(v)); }
 
-// The flat-rate wage tax of 15 % and the church tax on it, cut to pfennigs.
-void FormFlatTaxes(WageScreens& s) {
-  DirectInsurance& d = s.state.direct;
-  d.flatWageTax = Store(Ext(0.15) * d.contribution);
-  d.flatChurchTax = 0;
-  if (s.wageCase.churchTaxLiable == 1) {
-    d.flatChurchTax = Store((Ext(s.master.flatChurchTaxRate) * d.flatWageTax) * Ext(0.0100000001));
-    d.flatChurchTax = Store(Int(100 * Ext(d.flatChurchTax)) / 100);
-  }
-  d.flatTaxTotal = Store(Ext(d.flatChurchTax) + d.flatWageTax);
-}
-
 void DrawWindow(WageScreens& s) {
   Console& con = s.ui.con;
   const DirectInsurance& d = s.state.direct;
+  const InsuranceComparison& f = d.comparison;
   con.setColours(s.ui.colours.popupFrame);
   con.showCursor(false);
   con.print(5, 6, Line('\xDC', 67));
@@ -212,7 +149,6 @@ void DrawWindow(WageScreens& s) {
   }
   con.print(19, 6, Line('\xDF', 67));
 
-  const Figures f = FiguresOf(s);
   struct WindowLine {
     int row;
     int column;
@@ -241,7 +177,7 @@ void DrawWindow(WageScreens& s) {
     if (l.amount) con.print(l.row, 60, Amount(*l.amount));
   }
   con.print(6, 37, FormatMasked("####.##", d.contribution));
-  con.print(15, 60, FormatMasked(kAmountMask, d.flatTaxTotal));
+  con.print(15, 60, FormatMasked(kAmountMask, f.flatTaxTotal));
   con.setColours(s.ui.colours.normal);
 }
 
@@ -264,14 +200,7 @@ bool ComparisonKeyWait(WageScreens& s) {
 }  // namespace
 
 Target StartDirectInsurance(WageScreens& s) {
-  DirectInsurance& d = s.state.direct;
-  d.baseGrossWage = s.wageCase.grossWage;
-  d.baseTaxableWage = s.wageCase.taxableWage;
-  d.baseInsurableWage = s.wageCase.insurableWage;
-  d.baseWageTax = s.result.wageTax;
-  d.baseChurchTax = s.result.churchTax;
-  d.baseNetWage = s.result.netWage;
-  d.basePayoutAdjustment = s.wageCase.payoutAdjustment;
+  s.state.direct.baseline = BaselineOf(s.wageCase, s.result);
   return EnterContribution(s);
 }
 
@@ -289,7 +218,6 @@ Target EnterContribution(WageScreens& s) {
 void ShowSavingsWindow(WageScreens& s) {
   Console& con = s.ui.con;
   DirectInsurance& d = s.state.direct;
-  FormFlatTaxes(s);
   SaveRegion(con, kWindowTop, kWindowLeft, kWindowRows, kWindowCols, d.savedChars, d.savedAttrs);
   DrawWindow(s);
   WriteStatusLine(s.ui, 3, WindowFooter());
@@ -303,8 +231,8 @@ void ShowSavingsWindow(WageScreens& s) {
 }
 
 std::string ComparisonFileText(const WageScreens& s) {
-  const Figures f = FiguresOf(s);
   const DirectInsurance& d = s.state.direct;
+  const InsuranceComparison& f = d.comparison;
   // clang-format off
   const std::array<std::string, 8> lines = {
       FormatMasked(kAmountMask, d.contribution), Amount(f.taxWithout),
@@ -312,7 +240,7 @@ std::string ComparisonFileText(const WageScreens& s) {
       Amount(f.taxAdvantage),
       Amount(f.payoutWithout),
       Amount(f.payoutWith),
-      FormatMasked(kAmountMask, d.flatTaxTotal),
+      FormatMasked(kAmountMask, f.flatTaxTotal),
       Amount(f.payoutWithout - f.payoutWith),
   };
   // clang-format on

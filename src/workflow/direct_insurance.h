@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/insurance_comparison.h"
 #include "ui/navigation.h"
 
 namespace zebri {
@@ -16,17 +17,8 @@ struct DirectInsurance {
   double contribution = 0;           // kept for the run: the next comparison offers it again
   double contributionInsurable = 0;  // 0: free of social insurance (insurable wage reduced), 1: liable
   // The baseline, taken anew each time the comparison is entered from the result screen.
-  double baseGrossWage = 0;
-  double baseTaxableWage = 0;
-  double baseInsurableWage = 0;
-  double baseWageTax = 0;
-  double baseChurchTax = 0;
-  double baseNetWage = 0;
-  double basePayoutAdjustment = 0;
-  // Flat-rate taxes on the contribution, formed when the window opens.
-  double flatWageTax = 0;
-  double flatChurchTax = 0;
-  double flatTaxTotal = 0;
+  ComparisonBaseline baseline;
+  InsuranceComparison comparison;  // the last run with the contribution
   // What lay under the window, rows 5 to 19, columns 5 to 73.
   std::string savedChars;
   std::string savedAttrs;

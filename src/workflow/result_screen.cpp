@@ -8,13 +8,13 @@
 #include "text/number_text.h"
 #include "ui/error_handler.h"
 #include "ui/text_editor.h"
+#include "workflow/result_column.h"
 #include "workflow/wage_screens.h"
 
 namespace zebri {
 
 namespace {
 
-constexpr const char* kAmountMask = "#######.##";
 constexpr int kHeadingWidth = 47;
 
 std::string Centred(std::string_view text, int before, int after) {
@@ -24,22 +24,15 @@ std::string Centred(std::string_view text, int before, int after) {
 
 std::string Line10() { return std::string(10, '\xC4'); }
 
-// The labels of the deduction rows 5 to 11 of the block and lines 7 to 13 of the printout.
-const std::array<const char*, 7> kDeductionLabels = {
-    "Bruttoarbeitslohn..........", "- Lohnsteuer...............", "- Kirchensteuer............",
-    "- Krankenversicherung......", "- Rentenversicherung.......", "- Arbeitslosenversicherung.",
-    "- Arbeitskammer............",
-};
-
-std::array<double, 7> DeductionAmounts(double gross, const WageResult& r) {
-  return {gross,
-          r.wageTax,
-          r.churchTax,
-          r.healthContribution,
-          r.pensionContribution,
-          r.unemploymentContribution,
-          r.chamberLevy};
-}
+// The block beside the form; its deduction labels are also those of lines 7 to 13 of the printout.
+constexpr ResultColumn kBlock{
+    41,
+    69,
+    {"Bruttoarbeitslohn..........", "- Lohnsteuer...............", "- Kirchensteuer............",
+     "- Krankenversicherung......", "- Rentenversicherung.......", "- Arbeitslosenversicherung.",
+     "- Arbeitskammer............"},
+    "+ Abzug/Zuzahlung.........."};
+constexpr const std::array<const char*, 7>& kDeductionLabels = kBlock.deductionLabels;
 
 // Rows 5 to 17, columns 41 to 78, for the wage case as it stands.
 void DrawResultBlock(WageScreens& s) {
@@ -47,22 +40,10 @@ void DrawResultBlock(WageScreens& s) {
   WageResult& r = s.result;
   con.setColours(s.ui.colours.title);
   con.showCursor(false);
-  const auto amounts = DeductionAmounts(s.wageCase.grossWage, r);
-  for (std::size_t i = 0; i < amounts.size(); ++i) {
-    const int row = 5 + static_cast<int>(i);
-    con.print(row, 41, kDeductionLabels[i]);
-    con.print(row, 69, FormatMasked(kAmountMask, amounts[i]));
-  }
-  con.print(12, 69, Line10());
   r.netWage = computeNetWage(s.wageCase.grossWage, r);
-  con.print(13, 43, "NETTOLOHN");
-  con.print(13, 69, FormatMasked(kAmountMask, r.netWage));
-  con.print(14, 41, "+ Abzug/Zuzahlung..........");
-  con.print(14, 69, FormatMasked(kAmountMask, s.wageCase.payoutAdjustment));
-  con.print(15, 69, Line10());
-  con.print(16, 43, "AUSZAHLUNG");
-  con.print(16, 69, FormatMasked(kAmountMask, computePayout(s.wageCase, r)));
-  con.print(17, 69, std::string(10, '='));
+  DrawResultColumn(con, kBlock,
+                   {DeductionAmounts(s.wageCase.grossWage, r), r.netWage, s.wageCase.payoutAdjustment,
+                    computePayout(s.wageCase, r)});
 }
 
 // The period as the printout names it: "Monat '93", "Tage '93 ( 5 )", "Wochen '93 ( 2 )", "Jahr '93 ".
@@ -209,7 +190,7 @@ void PrintRight(const Printout& o, const PrintoutLine& line) {
     case RightPart::None: break;
     case RightPart::Deduction: row(41, kDeductionLabels[line.deduction], o.deductions[line.deduction]); break;
     case RightPart::Net: row(43, "NETTOLOHN", o.net); break;
-    case RightPart::Adjustment: row(41, "+ Abzug/Zuzahlung..........", o.s.wageCase.payoutAdjustment); break;
+    case RightPart::Adjustment: row(41, kBlock.adjustmentLabel, o.s.wageCase.payoutAdjustment); break;
     case RightPart::Payout: row(43, "AUSZAHLUNG", o.payout); break;
     case RightPart::Rule: rule(Line10()); break;
     case RightPart::DoubleRule: rule(std::string(10, '=')); break;

@@ -249,10 +249,10 @@ TEST(DirectInsurance, FlatTaxes) {
         .press(Key::Char('E'));
     EXPECT_FALSE(f.run());
     const DirectInsurance& d = f.p.wageFlow.direct;
-    EXPECT_EQ(d.flatWageTax, static_cast<double>(static_cast<long double>(0.15) * d.contribution));
-    EXPECT_DOUBLE_EQ(d.flatChurchTax, c.flatChurchTax);
-    EXPECT_DOUBLE_EQ(d.flatTaxTotal, c.flatTaxTotal);
-    if (c.church[0] == '0') { EXPECT_EQ(d.flatTaxTotal, d.flatWageTax); }
+    EXPECT_EQ(d.comparison.flatWageTax, static_cast<double>(static_cast<long double>(0.15) * d.contribution));
+    EXPECT_DOUBLE_EQ(d.comparison.flatChurchTax, c.flatChurchTax);
+    EXPECT_DOUBLE_EQ(d.comparison.flatTaxTotal, c.flatTaxTotal);
+    if (c.church[0] == '0') { EXPECT_EQ(d.comparison.flatTaxTotal, d.comparison.flatWageTax); }
   }
 }
 
@@ -263,7 +263,7 @@ TEST(DirectInsurance, EnterComparesAgainstTheSameBaseline) {
   f.press(Key::Char('E'));
   EXPECT_FALSE(f.run());
   const DirectInsurance& d = f.p.wageFlow.direct;
-  EXPECT_EQ(d.baseGrossWage, 3000);
+  EXPECT_EQ(d.baseline.grossWage, 3000);
   EXPECT_EQ(d.contribution, 100);
   EXPECT_EQ(f.text(7, 60, 10), "    481.23");   // tax without, from the baseline
   EXPECT_EQ(f.text(13, 60, 10), "   1953.27");  // payout without
