@@ -157,6 +157,9 @@ TEST(Screens, Result) {
       {"result", [](Flow& f) { f.menu(1).keys(Result3000()); }},
       {"result_next", [](Flow& f) { f.menu(1).keys(Result3000()).keys({""}); }},
       {"result_heading", [](Flow& f) { f.menu(1).keys(Result3000()).typeOnly("dLohn Mai 93"); }},
+      {"result_heading_refused", [](Flow& f) { f.menu(1).keys(Result3000()).typeOnly("d\"\"x"); }},
+      {"result_heading_back", [](Flow& f) { f.menu(1).keys(Result3000()).typeOnly("dA").keys({"<up>"}); }},
+      {"result_heading_up", [](Flow& f) { f.menu(1).keys(Result3000()).typeOnly("d").keys({"<up>"}); }},
       {"result_printed", [](Flow& f) { f.menu(1).keys(Result3000()).typeOnly("d").keys({"Lohn"}); }},
       {"net_to_gross_result", [](Flow& f) { f.menu(5).keys(NetMonthClassOne("2000")); }},
       {"net_to_gross_unreachable", [](Flow& f) { f.menu(5).keys(NetMonthClassOne("-100")); }},
@@ -202,6 +205,8 @@ TEST(Screens, DirectInsurance) {
       {"direct_contribution", direct({})},
       {"direct_insurable", direct({"200"})},
       {"direct_refused", direct({"5000"})},
+      {"direct_input_error", direct({}, "1a")},
+      {"direct_insurable_back", direct({"200", "<up>"})},
       {"direct_comparison", direct({"200", "0"})},
       {"direct_comparison_liable", direct({"150", "1"})},
       {"direct_savings", direct({"200", "0"}, "e")},
@@ -238,6 +243,7 @@ TEST(Screens, IncomeTax) {
        [](Flow& f) {
          f.menu(3).keys({"1", "1234567890"});
        }},
+      {"income_tax_table_error", [](Flow& f) { f.menu(3).typeOnly("x").keys({"3"}); }},
       {"income_tax_error_answered",
        [](Flow& f) {
          f.menu(3).keys({"1", "1.2.3"}).typeOnly("x");
@@ -249,6 +255,11 @@ TEST(Screens, Tables) {
   const Steps range{"1", "2950", "3010"};
   ExpectShots({
       {"tables", [](Flow& f) { f.menu(4); }},
+      {"tables_input_error", [](Flow& f) { f.menu(4).keys({"1"}).typeOnly("x"); }},
+      {"tables_input_error_answered",
+       [](Flow& f) {
+         f.menu(4).keys({"1"}).typeOnly("x1").keys({"3.5.", "20"});
+       }},
       {"tables_from",
        [](Flow& f) {
          f.menu(4).keys({"11", "1"});
@@ -303,6 +314,8 @@ TEST(Screens, MasterDataEntry) {
          f.menu(2).keys(screenA).typeOnly("w").keys(screenB).typeOnly("w").keys({"", ""}).typeOnly("wj");
        }},
       {"entry_rate_error", [](Flow& f) { f.menu(2).keys({""}).typeOnly("x"); }},
+      {"entry_name_quote", [](Flow& f) { f.menu(2).typeOnly("A\"B"); }},
+      {"entry_b_back", [](Flow& f) { f.menu(2).keys(Steps(10, "")).typeOnly("w").keys({"<up>"}); }},
   });
 }
 
