@@ -45,7 +45,7 @@ struct Program {
 // The wage workflow's view of the program's records.
 WageScreens WageScreensOf(Program& p);
 
-// Start-up: video, footer texts, master data, the wage case's start values. Returns the first
+// Start-up: footer texts, master data, the wage case's start values. Returns the first
 // target (the start screen).
 Target StartProgram(Program& p);
 

@@ -26,7 +26,7 @@ Target Enter(Program& p, Target t) {
     case Target::DirectInsurance: return WageFlow(p, StartDirectInsurance);
     case Target::MasterDataEntry: return MasterDataEntry(p.ui, p.master);
     case Target::IncomeTax: {
-      IncomeTaxScreens s{p.ui, p.wageCase, p.wageResult, p.incomeTax};
+      IncomeTaxScreens s{p.ui, p.wageResult, p.incomeTax};
       return IncomeTaxScreen(s);
     }
     case Target::TableSelection: {

@@ -117,7 +117,6 @@ int MenuKeyLoop(Program& p) {
 }  // namespace
 
 Target StartProgram(Program& p) {
-  p.ui.video = DetectVideo();
   p.ui.footers = MakeFooterTexts();
   Guarded(p.ui, ErrorPlace::Other, step::LoadMasterData, [&] { LoadMasterData(p.master); });
   WageCase& w = p.wageCase;
@@ -150,7 +149,6 @@ Target RedrawStartScreen(Program& p) {
   WriteHighlight(con, 1);
 
   const int entry = MenuKeyLoop(p);
-  p.ui.inWageForm = false;
   con.locate(1, 1, false);
   switch (entry) {
     case kGrossToNetEntry: p.wageCase.grossFromNet = false; return Target::WageFormOpen;

@@ -10,30 +10,13 @@
 #include <string_view>
 
 #include "engine/wage_case.h"
+#include "text/accepted_values.h"
 
 namespace zebri {
 
 // The highest taxable wage, insurable wage and payout adjustment taken.
 inline constexpr double kWageCap = 20000000;
 
-// Values from min to max in steps of `step` (0: any value in the range).
-struct AcceptedValues {
-  double min;
-  double max;
-  double step;
-  bool checked = true;  // false: every value that fits the field is taken
-
-  bool takes(double v) const {
-    if (!checked) return true;
-    if (!(v >= min && v <= max)) return false;
-    if (step == 0) return true;
-    const double steps = (v - min) / step;
-    return steps == std::floor(steps);
-  }
-};
-
-inline constexpr AcceptedValues kAnyValue{-std::numeric_limits<double>::infinity(),
-                                          std::numeric_limits<double>::infinity(), 0, false};
 inline constexpr AcceptedValues kUpToCap{-std::numeric_limits<double>::infinity(), kWageCap, 0};
 
 // The fields in the order of the input form.

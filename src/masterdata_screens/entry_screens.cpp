@@ -85,17 +85,19 @@ void ShowValue(Console& con, MasterData& m, int k) {
 FieldMove EditEntryField(Ui& ui, MasterData& m, int k) {
   const EntryField& f = kFields[static_cast<std::size_t>(k)];
   const MasterFieldRule& rule = RuleOf(k);
-  const bool checked = rule.accepted.checked;
+  const FieldSpec spec{.row = f.row,
+                       .inputColumn = f.column,
+                       .width = rule.width,
+                       .maxIntegerPlaces = rule.maxIntegerPlaces,
+                       .displayColumn = f.displayColumn,
+                       .text = rule.text,
+                       .mask = rule.mask,
+                       .accepted = rule.accepted};
   FieldHooks hooks;
-  hooks.store = [&](const InputField& in) {
-    if (rule.text) TextOf(m, rule) = in.textValue;
-    else NumberOf(m, rule) = in.numberValue;
-  };
-  if (checked) hooks.accept = [&](const InputField&) { return rule.accepted.takes(NumberOf(m, rule)); };
-  hooks.shown = [&] { return Shown(m, k); };
-  hooks.showUnchanged = checked;
-  const FieldPlace place{f.row, f.column, rule.width, rule.maxIntegerPlaces, f.displayColumn, rule.text};
-  return EditScreenField(ui, place, hooks);
+  if (rule.text) hooks.text = &TextOf(m, rule);
+  else hooks.number = &NumberOf(m, rule);
+  hooks.showUnchanged = rule.accepted.checked;
+  return EditScreenField(ui, spec, hooks);
 }
 
 // Edits the fields first to last in order. Back from the first field stays on it when

@@ -2,6 +2,7 @@
 // confirmation that starts the print run.
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "platform/cp437.h"
 #include "tables/table_screens.h"
@@ -46,25 +47,38 @@ constexpr RangeField kTo{&TableRun::toAmount, 65, 66};
 
 constexpr int kFieldRow = 19;
 
-// The table number until it holds 1 to 10 and is left forward; back stays on it.
+// The table number until it holds 1 to 10 and is left forward; back stays on it. Only its whole
+// part is kept.
 Step EditTableNumber(TableScreens& s) {
+  const FieldSpec spec{.row = kFieldRow,
+                       .inputColumn = 13,
+                       .width = 2,
+                       .maxIntegerPlaces = 2,
+                       .displayColumn = 13,
+                       .mask = "##",
+                       .accepted = {1, 10, 1},
+                       .help = s.ui.footers.footerEscMenu};
+  FieldHooks hooks;
   double& number = s.run.tableNumber;
-  FieldHooks hooks = NumberHooks(number, "##");
-  hooks.prompt = [&] { WriteEscMenuFooter(s.ui); };
-  hooks.store = [&](const InputField& in) { number = std::floor(in.numberValue); };
-  hooks.accept = [&](const InputField&) { return !(number < 1 || number > 10); };
-  while (EditScreenField(s.ui, {kFieldRow, 13, 2, 2, 13}, hooks) == FieldMove::Back) {}
+  hooks.number = &number;
+  hooks.complete = [&](const FieldResult&) { number = std::floor(number); };
+  while (EditScreenField(s.ui, spec, hooks) == FieldMove::Back) {}
   return Step::From;
 }
 
 // "von DM" or "bis DM": back leads to the step before, on to the step after.
 Step EditAmount(TableScreens& s, const RangeField& f, Step back, Step on) {
-  double& value = s.run.*f.value;
-  FieldHooks hooks = NumberHooks(value, "#######.##");
-  hooks.prompt = [&] { WriteEscMenuFooter(s.ui); };
-  hooks.accept = [&](const InputField&) { return !(value > kHighestAmount); };
-  const FieldPlace place{kFieldRow, f.inputColumn, 11, 7, f.displayColumn};
-  return EditScreenField(s.ui, place, hooks) == FieldMove::Back ? back : on;
+  const FieldSpec spec{.row = kFieldRow,
+                       .inputColumn = f.inputColumn,
+                       .width = 11,
+                       .maxIntegerPlaces = 7,
+                       .displayColumn = f.displayColumn,
+                       .mask = kAmountMask,
+                       .accepted = {-std::numeric_limits<double>::infinity(), kHighestAmount, 0},
+                       .help = s.ui.footers.footerEscMenu};
+  FieldHooks hooks;
+  hooks.number = &(s.run.*f.value);
+  return EditScreenField(s.ui, spec, hooks) == FieldMove::Back ? back : on;
 }
 
 }  // namespace

@@ -8,44 +8,38 @@ namespace zebri {
 
 namespace {
 
-void Blank(Console& con, const FieldPlace& place, const InputField& in) {
-  con.locate(place.row, place.inputColumn);
-  con.write(in.blankMask);
+void Blank(Console& con, const FieldSpec& field) {
+  con.locate(field.row, field.inputColumn);
+  con.write(std::string(static_cast<std::size_t>(field.width), ' '));
 }
 
 }  // namespace
 
-FieldHooks NumberHooks(double& value, const char* mask) {
-  FieldHooks h;
-  h.store = [&value](const InputField& in) { value = in.numberValue; };
-  h.shown = [&value, mask] { return FormatMasked(mask, value); };
-  return h;
-}
-
-FieldMove EditScreenField(Ui& ui, const FieldPlace& place, const FieldHooks& hooks) {
+FieldMove EditScreenField(Ui& ui, const FieldSpec& field, const FieldHooks& hooks) {
   Console& con = ui.con;
-  InputField& in = ui.field;
   for (;;) {
+    if (!field.help.empty()) WriteStatusLine(ui, 3, field.help);
     if (hooks.prompt) hooks.prompt();
-    PrepareField(in, place.row, place.inputColumn, place.width, place.maxIntegerPlaces);
-    if (place.text) EditTextField(ui);
-    else EditNumberField(ui);
+    const FieldResult in = field.text ? EditTextField(ui, field) : EditNumberField(ui, field);
 
-    const FieldExit exit = in.exit;
-    if (exit == FieldExit::BackUnchanged) return FieldMove::Back;
-    const bool changed = exit != FieldExit::OnUnchanged;
-    if (changed) hooks.store(in);
-    if (hooks.accept && !hooks.accept(in)) {
+    if (in.exit == FieldExit::BackUnchanged) return FieldMove::Back;
+    const bool changed = in.exit != FieldExit::OnUnchanged;
+    if (changed) {
+      if (field.text) *hooks.text = in.text;
+      else *hooks.number = in.number;
+    }
+    if (hooks.complete) hooks.complete(in);
+    if (!field.text && !field.accepted.takes(*hooks.number)) {
       con.beep();
-      Blank(con, place, in);
+      Blank(con, field);
       continue;
     }
     if (changed || hooks.showUnchanged) {
-      Blank(con, place, in);
-      con.locate(place.row, place.displayColumn);
-      con.write(hooks.shown());
+      Blank(con, field);
+      con.locate(field.row, field.displayColumn);
+      con.write(field.text ? *hooks.text : FormatMasked(field.mask, *hooks.number));
     }
-    return exit == FieldExit::AcceptedAndBack ? FieldMove::Back : FieldMove::Forward;
+    return in.exit == FieldExit::AcceptedAndBack ? FieldMove::Back : FieldMove::Forward;
   }
 }
 

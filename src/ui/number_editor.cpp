@@ -15,7 +15,7 @@ bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 // One call of an editor: the cursor's place in the field and the two modes.
 struct FieldEdit {
   Console& con;
-  InputField& f;
+  const FieldSpec& f;
   int startColumn;
   int position = 1;  // 1 .. width + 1
   bool insertMode = false;
@@ -25,15 +25,12 @@ struct FieldEdit {
   int cursorColumn() const { return startColumn + position - 1; }
   bool onFirstCell() const { return position == 1; }
 
-  void moveTo(int p) {
-    position = p;
-    f.column = cursorColumn();
-  }
+  void moveTo(int p) { position = p; }
   void writeAt(int col, std::string_view text) {
     con.locate(f.row, col);
     con.write(text);
   }
-  void wipe() { writeAt(startColumn, f.blankMask); }
+  void wipe() { writeAt(startColumn, std::string(static_cast<std::size_t>(f.width), ' ')); }
 
   // The characters right of the cursor move one cell left; the last cell becomes a blank.
   void deleteUnderCursor() {
@@ -78,11 +75,11 @@ struct FieldEdit {
 
 enum class Leave { Up, Down, Enter };
 
-// The footer line's report of an input error, or a beep only inside the wage case form.
-void ReportInputError(Ui& ui, std::string_view message) {
+// The footer line's report of an input error, or a beep only for a beep-only field.
+void ReportInputError(Ui& ui, const FieldSpec& field, std::string_view message) {
   Console& con = ui.con;
   con.beep();
-  if (ui.inWageForm) return;
+  if (field.beepOnly) return;
   con.print(kFooterRow, 3, ui.footers.footerBlank);
   con.setColours(ui.colours.status);
   con.print(kFooterRow, 3, message);
@@ -102,7 +99,9 @@ TypedKey ClassifyNumberKey(std::uint8_t ch) {
   return {TypedAction::Refuse, ch, false};
 }
 
-void RefuseNumberKey(Ui& ui) { ReportInputError(ui, Cp437("Es sind nur numerische Zeichen zulässig")); }
+void RefuseNumberKey(Ui& ui, const FieldSpec& field) {
+  ReportInputError(ui, field, Cp437("Es sind nur numerische Zeichen zulässig"));
+}
 
 // The check of the field's text from right to left; empty when it passes, else the message.
 std::string NumberFieldError(std::string_view text, int maxIntegerPlaces) {
@@ -146,15 +145,14 @@ double FieldNumber(std::string_view text) {
   return value == 0 ? 0.0 : value;
 }
 
-bool TakeNumber(Ui& ui, int startColumn) {
-  InputField& f = ui.field;
-  f.textValue = ReadFieldText(ui.con, f.row, startColumn, f.width);
-  const std::string error = NumberFieldError(f.textValue, f.maxIntegerPlaces);
+bool TakeNumber(Ui& ui, const FieldSpec& field, FieldResult& result) {
+  result.text = ReadFieldText(ui.con, field.row, field.inputColumn, field.width);
+  const std::string error = NumberFieldError(result.text, field.maxIntegerPlaces);
   if (!error.empty()) {
-    ReportInputError(ui, error);
+    ReportInputError(ui, field, error);
     return false;
   }
-  f.numberValue = FieldNumber(f.textValue);
+  result.number = FieldNumber(result.text);
   return true;
 }
 
@@ -169,14 +167,12 @@ std::string ReadFieldText(const Console& con, int row, int startColumn, int widt
   return text;
 }
 
-void EditFieldCells(Ui& ui, const FieldRules& rules) {
-  InputField& f = ui.field;
-  FieldEdit e{ui.con, f, f.column};
-  if (rules.marksEnterOnUntouched) f.enterOnUntouched = false;
+FieldResult EditFieldCells(Ui& ui, const FieldSpec& f, const FieldRules& rules) {
+  FieldEdit e{ui.con, f, f.inputColumn};
+  FieldResult result;
 
   for (;;) {
-    f.exit = FieldExit::Accepted;
-    ui.con.locate(f.row, f.column, true);
+    ui.con.locate(f.row, e.cursorColumn(), true);
     const Key key = ui.con.waitKey();
 
     Leave leave = Leave::Enter;
@@ -197,7 +193,7 @@ void EditFieldCells(Ui& ui, const FieldRules& rules) {
       if (key.ch == keych::Esc) throw Jump{Target::StartScreen};
       const TypedKey typed = rules.classify(key.ch);
       if (typed.action == TypedAction::Refuse) {
-        rules.refuse(ui);
+        rules.refuse(ui, f);
         continue;
       }
       if (typed.wipesField && e.onFirstCell()) e.wipe();
@@ -210,21 +206,23 @@ void EditFieldCells(Ui& ui, const FieldRules& rules) {
     // the last typed key.
     if (!e.lastKeyWasEdit) {
       if (leave == Leave::Up) {
-        f.exit = FieldExit::BackUnchanged;
-        return;
+        result.exit = FieldExit::BackUnchanged;
+        return result;
       }
       if (leave == Leave::Down || e.onFirstCell()) {
-        f.exit = FieldExit::OnUnchanged;
-        if (leave == Leave::Enter && rules.marksEnterOnUntouched) f.enterOnUntouched = true;
-        return;
+        result.exit = FieldExit::OnUnchanged;
+        if (leave == Leave::Enter && rules.marksEnterOnUntouched) result.enterOnUntouched = true;
+        return result;
       }
     }
-    if (!rules.take(ui, e.startColumn)) continue;
-    f.exit = leave == Leave::Up ? FieldExit::AcceptedAndBack : FieldExit::Accepted;
-    return;
+    if (!rules.take(ui, f, result)) continue;
+    result.exit = leave == Leave::Up ? FieldExit::AcceptedAndBack : FieldExit::Accepted;
+    return result;
   }
 }
 
-void EditNumberField(Ui& ui) { EditFieldCells(ui, kNumberRules); }
+FieldResult EditNumberField(Ui& ui, const FieldSpec& field) {
+  return EditFieldCells(ui, field, kNumberRules);
+}
 
 }  // namespace zebri

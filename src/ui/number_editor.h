@@ -6,15 +6,16 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/input_field.h"
 #include "ui/ui.h"
 
 namespace zebri {
 
-// Edits the numeric field ui.field describes. On return ui.field.exit tells how it was left;
-// OnUnchanged by Enter sets enterOnUntouched. Input errors beep, and outside the wage case form
-// (ui.inWageForm false) also show a message on the footer line and wait for a key.
+// Edits the numeric field from its first cell; the caller has drawn its content. The result
+// tells how it was left; OnUnchanged by Enter sets enterOnUntouched. Input errors beep, and
+// unless the field is beep-only also show a message on the footer line and wait for a key.
 // Esc throws Jump{Target::StartScreen}.
-void EditNumberField(Ui& ui);
+FieldResult EditNumberField(Ui& ui, const FieldSpec& field);
 
 // What a typed key other than Enter and Esc does in a field.
 enum class TypedAction {
@@ -33,15 +34,15 @@ struct TypedKey {
 // Where the two editors differ.
 struct FieldRules {
   TypedKey (*classify)(std::uint8_t ch);
-  void (*refuse)(Ui& ui);
-  // Reads the field that is being left with a value; false when it reported an input error
-  // and the edit goes on.
-  bool (*take)(Ui& ui, int startColumn);
+  void (*refuse)(Ui& ui, const FieldSpec& field);
+  // Reads the field that is being left with a value into the result; false when it reported
+  // an input error and the edit goes on.
+  bool (*take)(Ui& ui, const FieldSpec& field, FieldResult& result);
   bool marksEnterOnUntouched;  // Enter on the untouched first cell sets enterOnUntouched
 };
 
-// The key loop of both editors on ui.field.
-void EditFieldCells(Ui& ui, const FieldRules& rules);
+// The key loop of both editors.
+FieldResult EditFieldCells(Ui& ui, const FieldSpec& field, const FieldRules& rules);
 
 // The field's characters left to right; cells holding a blank (code 32) are dropped.
 std::string ReadFieldText(const Console& con, int row, int startColumn, int width);

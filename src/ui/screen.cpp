@@ -13,8 +13,6 @@ FooterTexts MakeFooterTexts() {
   return f;
 }
 
-VideoState DetectVideo() { return VideoState{0xB800, true}; }
-
 void ClearScreenPlain(Console& con) {
   con.setColours(7, 0);
   con.clear();

@@ -1,5 +1,5 @@
 // The shared look of the screens: footer texts, clearing helpers, saving and restoring a
-// rectangle of the screen, and the video detection at start.
+// rectangle of the screen.
 #pragma once
 
 #include <cstdint>
@@ -20,14 +20,6 @@ struct FooterTexts {
 };
 
 FooterTexts MakeFooterTexts();
-
-struct VideoState {
-  std::uint16_t videoSegment = 0xB800;
-  bool colourAdapter = true;
-};
-
-// A terminal always has colours: the colour adapter's buffer.
-VideoState DetectVideo();
 
 // Colours 7 on 0, whole screen cleared, cursor to row 1, column 1.
 void ClearScreenPlain(Console& con);

@@ -19,10 +19,10 @@ TypedKey ClassifyTextKey(std::uint8_t ch) {
   return {TypedAction::Ignore, ch, true};
 }
 
-void RefuseTextKey(Ui& ui) { ui.con.beep(); }
+void RefuseTextKey(Ui& ui, const FieldSpec&) { ui.con.beep(); }
 
-bool TakeText(Ui& ui, int startColumn) {
-  ui.field.textValue = ReadFieldText(ui.con, ui.field.row, startColumn, ui.field.width);
+bool TakeText(Ui& ui, const FieldSpec& field, FieldResult& result) {
+  result.text = ReadFieldText(ui.con, field.row, field.inputColumn, field.width);
   return true;
 }
 
@@ -30,6 +30,6 @@ constexpr FieldRules kTextRules{ClassifyTextKey, RefuseTextKey, TakeText, false}
 
 }  // namespace
 
-void EditTextField(Ui& ui) { EditFieldCells(ui, kTextRules); }
+FieldResult EditTextField(Ui& ui, const FieldSpec& field) { return EditFieldCells(ui, field, kTextRules); }
 
 }  // namespace zebri

@@ -1,5 +1,4 @@
-// The shared state of the screens: the console, the colour scheme, the footer texts, the input
-// field record and the input-error mode.
+// The shared state of the screens: the console, the colour scheme and the footer texts.
 #pragma once
 
 #include <string>
@@ -7,7 +6,6 @@
 
 #include "ui/colours.h"
 #include "ui/console.h"
-#include "ui/input_field.h"
 #include "ui/screen.h"
 
 namespace zebri {
@@ -17,10 +15,7 @@ struct Ui {
   Console& con;
   ColourScheme colours = kMonochromeScheme;
   FooterTexts footers = MakeFooterTexts();
-  VideoState video;
-  InputField field;
-  bool inWageForm = false;  // while the wage case form is open: input errors only beep
-  int exitStatus = 0;       // 1 when the program ends through an error
+  int exitStatus = 0;  // 1 when the program ends through an error
 };
 
 // Writes a text on the footer line in the status colours, then switches back to the

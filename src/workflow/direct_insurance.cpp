@@ -1,6 +1,7 @@
 // The direct insurance comparison: two fields on the left half, the quiet run with the wages
 // reduced by the contribution, its result beside the baseline's result block, the savings
 // window over both, and the export of the comparison to "Direkt.dat".
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -61,21 +62,26 @@ const std::array<ComparisonField, 2> kFields = {{
 }};
 constexpr int kInputColumn = 23, kDisplayColumn = 24;
 
-bool IsAccepted(const WageScreens& s, int no, double v) {
-  if (no == kInsurableField) return v == 0 || v == 1;
-  return !(kMaxContribution < v || s.wageCase.grossWage < v || v < 0);
-}
-
 // One field from its help line to the field that follows. A refused value stays stored and the
-// field is edited again, whatever key left it.
+// field is edited again, whatever key left it. Input errors only beep, as in the form.
 int EditComparisonField(WageScreens& s, int no) {
   const ComparisonField& f = kFields[static_cast<std::size_t>(no)];
-  double& value = s.state.direct.*f.value;
-  FieldHooks hooks = NumberHooks(value, f.mask);
-  hooks.prompt = [&] { WriteStatusLine(s.ui, 3, f.help()); };
-  hooks.accept = [&](const InputField&) { return IsAccepted(s, no, value); };
-  const FieldPlace place{f.row, kInputColumn, f.width, f.maxIntegerPlaces, kDisplayColumn};
-  return EditScreenField(s.ui, place, hooks) == FieldMove::Back ? f.back : f.forward;
+  // The contribution: at most 4200 DM and at most the gross wage; the choice 0 or 1.
+  const AcceptedValues accepted =
+      no == kInsurableField ? AcceptedValues{0, 1, 1}
+                            : AcceptedValues{0, std::min(kMaxContribution, s.wageCase.grossWage), 0};
+  const FieldSpec spec{.row = f.row,
+                       .inputColumn = kInputColumn,
+                       .width = f.width,
+                       .maxIntegerPlaces = f.maxIntegerPlaces,
+                       .displayColumn = kDisplayColumn,
+                       .mask = f.mask,
+                       .accepted = accepted,
+                       .help = f.help(),
+                       .beepOnly = true};
+  FieldHooks hooks;
+  hooks.number = &(s.state.direct.*f.value);
+  return EditScreenField(s.ui, spec, hooks) == FieldMove::Back ? f.back : f.forward;
 }
 
 // The input screen: the explanation, both fields with their last values, and the edit until

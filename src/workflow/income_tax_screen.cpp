@@ -46,29 +46,43 @@ void DrawScreen(IncomeTaxScreens& s) {
 // The table field until it holds 1 or 2 and is left forward. A refused value leaves the help
 // line as it is; going back from this first field stays on it.
 void EditTable(IncomeTaxScreens& s) {
-  FieldHooks hooks = NumberHooks(s.state.table, "#");
-  hooks.accept = [&](const InputField&) { return s.state.table == 1 || s.state.table == 2; };
+  const FieldSpec spec{.row = kFieldRow,
+                       .inputColumn = kTableColumn,
+                       .width = 2,
+                       .maxIntegerPlaces = 1,
+                       .displayColumn = kTableShown,
+                       .mask = "#",
+                       .accepted = {1, 2, 1}};
+  FieldHooks hooks;
+  hooks.number = &s.state.table;
   do {
     WriteStatusLine(s.ui, 3, " 1 = Grundtabelle                                     2 = Splittingtabelle  ");
-  } while (EditScreenField(s.ui, {kFieldRow, kTableColumn, 2, 1, kTableShown}, hooks) == FieldMove::Back);
+  } while (EditScreenField(s.ui, spec, hooks) == FieldMove::Back);
 }
 
 // The income field: true when an income is to be computed (an unchanged one is computed again),
 // false when the user went back to the table field.
 bool EditIncome(IncomeTaxScreens& s) {
-  FieldHooks hooks = NumberHooks(s.result.taxableIncome, kIncomeMask);
-  hooks.prompt = [&] { WriteEscMenuFooter(s.ui); };
+  const FieldSpec spec{.row = kFieldRow,
+                       .inputColumn = kIncomeColumn,
+                       .width = 13,
+                       .maxIntegerPlaces = 9,
+                       .displayColumn = kIncomeShown,
+                       .mask = kIncomeMask,
+                       .help = s.ui.footers.footerEscMenu};
+  FieldHooks hooks;
+  hooks.number = &s.result.taxableIncome;
   hooks.showUnchanged = false;
-  return EditScreenField(s.ui, {kFieldRow, kIncomeColumn, 13, 9, kIncomeShown}, hooks) == FieldMove::Forward;
+  return EditScreenField(s.ui, spec, hooks) == FieldMove::Forward;
 }
 
 // The tax of the income as the next line of the list; true when the list is now full.
 bool ComputeAndList(IncomeTaxScreens& s) {
   Console& con = s.ui.con;
   WageResult& r = s.result;
-  const double savedClass = s.wageCase.taxClass;
-  s.wageCase.taxClass = s.state.table == 1 ? 1 : 3;
-  const TariffResult t = IncomeTaxTariff(r.taxableIncome, s.wageCase.taxClass, r.tariffRoundedIncome);
+  // The basic table is that of class I, the splitting table that of class III.
+  const double taxClass = s.state.table == 1 ? 1 : 3;
+  const TariffResult t = IncomeTaxTariff(r.taxableIncome, taxClass, r.tariffRoundedIncome);
   r.annualTax = t.annualTax;
   r.tariffRoundedIncome = t.tariffRoundedIncome;
 
@@ -80,7 +94,6 @@ bool ComputeAndList(IncomeTaxScreens& s) {
   con.print(row, 39, FormatMasked("##########.##", r.annualTax));
   con.print(row, 68, FormatMasked("###.##", s.state.percent));
   con.setColours(s.ui.colours.normal);
-  s.wageCase.taxClass = savedClass;
 
   s.state.row = row + 1;
   return s.state.row == kListEnd;

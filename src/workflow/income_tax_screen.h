@@ -15,10 +15,9 @@ struct IncomeTaxScreenState {
 };
 
 // The records the screen works on: the income goes into result.taxableIncome, the tax comes
-// from result.annualTax, and wageCase.taxClass is borrowed to pick the tariff's table.
+// from result.annualTax.
 struct IncomeTaxScreens {
   Ui& ui;
-  WageCase& wageCase;
   WageResult& result;
   IncomeTaxScreenState& state;
 };

@@ -7,7 +7,7 @@
 #include "platform/cp437.h"
 #include "text/number_text.h"
 #include "ui/error_handler.h"
-#include "ui/text_editor.h"
+#include "ui/field_loop.h"
 #include "workflow/result_column.h"
 #include "workflow/wage_screens.h"
 
@@ -239,19 +239,14 @@ bool EditHeading(WageScreens& s) {
   Console& con = ui.con;
   WorkflowState& st = s.state;
   con.setColours(ui.colours.normal);
-  const std::string blanks(kHeadingWidth, ' ');
-  con.print(kFooterRow, 3, Cp437("Überschrift: <") + blanks + ">" + std::string(15, ' '));
+  con.print(kFooterRow, 3,
+            Cp437("Überschrift: <") + std::string(kHeadingWidth, ' ') + ">" + std::string(15, ' '));
   con.print(kFooterRow, 17, st.printHeading);
-  InputField& in = ui.field;
-  PrepareField(in, kFooterRow, 17, kHeadingWidth);
-  EditTextField(ui);
-  const FieldExit exit = in.exit;
-  if (exit == FieldExit::BackUnchanged) return false;
-  if (exit != FieldExit::OnUnchanged) st.printHeading = in.textValue;
-  con.print(kFooterRow, 17, blanks);
-  con.showCursor(false);
-  con.print(kFooterRow, 17, st.printHeading);
-  return exit != FieldExit::AcceptedAndBack;
+  const FieldSpec spec{
+      .row = kFooterRow, .inputColumn = 17, .width = kHeadingWidth, .displayColumn = 17, .text = true};
+  FieldHooks hooks;
+  hooks.text = &st.printHeading;
+  return EditScreenField(ui, spec, hooks) == FieldMove::Forward;
 }
 
 }  // namespace

@@ -66,14 +66,14 @@ const std::array<FormField, kCaseFields.size()> kFields = {{
      "Steuerklasse lt. Lohnsteuerkarte"},
     {13, 23, "##.#", 24, kTaxClass, kAllowance,
      "Anzahl der Kinderfreibeträge lt. Lohnsteuerkarte"},
-    {14, 23, "#######.##", 24, kChildren, kGrossWage,
+    {14, 23, kAmountMask, 24, kChildren, kGrossWage,
      "je nach Tabelle Monats/Tages/Wochen/Jahresfreibetrag lt. Lohnsteuerkarte"},
-    {16, 23, "#######.##", 24, kAllowance, kTaxableWage, nullptr},
-    {17, 23, "#######.##", 24, kGrossWage, kInsurableWage,
+    {16, 23, kAmountMask, 24, kAllowance, kTaxableWage, nullptr},
+    {17, 23, kAmountMask, 24, kGrossWage, kInsurableWage,
      "<──┘ = BRUTTOLOHN Übernehmen                              ↓  = Überspringen "},
-    {18, 23, "#######.##", 24, kTaxableWage, kAdjustment,
+    {18, 23, kAmountMask, 24, kTaxableWage, kAdjustment,
      "<──┘ = Steuerpflichtigen Lohn übernehmen                  ↓  = Überspringen "},
-    {19, 23, "#######.##", 24, kInsurableWage, kCalculate,
+    {19, 23, kAmountMask, 24, kInsurableWage, kCalculate,
      "z.B. Vorschuß (mit Minuszeichen) oder Festbetrag bei freiwillig Versicherten"},
 }};
 // clang-format on
@@ -94,11 +94,11 @@ const std::array<FormLabel, 13> kLabels = {{
     {10, "Kirchensteuerpfl.. <  >", &WageCase::churchTaxLiable, "#"},
     {12, "Steuerklasse...... <  >", &WageCase::taxClass, "#"},
     {13, "Kinderfreibeträge. <     >", &WageCase::childAllowances, "##.#"},
-    {14, "Freibetrag........ <           >", &WageCase::periodAllowance, "#######.##"},
-    {16, nullptr, &WageCase::grossWage, "#######.##"},  // the label follows the mode
-    {17, "Steuerpflichtig... <           >", &WageCase::taxableWage, "#######.##"},
-    {18, "Sozialvers.pfl.... <           >", &WageCase::insurableWage, "#######.##"},
-    {19, "Abzug/Zuzahlung... <           >", &WageCase::payoutAdjustment, "#######.##"},
+    {14, "Freibetrag........ <           >", &WageCase::periodAllowance, kAmountMask},
+    {16, nullptr, &WageCase::grossWage, kAmountMask},  // the label follows the mode
+    {17, "Steuerpflichtig... <           >", &WageCase::taxableWage, kAmountMask},
+    {18, "Sozialvers.pfl.... <           >", &WageCase::insurableWage, kAmountMask},
+    {19, "Abzug/Zuzahlung... <           >", &WageCase::payoutAdjustment, kAmountMask},
 }};
 
 constexpr int kHelpWidth = 76;
@@ -153,36 +153,45 @@ const std::string& HelpLine(const WageScreens& s, int no) {
   return fixed[no];
 }
 
-// One field from its help line to the field that follows.
+// One field from its help line to the field that follows. Input errors only beep in the form.
 int EditWageField(WageScreens& s, int no) {
   Ui& ui = s.ui;
   Console& con = ui.con;
   const FormField& f = kFields[no];
   const CaseFieldRule& rule = kCaseFields[no];
+  FieldSpec spec{.row = f.row,
+                 .inputColumn = f.inputColumn,
+                 .width = rule.width,
+                 .maxIntegerPlaces = rule.maxIntegerPlaces,
+                 .displayColumn = f.displayColumn,
+                 .mask = f.mask,
+                 .accepted = rule.accepted,
+                 .beepOnly = true};
+  FieldHooks hooks;
   double& value = s.wageCase.*rule.member;
-  FieldHooks hooks = NumberHooks(value, f.mask);
-  hooks.prompt = [&] {
-    if (no == kHealthFund) {
-      // The fund line can be shorter than the line it replaces.
+  hooks.number = &value;
+  if (no == kHealthFund) {
+    // The fund line can be shorter than the line it replaces.
+    hooks.prompt = [&] {
       con.setColours(ui.colours.normal);
       con.print(kFooterRow, 3, ui.footers.footerBlank);
-    }
-    WriteStatusLine(ui, 3, HelpLine(s, no));
-    if (no == kPeriod) con.print(5, 27, std::string(12, ' '));
-  };
-  // The refused value stays stored until it is replaced.
-  hooks.accept = [&](const InputField& in) {
+      WriteStatusLine(ui, 3, HelpLine(s, no));
+    };
+  } else {
+    spec.help = HelpLine(s, no);
+  }
+  if (no == kPeriod) hooks.prompt = [&] { con.print(5, 27, std::string(12, ' ')); };
+  // A day or week count of 0 counts one; an untouched taxable or insurable wage takes the wage
+  // above it.
+  hooks.complete = [&](const FieldResult& in) {
     if (no == kPeriodCount && value == 0) value = 1;
-    if (!rule.accepted.takes(value)) return false;
     if (in.enterOnUntouched) {
       if (no == kTaxableWage) value = s.wageCase.grossWage;
       if (no == kInsurableWage) value = s.wageCase.taxableWage;
     }
-    return true;
   };
   hooks.showUnchanged = no != kAllowance;
-  const FieldPlace place{f.row, f.inputColumn, rule.width, rule.maxIntegerPlaces, f.displayColumn};
-  return EditScreenField(ui, place, hooks) == FieldMove::Back ? BackTarget(s, no) : ForwardTarget(s, no);
+  return EditScreenField(ui, spec, hooks) == FieldMove::Back ? BackTarget(s, no) : ForwardTarget(s, no);
 }
 
 Target EditWageFields(WageScreens& s, int no) {
@@ -195,7 +204,6 @@ Target EditWageFields(WageScreens& s, int no) {
 Target OpenWageCaseForm(WageScreens& s) {
   Ui& ui = s.ui;
   Console& con = ui.con;
-  ui.inWageForm = true;
   con.setColours(ui.colours.normal);
   ClearFrameInterior(con);
   con.setColours(ui.colours.title);

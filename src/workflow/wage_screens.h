@@ -36,7 +36,7 @@ struct WageScreens {
 };
 
 // The form from the menu: clears the frame, draws title, dividing line and form, edits from the
-// first field. Sets inWageForm.
+// first field.
 Target OpenWageCaseForm(WageScreens& s);
 // Labels, values and help lines, then the edit from the first field; title, dividing line and
 // the right half stay as they are.

@@ -142,7 +142,6 @@ TEST(StartScreen, EntriesOpenTheirScreens) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(f.dev.beeps, 0);
     EXPECT_EQ(f.text(c.row, c.col, static_cast<int>(Cp437(c.text).size())), c.text);
-    EXPECT_EQ(f.p.ui.inWageForm, c.downs == 0 || c.downs == 4);
   }
 }
 

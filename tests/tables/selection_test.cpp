@@ -34,8 +34,8 @@ TEST(TableSelection, DrawsTitleListInputLineAndFooter) {
   EXPECT_EQ(f.text(19, 4, 73), "Tabelle <  >              von DM  <           >     bis DM  <           >");
   EXPECT_EQ(f.footer(), Utf8FromCp437(f.ui.footers.footerEscMenu.substr(0, 76)));
   EXPECT_EQ(f.con.attrAt(21, 3), AttributeOf(10, 1));
-  EXPECT_EQ(f.ui.field.row, 19);
-  EXPECT_EQ(f.ui.field.column, 13);
+  EXPECT_EQ(f.con.row(), 19);
+  EXPECT_EQ(f.con.col(), 13);
 }
 
 // Each refused table number beeps, blanks the field and asks for it again; Enter on the first
@@ -48,7 +48,7 @@ TEST(TableSelection, RefusedTableNumbers) {
     EXPECT_FALSE(f.select());
     EXPECT_EQ(f.dev.beeps, 1);
     EXPECT_EQ(f.text(19, 13, 2), "  ");
-    EXPECT_EQ(f.ui.field.column, 13);
+    EXPECT_EQ(f.con.col(), 13);
   }
 }
 
@@ -73,7 +73,7 @@ TEST(TableSelection, HighestAmountAndOneAbove) {
     EXPECT_FALSE(f.select());
     EXPECT_EQ(f.dev.beeps, c.beeps);
     EXPECT_EQ(f.text(19, 39, 11), c.shown);
-    EXPECT_EQ(f.ui.field.column, c.nextColumn);
+    EXPECT_EQ(f.con.col(), c.nextColumn);
   }
 }
 
@@ -115,7 +115,7 @@ TEST(TableSelection, UpTargets) {
     for (const std::string& v : c.fieldsBefore) f.dev.type(v).enter();
     f.dev.press(scan::Up);
     EXPECT_FALSE(f.select());
-    EXPECT_EQ(f.ui.field.column, c.column);
+    EXPECT_EQ(f.con.col(), c.column);
     EXPECT_EQ(f.dev.beeps, 0);
   }
 }
@@ -147,7 +147,7 @@ TEST(TableSelection, TypedValueLeftWithUp) {
     f.dev.press(scan::Up);
     EXPECT_FALSE(f.select());
     EXPECT_EQ(f.text(19, c.shownColumn, static_cast<int>(std::string_view(c.shown).size())), c.shown);
-    EXPECT_EQ(f.ui.field.column, c.column);
+    EXPECT_EQ(f.con.col(), c.column);
     EXPECT_EQ(f.dev.beeps, 0);
   }
 }
@@ -178,7 +178,7 @@ TEST(TableSelection, ConfirmationKeys) {
     EXPECT_EQ(f.select(), c.target);
     EXPECT_EQ(f.dev.beeps, 0);
     if (!c.target) {
-      EXPECT_EQ(f.ui.field.column, c.column);
+      EXPECT_EQ(f.con.col(), c.column);
       EXPECT_EQ(f.footer(), Utf8FromCp437(f.ui.footers.footerEscMenu.substr(0, 76)));
     }
     EXPECT_EQ(f.run.tableNumber, 2);

@@ -2,6 +2,7 @@
 // script of keys, read back the cells, the cursor and the beeps.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,7 +10,9 @@
 #include "platform/cp437.h"
 #include "platform/key.h"
 #include "ui/headless_device.h"
+#include "ui/input_field.h"
 #include "ui/navigation.h"
+#include "ui/text_editor.h"
 #include "ui/ui.h"
 
 namespace zebri::testing {
@@ -59,45 +62,53 @@ struct EditorFixture {
   // How the editor ended.
   enum class End { Returned, StartScreen, OtherJump, ScriptRanOut };
 
-  EditorFixture() {
-    ui.colours = kColourScheme;
-    ui.inWageForm = true;
-  }
+  EditorFixture() { ui.colours = kColourScheme; }
 
-  // Draws the field's content at row 10, column 20 in the caller's colours and sets the record
-  // the way the screens do.
+  // Draws the field's content at row 10, column 20 in the caller's colours and describes the
+  // field the way the screens do.
   void show(std::string_view utf8, int width, int maxIntegerPlaces = 0) {
     con.setColours(kFieldColours);
     con.locate(kFieldRow, kFieldCol);
     con.write(Shown(utf8));
-    InputField& f = ui.field;
-    f.row = kFieldRow;
-    f.column = kFieldCol;
-    f.width = width;
-    f.maxIntegerPlaces = maxIntegerPlaces;
-    f.blankMask = std::string(width, ' ');
-    f.exit = FieldExit::Accepted;
-    f.numberValue = kUnset;
-    f.textValue = "<unset>";
-    f.enterOnUntouched = true;  // left over from an earlier field
+    field = FieldSpec{.row = kFieldRow,
+                      .inputColumn = kFieldCol,
+                      .width = width,
+                      .maxIntegerPlaces = maxIntegerPlaces,
+                      .displayColumn = kFieldCol};
   }
 
-  End run(void (*editor)(Ui&), const std::vector<Stroke>& script) {
+  End run(FieldResult (*editor)(Ui&, const FieldSpec&), const std::vector<Stroke>& script) {
     for (const Stroke& s : script) dev.keys.insert(dev.keys.end(), s.keys.begin(), s.keys.end());
+    field.beepOnly = beepOnly;
+    numberField = editor != EditTextField;
     try {
-      editor(ui);
+      result = editor(ui, field);
       return End::Returned;
     } catch (const Jump& j) {
       return j.target == Target::StartScreen ? End::StartScreen : End::OtherJump;
     } catch (const ScriptExhausted&) { return End::ScriptRanOut; }
   }
 
-  std::string cells() const { return con.textAt(kFieldRow, kFieldCol, ui.field.width); }
-  int position() const { return ui.field.column - kFieldCol + 1; }
+  // What the editor returned; kUnset, "<unset>" and false where it gave no value.
+  FieldExit exit() const { return result ? result->exit : FieldExit::Accepted; }
+  bool leftWithValue() const {
+    return result && (result->exit == FieldExit::Accepted || result->exit == FieldExit::AcceptedAndBack);
+  }
+  double numberValue() const { return numberField && leftWithValue() ? result->number : kUnset; }
+  std::string textValue() const { return leftWithValue() ? result->text : "<unset>"; }
+  bool enterOnUntouched() const { return result && result->enterOnUntouched; }
+
+  std::string cells() const { return con.textAt(kFieldRow, kFieldCol, field.width); }
+  // The cursor's place in the field, from 1.
+  int position() const { return con.col() - kFieldCol + 1; }
 
   RecordingDevice dev;
   Console con{dev};
   Ui ui{con};
+  bool beepOnly = true;  // the wage case form's fields
+  FieldSpec field;
+  bool numberField = true;
+  std::optional<FieldResult> result;
 };
 
 }  // namespace zebri::testing

@@ -39,10 +39,10 @@ void Check(const NumberCase& c) {
     EXPECT_EQ(end, End::StartScreen);
   } else {
     ASSERT_EQ(end, End::Returned);
-    EXPECT_EQ(f.ui.field.exit, c.exit);
+    EXPECT_EQ(f.exit(), c.exit);
   }
-  EXPECT_EQ(f.ui.field.numberValue, c.value);
-  EXPECT_EQ(f.ui.field.enterOnUntouched, c.enterOnUntouched);
+  EXPECT_EQ(f.numberValue(), c.value);
+  EXPECT_EQ(f.enterOnUntouched(), c.enterOnUntouched);
   EXPECT_EQ(f.cells(), c.cells);
   EXPECT_EQ(f.position(), c.position);
   EXPECT_EQ(f.dev.beeps, c.beeps);
@@ -111,8 +111,8 @@ TEST(NumberEditor, AcceptedTextIsReadFromTheCells) {
   EditorFixture f;
   f.show(" 1 3.4 ", 7, 3);
   ASSERT_EQ(f.run(EditNumberField, {kRight, kEnter}), End::Returned);
-  EXPECT_EQ(f.ui.field.textValue, "13.4");
-  EXPECT_EQ(f.ui.field.numberValue, 13.4);
+  EXPECT_EQ(f.textValue(), "13.4");
+  EXPECT_EQ(f.numberValue(), 13.4);
 }
 
 // Outside the wage case form an input error is a message on the footer line with a prompt; the
@@ -137,7 +137,7 @@ TEST(NumberEditor, MessageForm) {
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.typed);
     EditorFixture f;
-    f.ui.inWageForm = false;
+    f.beepOnly = false;
     f.con.setColours(f.ui.colours.status);
     f.con.print(21, 3, f.ui.footers.footerEscMenu);
     f.show("", 9, 2);
@@ -180,10 +180,10 @@ TEST(NumberEditor, MessageForm) {
 // The editor writes in the colours in effect; only a message sets them, to the normal pair.
 TEST(NumberEditor, WritesInTheColoursInEffect) {
   EditorFixture f;
-  f.ui.inWageForm = false;
+  f.beepOnly = false;
   f.show("", 6, 5);
   ASSERT_EQ(f.run(EditNumberField, {"1", "a", kEnter, "2", kEnter}), End::Returned);
-  EXPECT_EQ(f.ui.field.numberValue, 12);
+  EXPECT_EQ(f.numberValue(), 12);
   EXPECT_EQ(f.con.attrAt(kFieldRow, kFieldCol), AttributeOf(kFieldColours.fg, kFieldColours.bg));
   EXPECT_EQ(f.con.attrAt(kFieldRow, kFieldCol + 1), AttributeOf(15, 1));
 }
@@ -196,7 +196,7 @@ TEST(FieldEditors, EscUnwindsToTheStartScreen) {
       bool jumped = false;
       for (const Stroke& s : keys) f.dev.keys.insert(f.dev.keys.end(), s.keys.begin(), s.keys.end());
       try {
-        editor(f.ui);
+        editor(f.ui, f.field);
       } catch (const Jump& j) {
         jumped = true;
         EXPECT_EQ(j.target, Target::StartScreen);

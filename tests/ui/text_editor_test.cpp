@@ -51,10 +51,10 @@ TEST(TextEditor, KeysAndExitCodes) {
     EditorFixture f;
     f.show(c.shown, c.width);
     ASSERT_EQ(f.run(EditTextField, c.keys), End::Returned);
-    EXPECT_EQ(f.ui.field.exit, c.exit);
-    EXPECT_EQ(f.ui.field.textValue, Shown(c.text));
-    EXPECT_TRUE(f.ui.field.enterOnUntouched);  // not the text editor's business
-    EXPECT_EQ(f.ui.field.numberValue, kUnset);
+    EXPECT_EQ(f.exit(), c.exit);
+    EXPECT_EQ(f.textValue(), Shown(c.text));
+    EXPECT_FALSE(f.enterOnUntouched());  // only the number editor tells it
+    EXPECT_EQ(f.numberValue(), kUnset);
     EXPECT_EQ(f.cells(), Shown(c.cells));
     EXPECT_EQ(f.position(), c.position);
     EXPECT_EQ(f.dev.beeps, c.beeps);

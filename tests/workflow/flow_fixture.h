@@ -106,9 +106,9 @@ struct Flow {
   std::string text(int row, int col, int len) const { return Utf8FromCp437(p.con.textAt(row, col, len)); }
   std::string amount(int row) const { return text(row, 69, 10); }
   std::string footer() const { return text(21, 3, 76); }
-  // Where the field being edited starts.
-  int fieldRow() const { return p.ui.field.row; }
-  int fieldColumn() const { return p.ui.field.column; }
+  // Where the cursor of the field being edited stands.
+  int fieldRow() const { return p.con.row(); }
+  int fieldColumn() const { return p.con.col(); }
 
   TempDir dir;
   RecordingDevice dev;

@@ -25,7 +25,7 @@ struct Screen {
   }
   // Runs until the script is used up; the target when the screen was left by a jump.
   std::optional<Target> run() {
-    IncomeTaxScreens s{ui, wageCase, result, state};
+    IncomeTaxScreens s{ui, result, state};
     try {
       IncomeTaxScreen(s);
     } catch (const ScriptExhausted&) { return std::nullopt; } catch (const Jump& j) {
@@ -75,8 +75,8 @@ TEST(IncomeTaxScreen, Drawing) {
   EXPECT_EQ(sc.footer(), " 1 = Grundtabelle                                     2 = Splittingtabelle  ");
   EXPECT_EQ(sc.con.attrAt(21, 3), AttributeOf(10, 1));
   EXPECT_EQ(sc.result.taxableIncome, 0);
-  EXPECT_EQ(sc.ui.field.row, 19);
-  EXPECT_EQ(sc.ui.field.column, 21);
+  EXPECT_EQ(sc.con.row(), 19);
+  EXPECT_EQ(sc.con.col(), 21);
 }
 
 TEST(IncomeTaxScreen, ResultLines) {
@@ -108,7 +108,7 @@ TEST(IncomeTaxScreen, ResultLines) {
     EXPECT_EQ(sc.line(9), std::string(67, ' '));
     // Back in the income field for the next income.
     EXPECT_EQ(sc.footer(), Utf8FromCp437(sc.ui.footers.footerEscMenu.substr(0, 76)));
-    EXPECT_EQ(sc.ui.field.column, 60);
+    EXPECT_EQ(sc.con.col(), 60);
   }
 }
 
@@ -136,8 +136,8 @@ TEST(IncomeTaxScreen, TableField) {
     sc.keys(c.steps);
     EXPECT_EQ(sc.run(), std::nullopt);
     EXPECT_EQ(sc.dev.beeps, c.beeps);
-    EXPECT_EQ(sc.ui.field.row, 19);
-    EXPECT_EQ(sc.ui.field.column, c.fieldColumn);
+    EXPECT_EQ(sc.con.row(), 19);
+    EXPECT_EQ(sc.con.col(), c.fieldColumn);
     EXPECT_EQ(sc.text(19, 21, 2), c.shown);
     if (c.fieldColumn == 21) {
       EXPECT_EQ(sc.footer(), " 1 = Grundtabelle                                     2 = Splittingtabelle  ");
@@ -175,7 +175,7 @@ TEST(IncomeTaxScreen, TheEleventhResultStartsAFreshList) {
   for (int row = 8; row <= 18; ++row) EXPECT_EQ(sc.line(row), std::string(67, ' ')) << row;
   EXPECT_EQ(sc.text(19, 61, 12), "        0.00");
   EXPECT_EQ(sc.text(19, 22, 1), "1");
-  EXPECT_EQ(sc.ui.field.column, 21);
+  EXPECT_EQ(sc.con.col(), 21);
 
   sc.keys({"", "20000"});
   EXPECT_EQ(sc.run(), std::nullopt);

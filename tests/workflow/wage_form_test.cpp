@@ -42,9 +42,22 @@ TEST(WageForm, FirstDrawingInGrossToNetMode) {
   EXPECT_EQ(f.text(4, 38, 1), "═");
   EXPECT_EQ(f.footer(), Padded("1 Monatstabelle     2 Tagestabelle     3 Wochentabelle     4 Jahrestabelle"));
   EXPECT_EQ(f.p.con.attrAt(21, 3), AttributeOf(10, 1));
-  EXPECT_TRUE(f.p.ui.inWageForm);
   EXPECT_EQ(f.fieldRow(), 5);
   EXPECT_EQ(f.fieldColumn(), 23);
+}
+
+// Input errors only beep in the form, in either mode; outside it (the income tax screen from the
+// same menu) they show their message.
+TEST(WageForm, InputErrorsOnlyBeep) {
+  for (int entry : {1, 5, 3}) {
+    SCOPED_TRACE(entry);
+    Flow f;
+    f.menu(entry).typeOnly("x");
+    EXPECT_FALSE(f.run());
+    EXPECT_EQ(f.dev.beeps, 1);
+    const bool form = entry != 3;
+    EXPECT_EQ(f.footer().find("Es sind nur numerische Zeichen") == std::string::npos, form) << f.footer();
+  }
 }
 
 // The help line of each field as the cursor reaches it; the fund line from the fund names.
@@ -122,7 +135,9 @@ TEST(WageForm, AcceptedValues) {
     EXPECT_EQ(f.dev.beeps, c.accepted ? 0 : 1);
     EXPECT_EQ(f.fieldRow() == c.row, !c.accepted) << "now at row " << f.fieldRow();
     if (!c.accepted) {
-      EXPECT_EQ(f.text(c.row, 23, f.p.ui.field.width), std::string(f.p.ui.field.width, ' '));
+      // The field at column 23 of the row: a selector of 2 cells, the child allowances 5, an amount 11.
+      const int width = c.row <= 12 ? 2 : c.row == 13 ? 5 : 11;
+      EXPECT_EQ(f.text(c.row, 23, width), std::string(width, ' '));
     }
   }
 }
