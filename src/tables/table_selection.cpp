@@ -36,19 +36,19 @@ const std::array<ListLine, 10> kTableList = {{
 enum class Step { Table, From, To, Confirm };
 
 struct RangeField {
-  double TableRun::*value;
+  double TableChoice::*value;
   int inputColumn;
   int displayColumn;
 };
 
-constexpr RangeField kFrom{&TableRun::fromAmount, 39, 40};
-constexpr RangeField kTo{&TableRun::toAmount, 65, 66};
+constexpr RangeField kFrom{&TableChoice::fromAmount, 39, 40};
+constexpr RangeField kTo{&TableChoice::toAmount, 65, 66};
 
 constexpr int kFieldRow = 19;
 
 // The table number until it holds 1 to 10 and is left forward; back stays on it.
 Step EditTableNumber(TableScreens& s) {
-  double& number = s.run.tableNumber;
+  double& number = s.choice.tableNumber;
   FieldHooks hooks = NumberHooks(number, "##");
   hooks.prompt = [&] { WriteEscMenuFooter(s.ui); };
   hooks.store = [&](const InputField& in) { number = std::floor(in.numberValue); };
@@ -59,7 +59,7 @@ Step EditTableNumber(TableScreens& s) {
 
 // "von DM" or "bis DM": back leads to the step before, on to the step after.
 Step EditAmount(TableScreens& s, const RangeField& f, Step back, Step on) {
-  double& value = s.run.*f.value;
+  double& value = s.choice.*f.value;
   FieldHooks hooks = NumberHooks(value, "#######.##");
   hooks.prompt = [&] { WriteEscMenuFooter(s.ui); };
   hooks.accept = [&](const InputField&) { return !(value > kHighestAmount); };
