@@ -311,11 +311,7 @@ class Borrowing {
   explicit Borrowing(TableScreens& s) : s_(s), saved_(s.wageCase) {}
   ~Borrowing() {
     s_.wageCase = saved_;
-    try {
-      s_.printer.close();
-    } catch (const RunError&) {
-      // Nothing is left to send: every line has ended or been dropped.
-    }
+    s_.printer.closeAfterPrintout();
   }
   Borrowing(const Borrowing&) = delete;
   Borrowing& operator=(const Borrowing&) = delete;

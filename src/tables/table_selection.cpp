@@ -60,7 +60,7 @@ Step EditTableNumber(TableScreens& s) {
 // "von DM" or "bis DM": back leads to the step before, on to the step after.
 Step EditAmount(TableScreens& s, const RangeField& f, Step back, Step on) {
   double& value = s.choice.*f.value;
-  FieldHooks hooks = NumberHooks(value, "#######.##");
+  FieldHooks hooks = NumberHooks(value, kAmountMask);
   hooks.prompt = [&] { WriteEscMenuFooter(s.ui); };
   hooks.accept = [&](const InputField&) { return !(value > kHighestAmount); };
   const FieldPlace place{kFieldRow, f.inputColumn, 11, 7, f.displayColumn};

@@ -17,7 +17,6 @@ namespace zebri {
 
 namespace {
 
-constexpr const char* kAmountMask = "#######.##";
 constexpr const char* kFileName = "Direkt.dat";
 constexpr double kMaxContribution = 4200;  // DM a year at most, whatever the period
 
