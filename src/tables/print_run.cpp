@@ -252,7 +252,8 @@ void WageTaxTable(RunState& r) {
     // The ring holds the table's rows, the last one included: the run ends where it does.
     TableRowsAhead rows(c, r.s.result, TableStepEnd(choice.fromAmount, t.stepOffset, t.stepWidth),
                         t.stepWidth, choice.toAmount, TableRowsAhead::workersForThisMachine());
-    for (const TableRowCells* row = rows.next(); row && !r.ended;) {
+    const TableRowCells* row = rows.next();
+    while (row && !r.ended) {
       c.taxableWage = row->amount;
       if (!TakeCells(r, *row, last)) break;
       PrintRow(r, *row);
