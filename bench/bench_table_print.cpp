@@ -48,11 +48,11 @@ Figures TimeTable(double table, double from, double to, double rowWidth) {
   SetPrinterCodes(codes, 1);
   NullSink sink;
   Printer printer(sink);
-  TableRun run;
-  run.tableNumber = table;
-  run.fromAmount = from;
-  run.toAmount = to;
-  TableScreens s{ui, wageCase, result, codes, printer, run};
+  TableChoice choice;
+  choice.tableNumber = table;
+  choice.fromAmount = from;
+  choice.toAmount = to;
+  TableScreens s{ui, wageCase, result, codes, printer, choice};
   const auto start = std::chrono::steady_clock::now();
   PrintTable(s);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;

@@ -26,7 +26,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct TableChoice {
+// A table as typed on the selection screen.
+struct TableKeys {
   const char* name;
   const char* number;
   const char* from;
@@ -62,7 +63,7 @@ struct Headless {
 };
 
 // Menu entry 4, the table number, "von DM", "bis DM", "d"; the seconds of the whole script.
-double HeadlessRun(const TableChoice& t, CountingSink& sink) {
+double HeadlessRun(const TableKeys& t, CountingSink& sink) {
   HeadlessDevice dev;
   for (int i = 0; i < 3; ++i) dev.press(scan::Down);
   dev.enter().type(t.number).enter().type(t.from).enter().type(t.to).enter().type("d");
@@ -76,7 +77,7 @@ double HeadlessRun(const TableChoice& t, CountingSink& sink) {
 }
 
 // Timed without the hash, then once more for the bytes' hash.
-Headless RunHeadless(const TableChoice& t) {
+Headless RunHeadless(const TableKeys& t) {
   CountingSink timed(false);
   const double seconds = HeadlessRun(t, timed);
   CountingSink hashed(true);
@@ -155,7 +156,7 @@ std::uint64_t FileHash(const std::string& path) {
 }
 
 // Seconds from "d" until LPT1.PRN holds `bytes` bytes; negative when the run did not finish.
-double RunInTerminal(const std::string& program, const TableChoice& t, std::size_t bytes) {
+double RunInTerminal(const std::string& program, const TableKeys& t, std::size_t bytes) {
   Terminal term(program);
   if (!term.started() || !term.waitFor("hlen Sie", 30)) return -1;
   term.send("\x1b[B\x1b[B\x1b[B\r");
@@ -185,11 +186,11 @@ int main(int argc, char** argv) {
   // argument names the program (default: the build's dist/ZEBRI93).
   const bool full = argc > 1 && std::string_view(argv[1]) == "full";
   const std::string program = std::filesystem::absolute(ProgramPath(argc, argv)).string();
-  std::vector<TableChoice> tables = {{"month table 0 to 100 000 DM", "1", "0", "100000"}};
+  std::vector<TableKeys> tables = {{"month table 0 to 100 000 DM", "1", "0", "100000"}};
   if (full) tables.push_back({"year table 0 to 9 000 000 DM", "4", "0", "9000000"});
   else tables.push_back({"year table 0 to 900 000 DM", "4", "0", "900000"});
   int status = 0;
-  for (const TableChoice& t : tables) {
+  for (const TableKeys& t : tables) {
     testing::TempDir dir;
     dir.write("Stamm.dat", testing::kExampleStammDat);
     const Headless h = RunHeadless(t);

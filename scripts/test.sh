@@ -4,6 +4,7 @@
 #   - g++ with warnings as errors (build/, the folder run.sh uses);
 #   - clang, Release, warnings as errors (build-clang/);
 #   - g++ with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/);
+#   - g++ with ThreadSanitizer, the tests that run worker threads only (build-tsan/);
 #   - each fuzzer for a fixed time (clang, build-fuzz/).
 # `scripts/test.sh --quick` runs the g++ build and its tests only.
 set -eu
@@ -38,6 +39,15 @@ CXX=clang++ configure_and_test build-clang -DCMAKE_BUILD_TYPE=Release -DZEBRI_BE
 
 step "g++, AddressSanitizer and UndefinedBehaviorSanitizer"
 CXX=g++ configure_and_test build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEBRI_SANITIZE=ON -DZEBRI_BENCH=OFF
+
+# The tests that run worker threads (table rows ahead, lohn93 --jobs) under ThreadSanitizer: only
+# their programs are built, so the step stays short.
+step "g++, ThreadSanitizer: table rows ahead and lohn93's jobs"
+CXX=g++ cmake -S "$top" -B "$top/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEBRI_WERROR=ON \
+  -DZEBRI_TSAN=ON -DZEBRI_BENCH=OFF >/dev/null
+cmake --build "$top/build-tsan" --target test_tables test_batch lohn93
+ctest --test-dir "$top/build-tsan" --output-on-failure -j "$jobs" \
+  -R '^(TableRowsAhead|PrintTable|BatchHostile|BatchProgram)\.'
 
 step "fuzzers, ${fuzz_seconds} s each"
 CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEBRI_WERROR=ON \

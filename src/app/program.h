@@ -34,7 +34,7 @@ struct Program {
   Printer printer;
   WorkflowState wageFlow;
   IncomeTaxScreenState incomeTax;
-  TableRun tableRun;
+  TableChoice tableChoice;
   int menuSelection = 1;
   Date (*today)() = SystemDate;
 

@@ -30,11 +30,11 @@ Target Enter(Program& p, Target t) {
       return IncomeTaxScreen(s);
     }
     case Target::TableSelection: {
-      TableScreens s{p.ui, p.wageCase, p.wageResult, p.printerCodes, p.printer, p.tableRun};
+      TableScreens s{p.ui, p.wageCase, p.wageResult, p.printerCodes, p.printer, p.tableChoice};
       return TableSelection(s);
     }
     case Target::PrintRun: {
-      TableScreens s{p.ui, p.wageCase, p.wageResult, p.printerCodes, p.printer, p.tableRun};
+      TableScreens s{p.ui, p.wageCase, p.wageResult, p.printerCodes, p.printer, p.tableChoice};
       return PrintTable(s);
     }
     case Target::End: return Target::End;

@@ -5,14 +5,13 @@
 #include <fmt/format.h>
 
 #include "batch/input.h"
+#include "text/number_text.h"
 
 namespace zebri::batch {
 
 namespace {
 
 namespace od = simdjson::ondemand;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The JSON number grammar, which the on-demand reader does not check for a number it hands
 // out as text.

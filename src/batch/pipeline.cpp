@@ -4,6 +4,7 @@
 #include "batch/pipeline.h"
 
 #include <ostream>
+#include <system_error>
 
 namespace zebri::batch {
 
@@ -14,11 +15,12 @@ Pipeline::Pipeline(const RunContext& context, int jobs, std::ostream& out, std::
       err_(err),
       progress_(progress),
       maxInFlight_(2 * static_cast<std::size_t>(jobs) + 2) {
-  if (jobs <= 1) {
-    inline_.emplace(context_);
-    return;
+  try {
+    for (int i = 0; jobs > 1 && i < jobs; ++i) threads_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+    // No more threads to be had: the ones there are do the work, with none the calling thread.
   }
-  for (int i = 0; i < jobs; ++i) threads_.emplace_back([this] { work(); });
+  if (threads_.empty()) inline_.emplace(context_);
 }
 
 Pipeline::~Pipeline() {

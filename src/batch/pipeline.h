@@ -20,7 +20,8 @@
 namespace zebri::batch {
 
 // Whichever thread finishes the chunk at the front writes it and those done behind it, so
-// results show as soon as they can. With one job the rows are computed on the calling thread.
+// results show as soon as they can. With one job, or when no thread can be started, the rows
+// are computed on the calling thread.
 class Pipeline {
  public:
   Pipeline(const RunContext& context, int jobs, std::ostream& out, std::ostream& err, Progress& progress);

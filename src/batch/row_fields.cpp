@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "text/number_text.h"
+
 namespace zebri::batch {
 
 namespace {
@@ -26,8 +28,6 @@ std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A plain decimal: an optional leading minus, digits with at most one decimal mark, at least one
 // digit.

@@ -214,6 +214,14 @@ void Printer::close() {
   if (!line_.empty()) send();
 }
 
+void Printer::closeAfterPrintout() {
+  try {
+    close();
+  } catch (const RunError&) {
+    // Nothing is left to send: every line has ended or been dropped.
+  }
+}
+
 void Printer::discardUnsent() {
   line_.clear();
   used_ = 0;

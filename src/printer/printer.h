@@ -80,6 +80,9 @@ class Printer {
   // Sends a line that has not been ended as it stands, then closes the sink (also when the
   // sending fails, which raises its RunError afterwards).
   void close();
+  // close() on every way out of a printout: each line has ended or been dropped by then, so a
+  // failure has nothing left to report and is passed over.
+  void closeAfterPrintout();
   // Hands on every ended line the sink has collected; a failure raises its RunError and keeps
   // the lines for the next flush.
   void flush() { sink_.flush(); }

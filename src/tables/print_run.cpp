@@ -49,11 +49,14 @@ struct PageLayout {
 constexpr PageLayout kWageTaxPage{12, 8};
 constexpr PageLayout kIncomeTaxPage{59, 10};
 
-// The run's own state besides the records. Once the run has ended ("A" at the pause, or a
-// printing step abandoned by the error handling) every step below does nothing, and the run
-// goes straight to its page end.
+// The run's own state besides the records; it lives while the run does. Once the run has ended
+// ("A" at the pause, or a printing step abandoned by the error handling) every step below does
+// nothing, and the run goes straight to its page end.
 struct RunState {
   TableScreens& s;
+  const TableSettings& table;
+  int pageRowCount = 1;  // the rows of the page so far, the current one included
+  std::array<std::string, 4> heading{};
   bool pauseAgain = false;  // F3 pressed while the pause waited for its answer
   bool ended = false;
   int stepsToClock = 1;  // steps until the clock is read again
@@ -114,7 +117,7 @@ void Pause(RunState& r) {
 
 // The keyboard, when the clock says it is time to look.
 void Look(RunState& r) {
-  const KeyLookPace& pace = r.s.run.keyLook;
+  const KeyLookPace& pace = r.s.keyLook;
   r.stepsToClock = pace.stepsPerClockRead;
   const auto now = pace.now();
   if (now < r.nextLook) return;
@@ -162,17 +165,16 @@ void EmptyLines(RunState& r, int count) {
 }
 
 void Heading(RunState& r) {
-  for (const std::string& line : r.s.run.heading) TextLine(r, line);
+  for (const std::string& line : r.heading) TextLine(r, line);
 }
 
 // Counts the row to come; a full page ends with its blank lines and the next starts with the
 // heading.
 void NextRow(RunState& r, const PageLayout& page) {
-  TableRun& run = r.s.run;
-  if (++run.pageRowCount <= page.rows) return;
+  if (++r.pageRowCount <= page.rows) return;
   EmptyLines(r, page.blankLinesAfter);
   Heading(r);
-  if (!r.ended) run.pageRowCount = 1;
+  if (!r.ended) r.pageRowCount = 1;
 }
 
 // A row line's classes: the tax class without children and the class with 0.5 to 3, as cells
@@ -227,18 +229,19 @@ void PrintRow(RunState& r, const TableRowCells& row) {
 }
 
 void WageTaxTable(RunState& r) {
-  TableRun& run = r.s.run;
+  const TableChoice& choice = r.s.choice;
+  const TableSettings& t = r.table;
   WageCase& c = r.s.wageCase;
-  run.rowAmount = TableStepEnd(run.fromAmount, run.stepOffset, run.stepWidth);
-  run.tableTitle = (c.tableKind == kTableSpecial ? "besondere Tabelle " : "allgemeine Tabelle ") +
-                   run.periodLabel + " '93";
+  const std::string periodLabel = t.label;
+  const std::string tableTitle =
+      (c.tableKind == kTableSpecial ? "besondere Tabelle " : "allgemeine Tabelle ") + periodLabel + " '93";
   // clang-format off
-  run.heading = {
+  r.heading = {
       Cp437("┌─────────┬────┬──────────╥────┬─────────────────────────────────────────────────────────────────┐"),
       Cp437("│ bis DM  │ St.│  Lohn-   ║ St.│                   Zahl  der  Kinderfreibeträge                  │"),
-      Cp437("│") + run.periodLabel +
+      Cp437("│") + periodLabel +
           Cp437("│ Kl.│  Steuer  ║ Kl.│   0,5    │    1     │   1,5    │     2    │   2,5    │    3     │   ") +
-          run.tableTitle,
+          tableTitle,
       Cp437("└─────────┴────┴──────────╨────┴──────────┴──────────┴──────────┴──────────┴──────────┴──────────┘"),
   };
   // clang-format on
@@ -246,16 +249,15 @@ void WageTaxTable(RunState& r) {
   if (r.ended) return;
   LastCell last;
   {
-    TableRowsAhead rows(c, r.s.result, run.rowAmount, run.stepWidth, run.toAmount,
-                        TableRowsAhead::workersForThisMachine());
-    while (!r.ended) {
-      const TableRowCells* row = rows.next();
-      if (!row) break;
+    // The ring holds the table's rows, the last one included: the run ends where it does.
+    TableRowsAhead rows(c, r.s.result, TableStepEnd(choice.fromAmount, t.stepOffset, t.stepWidth),
+                        t.stepWidth, choice.toAmount, TableRowsAhead::workersForThisMachine());
+    const TableRowCells* row = rows.next();
+    while (row && !r.ended) {
       c.taxableWage = row->amount;
       if (!TakeCells(r, *row, last)) break;
       PrintRow(r, *row);
-      if (r.ended || run.toAmount <= run.rowAmount) break;
-      run.rowAmount = Store(Ext(run.rowAmount) + run.stepWidth);
+      if (r.ended || !(row = rows.next())) break;
       c.childAllowances = 0;
       NextRow(r, kWageTaxPage);
     }
@@ -263,20 +265,21 @@ void WageTaxTable(RunState& r) {
   if (last.cell < kCellsPerRow) ComputeTableCell(c, last.amount, last.cell, r.s.result);
 }
 
-void IncomeTaxTable(RunState& r, const TableSettings& t) {
-  TableRun& run = r.s.run;
+void IncomeTaxTable(RunState& r) {
+  const TableChoice& choice = r.s.choice;
+  const TableSettings& t = r.table;
   WageResult& res = r.s.result;
   WageCase& c = r.s.wageCase;
   c.taxClass = t.taxClass;
-  res.taxableIncome = run.fromAmount;
+  res.taxableIncome = choice.fromAmount;
   // An income table from 0 starts at the top of the tariff's tax-free zone.
   if (res.taxableIncome == 0)
     res.taxableIncome = t.taxClass == 3 ? 2 * constants::kTariffZone1End : constants::kTariffZone1End;
   // clang-format off
-  run.heading = {
+  r.heading = {
       Cp437("┌────────────────────────────────┬───────────────────┐"),
       Cp437("│   zu versteuerndes Einkommen   │ Einkommensteuer 93│"),
-      Cp437("│      von               bis     │ ") + run.periodLabel + Cp437("  │"),
+      Cp437("│      von               bis     │ ") + t.label + Cp437("  │"),
       Cp437("└────────────────────────────────┴───────────────────┘"),
   };
   // clang-format on
@@ -284,7 +287,6 @@ void IncomeTaxTable(RunState& r, const TableSettings& t) {
   ControlLine(r, r.s.codes.printerPitch);
   Heading(r);
   while (!r.ended) {
-    run.rowAmount = res.taxableIncome;
     Watch(r);
     if (r.ended) return;
     const TariffResult tariff = IncomeTaxTariff(res.taxableIncome, c.taxClass, res.tariffRoundedIncome);
@@ -293,46 +295,31 @@ void IncomeTaxTable(RunState& r, const TableSettings& t) {
     PrintLine(r, [&] {
       MaskedItem(r, "#############", res.tariffRoundedIncome);
       Item(r, "       ");
-      MaskedItem(r, "#############", Store(Ext(res.tariffRoundedIncome) + run.stepWidth - 1));
+      MaskedItem(r, "#############", Store(Ext(res.tariffRoundedIncome) + t.stepWidth - 1));
       Item(r, "     ");
       MaskedItem(r, "############", res.annualTax);
     });
-    if (r.ended || run.toAmount <= res.taxableIncome) return;
-    res.taxableIncome = Store(Ext(res.tariffRoundedIncome) + run.stepWidth);
+    if (r.ended || choice.toAmount <= res.taxableIncome) return;
+    res.taxableIncome = Store(Ext(res.tariffRoundedIncome) + t.stepWidth);
     NextRow(r, kIncomeTaxPage);
   }
 }
 
-// Saves the borrowed wage case fields and gives them back on every way out of the run, with
-// the sink closed. The printer keeps the run's width of 140 afterwards.
+// Saves the wage case the run borrows and gives it back on every way out of the run, with the
+// sink closed. The printer keeps the run's width of 140 afterwards.
 class Borrowing {
  public:
-  explicit Borrowing(TableScreens& s) : s_(s) {
-    const WageCase& c = s.wageCase;
-    s.run.saved = {c.period,   c.periodCount,     c.tableKind,  c.childAllowances,
-                   c.taxClass, c.periodAllowance, c.taxableWage};
-  }
+  explicit Borrowing(TableScreens& s) : s_(s), saved_(s.wageCase) {}
   ~Borrowing() {
-    WageCase& c = s_.wageCase;
-    const SavedWageCase& v = s_.run.saved;
-    c.period = v.period;
-    c.periodCount = v.periodCount;
-    c.tableKind = v.tableKind;
-    c.childAllowances = v.childAllowances;
-    c.taxClass = v.taxClass;
-    c.periodAllowance = v.periodAllowance;
-    c.taxableWage = v.taxableWage;
-    try {
-      s_.printer.close();
-    } catch (const RunError&) {
-      // Nothing is left to send: every line has ended or been dropped.
-    }
+    s_.wageCase = saved_;
+    s_.printer.closeAfterPrintout();
   }
   Borrowing(const Borrowing&) = delete;
   Borrowing& operator=(const Borrowing&) = delete;
 
  private:
   TableScreens& s_;
+  const WageCase saved_;
 };
 
 void SetUpPrinter(RunState& r) {
@@ -351,29 +338,24 @@ void SetUpPrinter(RunState& r) {
 
 Target PrintTable(TableScreens& s) {
   Ui& ui = s.ui;
-  const double number = s.run.tableNumber;
+  const double number = s.choice.tableNumber;
   if (!(number >= 1 && number <= 10)) return Target::StartScreen;
   const TableSettings& t = kTables[static_cast<std::size_t>(number) - 1];
 
   StopFooter(ui, ui.colours.status);
   Borrowing borrowing(s);
-  RunState r{s};
+  RunState r{s, t};
   SetUpPrinter(r);
   if (!r.ended) {
-    TableRun& run = s.run;
     WageCase& c = s.wageCase;
-    run.pageRowCount = 1;
-    c.taxableWage = run.fromAmount;
+    c.taxableWage = s.choice.fromAmount;
     c.tableKind = t.tableKind;
     c.childAllowances = 0;
     c.periodAllowance = 0;
     if (t.period != 0) c.period = t.period;
     if (t.singleUnit) c.periodCount = 1;
-    run.periodLabel = t.label;
-    run.stepOffset = t.stepOffset;
-    run.stepWidth = t.stepWidth;
     if (t.wageTax) WageTaxTable(r);
-    else IncomeTaxTable(r, t);
+    else IncomeTaxTable(r);
   }
   // Every way out of the run ends the page, once the table's lines are out.
   Flush(r);

@@ -13,8 +13,6 @@ namespace zebri {
 
 namespace {
 
-constexpr const char* kTaxMask = "#######.##";
-
 // Blocks in the ring: each worker can fill one while the run prints from others.
 std::size_t RingSize(int workers) { return static_cast<std::size_t>(2 * std::max(workers, 1) + 2); }
 
@@ -42,10 +40,10 @@ void ComputeTableRow(WageCase wageCase, double amount, WageResult& result, Table
   }
   row.text.clear();
   row.ends[0] = 0;
-  AppendMasked(row.text, kTaxMask, amount);
+  AppendMasked(row.text, kAmountMask, amount);
   row.ends[1] = row.text.size();
   for (std::size_t i = 0; i < kCellsPerRow; ++i) {
-    AppendMasked(row.text, kTaxMask, row.taxes[i]);
+    AppendMasked(row.text, kAmountMask, row.taxes[i]);
     row.ends[i + 2] = row.text.size();
   }
 }

@@ -27,7 +27,7 @@ inline constexpr std::size_t kCellsPerRow = 28;
 extern const std::array<TableCell, kCellsPerRow> kTableCells;
 
 // One row: its amount, the wage tax of each cell, and the texts as printed (the amount and each
-// tax in the mask "#######.##").
+// tax in kAmountMask).
 struct TableRowCells {
   double amount = 0;
   std::array<double, kCellsPerRow> taxes{};

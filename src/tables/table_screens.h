@@ -3,9 +3,7 @@
 // target.
 #pragma once
 
-#include <array>
 #include <chrono>
-#include <string>
 
 #include "engine/engine.h"
 #include "masterdata/master_data.h"
@@ -14,17 +12,6 @@
 #include "ui/ui.h"
 
 namespace zebri {
-
-// The seven wage case fields a print run borrows, as they were before it.
-struct SavedWageCase {
-  double period = 0;
-  double periodCount = 0;
-  double tableKind = 0;
-  double childAllowances = 0;
-  double taxClass = 0;
-  double periodAllowance = 0;
-  double taxableWage = 0;
-};
 
 // How often a print run looks at the keyboard for F3: the clock is read at every
 // `stepsPerClockRead`-th step of the run, and the keyboard is polled once `interval` has passed
@@ -36,22 +23,12 @@ struct KeyLookPace {
   std::chrono::steady_clock::time_point (*now)() = std::chrono::steady_clock::now;
 };
 
-// The table chosen on the screen (kept for the whole program run) and the working fields of
-// the print run.
-struct TableRun {
+// The table and the amount range chosen on the screen, kept for the whole program run. What the
+// print run works with lives in the run alone.
+struct TableChoice {
   double tableNumber = 0;  // 1 to 10
   double fromAmount = 0;   // "von DM"
   double toAmount = 0;     // "bis DM"
-
-  double stepOffset = 0;    // wage tables: the last pfennig amount of the scale's first step
-  double stepWidth = 0;     // distance between two rows
-  std::string periodLabel;  // 9 characters, or 16 for an income tax table
-  std::string tableTitle;   // wage tables: printed beside the heading
-  double rowAmount = 0;     // the amount of the current row
-  int pageRowCount = 0;     // 1 at the start of each page
-  std::array<std::string, 4> heading;
-  SavedWageCase saved;
-  KeyLookPace keyLook;
 };
 
 // The shared records the table screens work on.
@@ -61,7 +38,8 @@ struct TableScreens {
   WageResult& result;
   const PrinterCodes& codes;
   Printer& printer;
-  TableRun& run;
+  TableChoice& choice;
+  KeyLookPace keyLook{};  // the print run's
 };
 
 // The table printing screen: the list, the three fields and the confirmation. Returns

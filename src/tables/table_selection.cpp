@@ -37,13 +37,13 @@ const std::array<ListLine, 10> kTableList = {{
 enum class Step { Table, From, To, Confirm };
 
 struct RangeField {
-  double TableRun::*value;
+  double TableChoice::*value;
   int inputColumn;
   int displayColumn;
 };
 
-constexpr RangeField kFrom{&TableRun::fromAmount, 39, 40};
-constexpr RangeField kTo{&TableRun::toAmount, 65, 66};
+constexpr RangeField kFrom{&TableChoice::fromAmount, 39, 40};
+constexpr RangeField kTo{&TableChoice::toAmount, 65, 66};
 
 constexpr int kFieldRow = 19;
 
@@ -59,7 +59,7 @@ Step EditTableNumber(TableScreens& s) {
                        .accepted = {1, 10, 1},
                        .help = s.ui.footers.footerEscMenu};
   FieldHooks hooks;
-  double& number = s.run.tableNumber;
+  double& number = s.choice.tableNumber;
   hooks.number = &number;
   hooks.complete = [&](const FieldResult&) { number = std::floor(number); };
   while (EditScreenField(s.ui, spec, hooks) == FieldMove::Back) {}
@@ -77,7 +77,7 @@ Step EditAmount(TableScreens& s, const RangeField& f, Step back, Step on) {
                        .accepted = {-std::numeric_limits<double>::infinity(), kHighestAmount, 0},
                        .help = s.ui.footers.footerEscMenu};
   FieldHooks hooks;
-  hooks.number = &(s.run.*f.value);
+  hooks.number = &(s.choice.*f.value);
   return EditScreenField(s.ui, spec, hooks) == FieldMove::Back ? back : on;
 }
 

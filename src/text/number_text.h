@@ -7,6 +7,12 @@
 
 namespace zebri {
 
+// The mask of an amount on screen and paper: seven places before the point, two after it.
+inline constexpr const char* kAmountMask = "#######.##";
+
+// A decimal digit, as number texts and typed or read numbers have them.
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 // A sign character (blank for zero and positive values, "-" for negative ones), the integer
 // digits, and "." with the fraction digits when there is a fraction: 13.2 -> " 13.2",
 // 0.5 -> " .5", 0 -> " 0", -2 -> "-2". Digits come from the 16-digit decimal form of the value.
@@ -27,8 +33,6 @@ std::string NumberTextBare(double x);
 // mask's width; when the integer digits or a negative value's "-" do not fit, gives "%" followed
 // by NumberTextBare(x), wider than the mask (also for NaN and infinities).
 std::string FormatMasked(std::string_view mask, double x);
-// The mask of a DM amount in the forms, the results and the printouts.
-inline constexpr const char* kAmountMask = "#######.##";
 // FormatMasked appended to out, for callers that format many amounts into one buffer.
 void AppendMasked(std::string& out, std::string_view mask, double x);
 

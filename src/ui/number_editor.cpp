@@ -5,12 +5,11 @@
 
 #include "platform/cp437.h"
 #include "platform/key.h"
+#include "text/number_text.h"
 #include "ui/navigation.h"
 
 namespace zebri {
 namespace {
-
-bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
 // One call of an editor: the cursor's place in the field and the two modes.
 struct FieldEdit {

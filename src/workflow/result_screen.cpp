@@ -206,13 +206,7 @@ void PrintResult(WageScreens& s) {
   // The sink is closed on every way out, the jump of a printer time-out included.
   struct Closer {
     Printer& p;
-    ~Closer() {
-      try {
-        p.close();
-      } catch (const RunError&) {
-        // Nothing is left to send: every line has ended or been dropped.
-      }
-    }
+    ~Closer() { p.closeAfterPrintout(); }
   };
   if (Guarded(s.ui, ErrorPlace::ResultPrintout, step::ResultPrintout, [&] { p.open(); }) != StepResult::Done)
     return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "batch_fixture.h"
+#include "support/no_new_threads.h"
 
 namespace zebri::batch::test {
 namespace {
@@ -101,6 +102,26 @@ TEST(BatchHostile, OutputIsTheSameForAnyNumberOfJobs) {
     EXPECT_TRUE(eight.out == one.out);
     EXPECT_EQ(eight.err, one.err);
   }
+}
+
+// Where no worker thread can be started, lohn93 computes on the calling thread: the same output
+// as one job gives.
+TEST(BatchHostile, RowsAreComputedWhenNoWorkerCanBeStarted) {
+  std::string csv = "id,taxClass,grossWage,grossFromNet\n";
+  for (int i = 0; i < 5000; ++i)
+    csv += "E" + std::to_string(i) + "," + std::to_string(i % 8) + "," + std::to_string(500 + i) + "," +
+           (i % 11 == 0 ? "1" : "0") + "\n";
+  BatchOptions options;
+  const BatchRun one = RunWith(csv, options);
+  options.jobs = 4;
+  const auto verdict = zebri::testing::WithoutNewThreads([&] {
+    const BatchRun four = RunWith(csv, options);
+    return four.status == one.status && four.out == one.out && four.err == one.err;
+  });
+  if (verdict == zebri::testing::ChildVerdict::CannotRefuseThreads)
+    GTEST_SKIP() << "threads cannot be refused here";
+  EXPECT_EQ(verdict, zebri::testing::ChildVerdict::Passed);
+  EXPECT_EQ(one.status, kExitRowsRejected);  // class 7 is refused
 }
 
 }  // namespace

@@ -79,9 +79,9 @@ TEST(TableSelection, HighestAmountAndOneAbove) {
 
 TEST(TableSelection, LaterVisitShowsTheRememberedValuesOnEnter) {
   TableFixture f;
-  f.run.tableNumber = 3;
-  f.run.fromAmount = 100;
-  f.run.toAmount = 2000.5;
+  f.choice.tableNumber = 3;
+  f.choice.fromAmount = 100;
+  f.choice.toAmount = 2000.5;
   f.dev.enter().enter().enter();
   EXPECT_FALSE(f.select());
   EXPECT_EQ(f.dev.beeps, 0);
@@ -111,7 +111,7 @@ TEST(TableSelection, UpTargets) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TableFixture f;
-    f.run.tableNumber = 1;
+    f.choice.tableNumber = 1;
     for (const std::string& v : c.fieldsBefore) f.dev.type(v).enter();
     f.dev.press(scan::Up);
     EXPECT_FALSE(f.select());
@@ -181,9 +181,9 @@ TEST(TableSelection, ConfirmationKeys) {
       EXPECT_EQ(f.con.col(), c.column);
       EXPECT_EQ(f.footer(), Utf8FromCp437(f.ui.footers.footerEscMenu.substr(0, 76)));
     }
-    EXPECT_EQ(f.run.tableNumber, 2);
-    EXPECT_EQ(f.run.fromAmount, 10);
-    EXPECT_EQ(f.run.toAmount, 20);
+    EXPECT_EQ(f.choice.tableNumber, 2);
+    EXPECT_EQ(f.choice.fromAmount, 10);
+    EXPECT_EQ(f.choice.toAmount, 20);
   }
 }
 

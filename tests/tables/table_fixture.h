@@ -44,7 +44,7 @@ struct TableFixture {
   explicit TableFixture(PrinterSink* device = nullptr) : printer(device ? *device : sink) {
     ui.colours = kColourScheme;
     SetPrinterCodes(codes, 3);  // every code of a kind: pitch, page end; no reset
-    run.keyLook = kLookAtEveryStep;
+    screens.keyLook = kLookAtEveryStep;
   }
 
   // Runs the selection screen; nullopt when the script ran out first.
@@ -55,9 +55,9 @@ struct TableFixture {
   }
   // Prints table `number` from `from` to `to`.
   Target print(double number, double from, double to) {
-    run.tableNumber = number;
-    run.fromAmount = from;
-    run.toAmount = to;
+    choice.tableNumber = number;
+    choice.fromAmount = from;
+    choice.toAmount = to;
     return PrintTable(screens);
   }
 
@@ -85,8 +85,8 @@ struct TableFixture {
   PrinterCodes codes;
   TestPrinterSink sink;
   Printer printer;
-  TableRun run;
-  TableScreens screens{ui, wageCase, result, codes, printer, run};
+  TableChoice choice;
+  TableScreens screens{ui, wageCase, result, codes, printer, choice};
 };
 
 }  // namespace zebri::testing

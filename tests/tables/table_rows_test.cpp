@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/arithmetic.h"
+#include "support/no_new_threads.h"
 #include "text/number_text.h"
 
 namespace zebri {
@@ -66,6 +67,29 @@ TEST(TableRowsAhead, StopsPartWay) {
     for (int i = 0; i < 1000; ++i) ASSERT_NE(rows.next(), nullptr);
     EXPECT_EQ(rows.next()->amount, static_cast<double>(1.99 + 54.0L * 1000));
   }
+}
+
+// Where no worker thread can be started, the rows are computed as they are asked for: the same
+// rows, to the end of the range.
+TEST(TableRowsAhead, RowsComeAlsoWhenNoWorkerCanBeStarted) {
+  WageCase c;
+  c.period = kPeriodMonth;
+  c.periodCount = 1;
+  const auto verdict = testing::WithoutNewThreads([&] {
+    TableRowsAhead ahead(c, WageResult{}, 0.15, 4.5, 2000, 3);
+    TableRowsAhead here(c, WageResult{}, 0.15, 4.5, 2000, 0);
+    for (;;) {
+      const TableRowCells* a = ahead.next();
+      const TableRowCells* h = here.next();
+      if (!a || !h) return !a && !h;
+      if (a->amount != h->amount || a->taxes != h->taxes || a->text != h->text) {
+        std::fprintf(stderr, "row %.2f differs\n", h->amount);
+        return false;
+      }
+    }
+  });
+  if (verdict == testing::ChildVerdict::CannotRefuseThreads) GTEST_SKIP() << "threads cannot be refused here";
+  EXPECT_EQ(verdict, testing::ChildVerdict::Passed);
 }
 
 }  // namespace

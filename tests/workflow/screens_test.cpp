@@ -109,7 +109,6 @@ void ExpectShots(const std::vector<Shot>& shots) {
   for (const Shot& s : shots) {
     SCOPED_TRACE(s.name);
     Flow f;
-    f.p.tableRun.keyLook = KeyLookPace{1, std::chrono::microseconds(0)};
     s.script(f);
     f.run();
     InjectFileFault(FileOp::Write, 0, 0);
