@@ -10,6 +10,7 @@ namespace {
 
 using test::ExampleRates;
 using test::MonthCase;
+using test::Period;
 using test::Pf;
 
 // Wage tax, then the deductions, then the net wage of the gross wage.
@@ -23,12 +24,6 @@ WageResult Calculate(const WageCase& c, const EngineRates& rates = ExampleRates(
 
 WageCase With(WageCase c, double WageCase::*field, double value) {
   c.*field = value;
-  return c;
-}
-
-WageCase Period(WageCase c, double period, double count) {
-  c.period = period;
-  c.periodCount = count;
   return c;
 }
 

@@ -30,6 +30,13 @@ inline WageCase MonthCase(double taxClass, double wage, double children = 0) {
   return c;
 }
 
+// The case for another period: 2 days, 3 weeks, 4 a year, with its day or week count.
+inline WageCase Period(WageCase c, double period, double count) {
+  c.period = period;
+  c.periodCount = count;
+  return c;
+}
+
 // An amount in whole pfennigs, as the screens show it.
 inline long long Pf(double dm) { return std::llround(dm * 100); }
 

@@ -8,13 +8,8 @@ namespace zebri {
 namespace {
 
 using test::MonthCase;
+using test::Period;
 using test::Pf;
-
-WageCase Period(WageCase c, double period, double count) {
-  c.period = period;
-  c.periodCount = count;
-  return c;
-}
 
 WageCase Special(WageCase c) {
   c.tableKind = kTableSpecial;
