@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/case_fields.h"
 #include "masterdata/master_data.h"
+#include "text/accepted_values.h"
 
 namespace zebri {
 
@@ -31,19 +31,17 @@ struct MasterFieldRule {
 
 namespace master_fields_detail {
 
-inline constexpr AcceptedValues kAny = kAnyValue;
-
 constexpr MasterFieldRule FundName(int fund) {
-  return {"name", fund, nullptr, true, 9, 0, nullptr, kAny, false};
+  return {"name", fund, nullptr, true, 9, 0, nullptr, kAnyValue, false};
 }
 constexpr MasterFieldRule FundRate(int fund) {
-  return {"rate", fund, nullptr, false, 6, 2, "###.##", kAny, true};
+  return {"rate", fund, nullptr, false, 6, 2, "###.##", kAnyValue, true};
 }
 constexpr MasterFieldRule Rate(std::string_view key, double MasterData::*m, bool required) {
-  return {key, kNoFund, m, false, 6, 2, "###.##", kAny, required};
+  return {key, kNoFund, m, false, 6, 2, "###.##", kAnyValue, required};
 }
 constexpr MasterFieldRule Amount(std::string_view key, double MasterData::*m) {
-  return {key, kNoFund, m, false, 9, 5, "######.##", kAny, true};
+  return {key, kNoFund, m, false, 9, 5, "######.##", kAnyValue, true};
 }
 constexpr MasterFieldRule Choice(std::string_view key, double MasterData::*m, double highest) {
   return {key, kNoFund, m, false, 2, 1, "#", {1, highest, 1}, false};

@@ -67,11 +67,11 @@ static_assert(kScreenA.last - kScreenA.first == 9 && kScreenB.last - kScreenB.fi
 
 constexpr const char* kTitle = "S T A M M D A T E N E R F A S S U N G";
 
-const MasterFieldRule& RuleOf(int k) { return kMasterFields[static_cast<std::size_t>(k)]; }
+const MasterFieldRule& MasterRule(int k) { return kMasterFields[static_cast<std::size_t>(k)]; }
 
 // A field's value in its display form.
 std::string Shown(MasterData& m, int k) {
-  const MasterFieldRule& rule = RuleOf(k);
+  const MasterFieldRule& rule = MasterRule(k);
   return rule.text ? TextOf(m, rule) : FormatMasked(rule.mask, NumberOf(m, rule));
 }
 
@@ -84,7 +84,7 @@ void ShowValue(Console& con, MasterData& m, int k) {
 // and edits it again (the refused value stays stored until it is replaced).
 FieldMove EditEntryField(Ui& ui, MasterData& m, int k) {
   const EntryField& f = kFields[static_cast<std::size_t>(k)];
-  const MasterFieldRule& rule = RuleOf(k);
+  const MasterFieldRule& rule = MasterRule(k);
   const FieldSpec spec{.row = f.row,
                        .inputColumn = f.column,
                        .width = rule.width,
