@@ -24,9 +24,10 @@ InsuranceComparison CompareWithContribution(const WageCase& wageCase, const Wage
   const double amount = contribution.amount;
   WageCase& c = k.reducedCase;
   c = wageCase;
-  c.grossWage = Store(Ext(c.grossWage) - amount);
-  c.taxableWage = Store(Ext(c.taxableWage) - amount);
-  if (contribution.insurable == 0) c.insurableWage = Store(Ext(c.insurableWage) - amount);
+  c.grossWage = Store(Ext(baseline.grossWage) - amount);
+  c.taxableWage = Store(Ext(baseline.taxableWage) - amount);
+  c.insurableWage = baseline.insurableWage;
+  if (contribution.insurable == 0) c.insurableWage = Store(Ext(baseline.insurableWage) - amount);
   WageResult& r = k.result;
   r = previous;
   RunTrial(c, r, rates);

@@ -44,9 +44,9 @@ struct InsuranceComparison {
   Extended effectiveCost = 0;
 };
 
-// The comparison for a gross-to-net case: `wageCase` holds the baseline wages, and the run with
-// the contribution starts from `previous` (the result last computed). `flatChurchTaxRate` is
-// the master data's percent of the flat wage tax.
+// The comparison for a gross-to-net case: the baseline's wages reduced by the contribution, the
+// rest of the case from `wageCase`; the run with the contribution starts from `previous` (the
+// result last computed). `flatChurchTaxRate` is the master data's percent of the flat wage tax.
 InsuranceComparison CompareWithContribution(const WageCase& wageCase, const WageResult& previous,
                                             const ComparisonBaseline& baseline,
                                             const Contribution& contribution, double flatChurchTaxRate,

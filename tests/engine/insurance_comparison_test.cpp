@@ -98,8 +98,8 @@ TEST(InsuranceComparison, FlatTaxesAndReducedWages) {
   w.taxableWage = 2900;
   w.insurableWage = 2500;
   for (double insurable : {0.0, 1.0}) {
-    const InsuranceComparison k =
-        CompareWithContribution(w, WageResult{}, {}, {100, insurable}, kFlatChurchTaxRate, ExampleRates());
+    const InsuranceComparison k = CompareWithContribution(
+        w, WageResult{}, BaselineOf(w, WageResult{}), {100, insurable}, kFlatChurchTaxRate, ExampleRates());
     EXPECT_EQ(k.reducedCase.grossWage, 2900);
     EXPECT_EQ(k.reducedCase.taxableWage, 2800);
     EXPECT_EQ(k.reducedCase.insurableWage, insurable == 0 ? 2400 : 2500);
