@@ -1,10 +1,11 @@
 // The income tax screen driven key by key: its drawing, the table field's values, the list of
-// results and its fresh start, and the borrowed tax class.
+// results and its fresh start, and the wage case left alone.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "flow_fixture.h"
 #include "platform/cp437.h"
 #include "ui/headless_device.h"
 #include "workflow/income_tax_screen.h"
@@ -41,7 +42,6 @@ struct Screen {
   HeadlessDevice dev;
   Console con{dev};
   Ui ui{con};
-  WageCase wageCase;
   WageResult result;
   IncomeTaxScreenState state;
 };
@@ -183,22 +183,30 @@ TEST(IncomeTaxScreen, TheEleventhResultStartsAFreshList) {
   EXPECT_EQ(sc.state.row, 9);
 }
 
-// Esc leaves for the start screen; the tax class is the one from before, and the table choice
-// is shown again at the next visit.
-TEST(IncomeTaxScreen, EscLeavesTaxClassAndTableKept) {
+// Esc leaves for the start screen, and the table choice is shown again at the next visit.
+TEST(IncomeTaxScreen, EscLeavesTableKept) {
   Screen sc;
-  sc.wageCase.taxClass = 4;
   sc.keys({"2", "20000", "50000"});
   sc.dev.esc();
   EXPECT_EQ(sc.run(), Target::StartScreen);
-  EXPECT_EQ(sc.wageCase.taxClass, 4);
   EXPECT_EQ(sc.state.table, 2);
 
   sc.dev.esc();
   EXPECT_EQ(sc.run(), Target::StartScreen);
   EXPECT_EQ(sc.text(19, 21, 2), " 2");
   EXPECT_EQ(sc.line(8), std::string(67, ' '));
-  EXPECT_EQ(sc.wageCase.taxClass, 4);
+}
+
+// The tables of the income tax are those of classes I and III; the wage case keeps its own class.
+TEST(IncomeTaxScreen, WageCaseKeepsItsTaxClass) {
+  using testing::operator+;
+  testing::Flow f;
+  f.menu(1).keys(testing::UpToTaxClass() + testing::Steps{"4", "<esc>"});
+  f.menu(3).keys({"2", "50000", "<esc>"});
+  f.menu(1);
+  EXPECT_FALSE(f.run());
+  EXPECT_EQ(f.p.wageCase.taxClass, 4);
+  EXPECT_EQ(f.text(12, 24, 1), "4");
 }
 
 }  // namespace
