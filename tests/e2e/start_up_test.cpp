@@ -29,6 +29,18 @@ TEST(StartUp, StammDatThatCannotHoldMasterDataIsNotInOrder) {
        [](const std::string& f) {
          PutFile(f, "\"AOK\",1e308,\"\",0,\"\",0,\"\",0,\"\",0\r\n9,7,.15,0,30,1,2\r\n");
        }},
+      {"a rate too large for a double",
+       [](const std::string& f) {
+         PutFile(f, "\"AOK\",1e400,\"\",0,\"\",0,\"\",0,\"\",0\r\n9,7,.15,0,30,1,2\r\n");
+       }},
+      {"a levy maximum too large for a double",
+       [](const std::string& f) {
+         PutFile(f, "\"AOK\",13.4,\"\",0,\"\",0,\"\",0,\"\",0\r\n9,7,.15,0,-1e999,1,2\r\n");
+       }},
+      {"a fund name of ten characters",
+       [](const std::string& f) {
+         PutFile(f, "\"AOK\",13.4,\"Ersatzkass\",12,\"\",0,\"\",0,\"\",0\r\n9,7,.15,0,30,1,2\r\n");
+       }},
       {"a levy maximum of six places",
        [](const std::string& f) {
          PutFile(f, "\"AOK\",13.4,\"\",0,\"\",0,\"\",0,\"\",0\r\n9,7,.15,0,300000,1,2\r\n");
