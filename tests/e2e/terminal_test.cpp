@@ -1,5 +1,7 @@
-// The real program and its terminal: stopped from outside it gives the terminal back and takes it
-// again on continue; while the window is too small, typed keys do nothing unseen.
+// The real program and its terminal: a stop that the kernel drops (the pane's shell and the
+// calculator form an orphaned process group, as a terminal's first process does) takes the
+// terminal back at once; while the window is too small, typed keys do nothing unseen. Stops
+// under a shell with job control: stop_test.cpp.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -10,31 +12,32 @@
 namespace zebri::testing {
 namespace {
 
-TEST(Terminal, StopGivesTheTerminalBackAndContinueRepaints) {
+TEST(Terminal, StopThatTheKernelDropsTakesTheTerminalBackAtOnce) {
   if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
-  TempDir dir;
-  dir.write("Stamm.dat", kExampleStammDat);
-  Calculator calc(dir);
-  Tmux& t = calc.tmux();
-  t.waitFor(kMenuPrompt);
-  ASSERT_TRUE(calc.alternateScreen());
-  ASSERT_FALSE(calc.cooked());
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempDir dir;
+    dir.write("Stamm.dat", kExampleStammDat);
+    Calculator calc(dir);
+    Tmux& t = calc.tmux();
+    t.waitFor(kMenuPrompt);
+    t.keys("Down");
+    t.waitFor("\x1b[41m Stammdatenerfassung", true);
+    ASSERT_TRUE(calc.alternateScreen());
 
-  calc.signal(SIGTSTP);
-  WaitUntil([&] { return !calc.alternateScreen(); }, "leaving the program's screen");
-  EXPECT_TRUE(calc.cooked());
-  EXPECT_EQ(t.screen().find(kMenuPrompt), std::string::npos);
-
-  calc.signal(SIGCONT);
-  WaitUntil([&] { return calc.alternateScreen(); }, "taking the program's screen again");
-  std::string s = t.waitFor(kMenuPrompt);  // repainted on the cleared screen
-  EXPECT_NE(Line(s, 6).find("Nettolohnberechnung"), std::string::npos) << s;
-  EXPECT_FALSE(calc.cooked());
-  t.keys("Down");  // keys work as before
-  s = t.waitFor("\x1b[41m Stammdatenerfassung", true);
-  t.keys("Up Up Enter");
-  s = t.waitFor("EXIT=");
-  EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
+    calc.signal(sig);
+    // The terminal was handed back and is taken again: raw, and the menu repainted on the
+    // cleared screen as it stood. No SIGCONT is needed.
+    WaitUntil([&] { return calc.alternateScreen() && !calc.cooked(); }, "taking the terminal back");
+    std::string s = t.waitFor("\x1b[41m Stammdatenerfassung", true);
+    EXPECT_NE(Line(s, 8).find("\x1b[41m Stammdatenerfassung"), std::string::npos) << s;
+    EXPECT_FALSE(Stopped(calc.pid()));
+    t.keys("Down");  // keys work as before
+    t.waitFor("\x1b[41m Einkommensteuer", true);
+    t.keys("Up Up Up Enter");
+    s = t.waitFor("EXIT=");
+    EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
+  }
 }
 
 // Enter and a digit in the wage form while the notice is shown would move the form on unseen.
