@@ -34,12 +34,14 @@ sigset_t EndSignals() {
   return set;
 }
 
-bool IsFault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
+sigset_t EndSignalsButFaults() {
+  sigset_t set = EndSignals();
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigdelset(&set, sig);
+  return set;
+}
 
 EndSignalsHeld::EndSignalsHeld() {
-  sigset_t set = EndSignals();
-  for (int sig : kEndSignals)
-    if (IsFault(sig)) sigdelset(&set, sig);
+  const sigset_t set = EndSignalsButFaults();
   pthread_sigmask(SIG_BLOCK, &set, &previous_);
 }
 

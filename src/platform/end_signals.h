@@ -12,8 +12,9 @@ namespace zebri {
 // that can be caught, the real-time signals included (not the C library's own).
 sigset_t EndSignals();
 
-// The faults among them: raised by the failing instruction itself, so never held back.
-bool IsFault(int sig);
+// The same without the faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL), which the failing instruction
+// raises itself: the end signals that may be held back.
+sigset_t EndSignalsButFaults();
 
 // Holds back every end signal but the faults for the scope, in the calling thread; one that
 // arrives meanwhile is delivered at the end of the scope.

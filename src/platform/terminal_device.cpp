@@ -154,11 +154,12 @@ void InstallHandlers() {
   sigaltstack(&alt, &gPreviousAltStack);
   const sigset_t ends = EndSignals();
   struct sigaction sa {};
-  sigemptyset(&sa.sa_mask);
+  sa.sa_mask = EndSignalsButFaults();  // one way out at a time
   sa.sa_handler = OnEndSignal;
   sa.sa_flags = SA_ONSTACK;
   for (int sig = 1; sig < NSIG; ++sig)
     if (sigismember(&ends, sig) == 1) sigaction(sig, &sa, &gPrevious[sig]);
+  sigemptyset(&sa.sa_mask);
   sa.sa_handler = OnResize;
   sa.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &sa, &gPrevious[SIGWINCH]);
