@@ -187,7 +187,7 @@ int RunCommandLine(const std::string& interpreter, const std::string& commandLin
   posix_spawnattr_setflags(&attr, flags);
 
   // An end or stop signal waits until the job is known to its handler.
-  sigset_t ends = EndSignals(), previous;
+  sigset_t ends = EndSignalsButFaults(), previous;
   for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) sigaddset(&ends, sig);
   sigprocmask(SIG_BLOCK, &ends, &previous);
   pid_t pid = 0;

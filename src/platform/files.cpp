@@ -262,9 +262,10 @@ bool ReplaceByRename(const std::string& path, const struct stat* old, std::strin
   return true;
 }
 
-// Writes over the file itself: a regular file that renaming would part from its owner, its group
-// or its other names, or a FIFO or device, which is never replaced. A regular file is first given the room
-// for the new bytes, so that a full disk stops the write before any old byte is lost.
+// Writes over the file itself: a regular file that a new one could not stand in for (its folder
+// may not be written, another owner or group, other hard links), or a FIFO or device, which is
+// never replaced. A regular file is first given the room for the new bytes, so that a full disk
+// stops the write before any old byte is lost.
 void WriteInPlace(const std::string& path, bool regular, std::string_view bytes) {
   // Non-blocking, so that a FIFO without a reader is not waited for.
   const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "calculator.h"
@@ -12,13 +13,13 @@
 namespace zebri::testing {
 namespace {
 
-// Menu entry 4, the month table from 0 to 400 000 DM (38 MB, printed in a few tenths of a second),
-// and `start` (the keys that start it).
+// Menu entry 4, the month table from 0 to 100 000 DM (9.7 MB), and `start` (the keys that start
+// it).
 void StartMonthTable(Tmux& t, const std::string& start) {
   t.waitFor(kMenuPrompt);
   t.keys("Down Down Down Enter");
   t.waitFor("D R U C K E N");
-  t.keys("1 Enter 0 Enter 400000 Enter");
+  t.keys("1 Enter 0 Enter 100000 Enter");
   t.waitFor("<D> Drucken");
   t.keys(start);
 }
@@ -77,7 +78,7 @@ TEST(PrintRun, EndedBySignalTheFileHoldsEveryPrintedLine) {
   }
 }
 
-// F3 once the run is under way (a block has been written): the pause comes at any step, most
+// F3 typed while the run's fifth look at the keyboard is held: the pause comes at that step, most
 // likely in the middle of a line. After "A" only the page end follows what the file held at the
 // pause.
 TEST(PrintRun, AtThePauseTheFileHoldsEveryPrintedByte) {
@@ -86,20 +87,20 @@ TEST(PrintRun, AtThePauseTheFileHoldsEveryPrintedByte) {
   const std::string pageEnd = whole.substr(whole.rfind("\r\n", whole.size() - 3) + 2);
   TempDir dir;
   dir.write("Stamm.dat", kExampleStammDat);
-  Calculator calc(dir);
+  TempDir marks;
+  const auto held = marks.path() / "held";
+  const auto release = marks.path() / "release";
+  Calculator calc(dir, std::string("LD_PRELOAD=") + ZEBRI_HOLD_FSYNC_LIBRARY +
+                           " ASAN_OPTIONS=verify_asan_link_order=0:$ASAN_OPTIONS ZEBRI_TEST_HOLD_LOOK=" +
+                           held.string() + " ZEBRI_TEST_RELEASE_LOOK=" + release.string());
   Tmux& t = calc.tmux();
   StartMonthTable(t, "d");
-  const auto file = dir.path() / "LPT1.PRN";
-  WaitUntil(
-      [&] {
-        std::error_code ec;
-        return std::filesystem::file_size(file, ec) > 0 && !ec;
-      },
-      "the first block");
+  WaitUntil([&] { return std::filesystem::exists(held); }, "the run's fifth look at the keyboard");
   t.keys("F3");
+  std::ofstream{release};
   t.waitFor("<A> ==>  Abbruch");
   const std::string paused = dir.read("LPT1.PRN");
-  ASSERT_LT(paused.size(), whole.size()) << "the run ended before the pause";
+  ASSERT_LT(paused.size(), whole.size());
   EXPECT_TRUE(StartsWith(whole, paused)) << "not the printout's start";
 
   t.keys("a");
