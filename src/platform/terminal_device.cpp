@@ -154,7 +154,8 @@ void InstallHandlers() {
   sigaltstack(&alt, &gPreviousAltStack);
   const sigset_t ends = EndSignals();
   struct sigaction sa {};
-  sa.sa_mask = EndSignalsButFaults();  // one way out at a time
+  sa.sa_mask = EndSignalsButFaults();  // one way out at a time, and no stop (SIGTTOU) in its restore
+  for (int sig : kStopSignals) sigaddset(&sa.sa_mask, sig);
   sa.sa_handler = OnEndSignal;
   sa.sa_flags = SA_ONSTACK;
   for (int sig = 1; sig < NSIG; ++sig)

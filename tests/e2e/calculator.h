@@ -38,23 +38,23 @@ bool WaitUntil(Condition&& holds, const std::string& what) {
   return true;
 }
 
-// The process runs (a zombie counts as ended).
-inline bool Running(pid_t pid) {
+// The state letter of the process in /proc (R, S, T, Z, ...); 0 when it is gone.
+inline char ProcessState(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
-  if (!std::getline(stat, line)) return false;
+  if (!std::getline(stat, line)) return 0;
   const auto close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+  return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
+}
+
+// The process runs (a zombie counts as ended).
+inline bool Running(pid_t pid) {
+  const char state = ProcessState(pid);
+  return state != 0 && state != 'Z';
 }
 
 // The process is stopped (by a signal, not traced).
-inline bool Stopped(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  const auto close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
-}
+inline bool Stopped(pid_t pid) { return ProcessState(pid) == 'T'; }
 
 // The terminal of the pane shows a program's own (alternate) screen.
 inline bool AlternateScreen(Tmux& t) { return t.command("display -p -t t '#{alternate_on}'") == "1\n"; }

@@ -38,6 +38,15 @@ void SaveChangedMasterData(Tmux& t) {
   t.keys("j");
 }
 
+// The save, and the end from the menu.
+void SaveAndEnd(Tmux& t) {
+  SaveChangedMasterData(t);
+  t.waitFor(kMenuPrompt);
+  t.keys("Up Enter");
+  const std::string s = t.waitFor("EXIT=");
+  EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
+}
+
 bool IsTemporary(const std::string& name) { return name.rfind(".Stamm.dat.", 0) == 0; }
 
 // What the save writes: the example with fund 1 at 14.5 %.
@@ -108,12 +117,7 @@ TEST(Save, SharedFileSavedByAGroupMemberKeepsItsOwner) {
   Calculator calc(dir, "",
                   "setpriv --reuid=" + std::to_string(kMember) + " --regid=" + std::to_string(kMember) +
                       " --groups=" + std::to_string(kGroup));
-  Tmux& t = calc.tmux();
-  SaveChangedMasterData(t);
-  t.waitFor(kMenuPrompt);
-  t.keys("Up Enter");
-  const std::string s = t.waitFor("EXIT=");
-  EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
+  SaveAndEnd(calc.tmux());
 
   struct stat after {};
   ASSERT_EQ(stat(file.c_str(), &after), 0);
@@ -135,12 +139,7 @@ TEST(Save, HardLinkedStammDatIsWrittenInPlace) {
   const auto second = other.path() / "STAMM.BAK";
   ASSERT_EQ(link((dir.path() / "Stamm.dat").c_str(), second.c_str()), 0);
   Calculator calc(dir);
-  Tmux& t = calc.tmux();
-  SaveChangedMasterData(t);
-  t.waitFor(kMenuPrompt);
-  t.keys("Up Enter");
-  const std::string s = t.waitFor("EXIT=");
-  EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
+  SaveAndEnd(calc.tmux());
   EXPECT_EQ(dir.read("Stamm.dat"), Saved());
   EXPECT_EQ(other.read("STAMM.BAK"), Saved());
   EXPECT_EQ(dir.Names(), std::set<std::string>{"Stamm.dat"});
