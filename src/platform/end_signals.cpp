@@ -1,3 +1,4 @@
+// The ending signals, and the collected printer bytes the end-signal handler writes.
 #include "platform/end_signals.h"
 
 #include <pthread.h>
@@ -10,7 +11,8 @@ namespace zebri {
 
 namespace {
 
-// Ending by default on Linux; the real-time signals are added at run time.
+// Ending by default on Linux (SIGKILL cannot be caught); the real-time signals are added at run
+// time.
 constexpr int kEndSignals[] = {
     SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,
     SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,
@@ -22,7 +24,9 @@ struct Collected {
   std::atomic<std::size_t> size{0};
 };
 Collected gCollected;
-static_assert(std::atomic<const char*>::is_always_lock_free && std::atomic<std::size_t>::is_always_lock_free);
+// Lock-free, so that a handler may use them.
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<const char*>::is_always_lock_free &&
+              std::atomic<std::size_t>::is_always_lock_free);
 
 }  // namespace
 
