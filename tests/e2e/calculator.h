@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "support/tmux.h"
@@ -55,6 +57,30 @@ inline bool Running(pid_t pid) {
 
 // The process is stopped (by a signal, not traced).
 inline bool Stopped(pid_t pid) { return ProcessState(pid) == 'T'; }
+
+// The processes below `pid` (children, their children, ...), as /proc tells.
+inline std::vector<pid_t> Descendants(pid_t pid) {
+  std::vector<std::pair<pid_t, pid_t>> parentOf;  // (pid, ppid)
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state;
+    pid_t ppid;
+    if (rest >> state >> ppid) parentOf.emplace_back(std::stoi(name), ppid);
+  }
+  std::vector<pid_t> found{pid};
+  for (std::size_t i = 0; i < found.size(); ++i)
+    for (const auto& [child, parent] : parentOf)
+      if (parent == found[i]) found.push_back(child);
+  found.erase(found.begin());
+  return found;
+}
 
 // The terminal of the pane shows a program's own (alternate) screen.
 inline bool AlternateScreen(Tmux& t) { return t.command("display -p -t t '#{alternate_on}'") == "1\n"; }

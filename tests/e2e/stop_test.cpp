@@ -57,30 +57,6 @@ class ShellJob {
   pid_t pid_ = -1;
 };
 
-// The processes below `pid` (children, their children, ...), as /proc tells.
-std::vector<pid_t> Descendants(pid_t pid) {
-  std::vector<std::pair<pid_t, pid_t>> parentOf;  // (pid, ppid)
-  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = e.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(e.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 2));
-    char state;
-    pid_t ppid;
-    if (rest >> state >> ppid) parentOf.emplace_back(std::stoi(name), ppid);
-  }
-  std::vector<pid_t> found{pid};
-  for (std::size_t i = 0; i < found.size(); ++i)
-    for (const auto& [child, parent] : parentOf)
-      if (parent == found[i]) found.push_back(child);
-  found.erase(found.begin());
-  return found;
-}
-
 TEST(Stop, UnderAShellWithJobControlFgBringsTheCalculatorBack) {
   if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "calculator.h"
 
@@ -38,6 +40,42 @@ TEST(Terminal, StopThatTheKernelDropsTakesTheTerminalBackAtOnce) {
     s = t.waitFor("EXIT=");
     EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
   }
+}
+
+// The manual's pager runs as a job of its own, whose group is not orphaned: the stop passed on
+// to it stops it, and since ours is dropped it goes on at once and redraws itself.
+TEST(Terminal, StopThatTheKernelDropsWhileThePagerRunsGivesThePagerBackAtOnce) {
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  if (std::system("command -v less >/dev/null 2>&1") != 0) GTEST_SKIP() << "less is not installed";
+  TempDir dir;
+  dir.write("Stamm.dat", kExampleStammDat);
+  dir.write("BEDIENUNG.DOC", "Kurze Anleitung\r\nZweite Zeile\r\n");
+  Calculator calc(dir, "PAGER=less");
+  Tmux& t = calc.tmux();
+  t.waitFor(kMenuPrompt);
+  t.keys("Up Up Enter");
+  t.waitFor("Zweite Zeile");
+  const std::vector<pid_t> command = Descendants(calc.pid());
+  ASSERT_FALSE(command.empty());
+
+  calc.signal(SIGTSTP);
+  WaitUntil(
+      [&] {
+        for (pid_t p : command)
+          if (Stopped(p)) return false;
+        return AlternateScreen(t) && t.screen().find("Zweite Zeile") != std::string::npos;
+      },
+      "the pager going on");
+  EXPECT_FALSE(Stopped(calc.pid()));
+  t.keys("q");
+  std::string s = t.waitForAny({kMenuPrompt, "Weiter mit <Enter>"});
+  if (s.find(kMenuPrompt) == std::string::npos) {
+    t.keys("Enter");  // the pager ended within a second: the viewer waits
+    s = t.waitFor(kMenuPrompt);
+  }
+  t.keys("Up Enter");
+  s = t.waitFor("EXIT=");
+  EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
 }
 
 // Enter and a digit in the wage form while the notice is shown would move the form on unseen.
