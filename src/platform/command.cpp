@@ -1,5 +1,6 @@
 #include "platform/command.h"
 
+#include <dirent.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,10 +9,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "platform/end_signals.h"
 #include "platform/run_error.h"
 
 extern char** environ;
@@ -48,6 +52,7 @@ namespace {
 // terminal it holds in the foreground (-1: none).
 volatile sig_atomic_t gCommandGroup = 0;
 volatile sig_atomic_t gCommandTerminal = -1;
+volatile sig_atomic_t gCommandStopped = 0;  // it stopped, and we with it
 
 // Makes the group the terminal's foreground. SIGTTOU is held back, since the caller may be in the
 // background until it is done. Async-signal-safe.
@@ -62,8 +67,44 @@ void SetForeground(pid_t group) {
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-// Waits for the command to end. A job of its own that is suspended (Ctrl+Z in a pager) suspends
-// us with it, as the whole job would be, and both go on together.
+// Some process of the group still runs (not stopped, not ended), as /proc tells.
+bool GroupRuns(pid_t group) {
+  DIR* proc = opendir("/proc");
+  if (!proc) return false;
+  bool runs = false;
+  while (const dirent* entry = readdir(proc)) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    const std::string path = std::string("/proc/") + entry->d_name + "/stat";
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) continue;
+    char line[1024];
+    const bool read = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    if (!read) continue;
+    // "pid (name) state ppid pgrp ...": the name may hold anything but ends at the last ')'.
+    const char* close = std::strrchr(line, ')');
+    char state = 0;
+    int ppid = 0, pgrp = 0;
+    if (!close || std::sscanf(close + 1, " %c %d %d", &state, &ppid, &pgrp) != 3) continue;
+    if (pgrp == group && std::strchr("TtZX", state) == nullptr) {
+      runs = true;
+      break;
+    }
+  }
+  closedir(proc);
+  return runs;
+}
+
+// Waits until every process of the stopped command's group has stopped (at most two seconds):
+// a pager that catches the stop first gives the terminal back, and must still hold the
+// foreground while it does.
+void AwaitGroupStop(pid_t group) {
+  for (int i = 0; i < 200 && GroupRuns(group); ++i) usleep(10'000);
+}
+
+// Waits for the command to end. A job of its own that is suspended (Ctrl+Z in a pager, or a
+// stop from outside passed on to it) suspends us with it, as the whole job would be, and both go
+// on together.
 int WaitForCommand(pid_t pid, bool ownJob) {
   int status = 0;
   for (;;) {
@@ -72,14 +113,23 @@ int WaitForCommand(pid_t pid, bool ownJob) {
       return status;
     }
     if (!WIFSTOPPED(status)) return status;
+    gCommandStopped = 1;
+    AwaitGroupStop(pid);
     SetForeground(getpgrp());
-    raise(SIGTSTP);
+    raise(SIGTSTP);  // dropped by the kernel when our group is orphaned: then both go on at once
     SetForeground(pid);
     kill(-pid, SIGCONT);
+    gCommandStopped = 0;
   }
 }
 
 }  // namespace
+
+bool StopRunningCommand() {
+  const pid_t group = gCommandGroup;
+  if (group <= 0 || gCommandStopped) return false;
+  return kill(-group, SIGTSTP) == 0;
+}
 
 bool EndRunningCommand() {
   const pid_t group = gCommandGroup;
@@ -136,10 +186,9 @@ int RunCommandLine(const std::string& interpreter, const std::string& commandLin
   }
   posix_spawnattr_setflags(&attr, flags);
 
-  // An end signal waits until the job is known to its handler.
-  sigset_t ends, previous;
-  sigemptyset(&ends);
-  for (int sig : {SIGTERM, SIGHUP}) sigaddset(&ends, sig);
+  // An end or stop signal waits until the job is known to its handler.
+  sigset_t ends = EndSignalsButFaults(), previous;
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) sigaddset(&ends, sig);
   sigprocmask(SIG_BLOCK, &ends, &previous);
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, interpreter.c_str(), &actions, &attr, argv, envp.data());

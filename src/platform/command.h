@@ -14,6 +14,11 @@ namespace zebri {
 // interpreter cannot be started at all.
 int RunCommandLine(const std::string& interpreter, const std::string& commandLine, int terminal = -1);
 
+// Stops the command that RunCommandLine runs as a job of its own (SIGTSTP to its process group),
+// for a stop from outside: its stop then stops us with it. False when none runs, or it is
+// stopped already. Async-signal-safe.
+bool StopRunningCommand();
+
 // Ends the command that RunCommandLine runs as a job of its own, with everything it started
 // (SIGTERM to its process group), and takes the terminal back. False when none runs. For a
 // signal handler on the way out (async-signal-safe).

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/end_signals.h"
 #include "platform/run_error.h"
 
 namespace zebri {
@@ -223,25 +224,10 @@ bool WriteContents(int fd, std::string_view bytes) {
   return WriteAll(fd, bytes);
 }
 
-// Holds back the signals that end the program while a file is half old, half new.
-class EndSignalsHeld {
- public:
-  EndSignalsHeld() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&set, sig);
-    ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
-  }
-  ~EndSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  EndSignalsHeld(const EndSignalsHeld&) = delete;
-  EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
 // A new file beside the target, renamed over it (`old`: the target's status, null when there is
-// none). False, with nothing changed, when the folder refuses the new file but the target exists.
+// none), with the target's owner, group and mode. False, with nothing changed, when renaming would
+// lose something: the folder refuses the new file but the target exists, or the new file cannot
+// be given the target's owner and group (another user's file, a group the user is not in).
 bool ReplaceByRename(const std::string& path, const struct stat* old, std::string_view bytes) {
   const SplitName target = Split(path);
   std::string tempName;
@@ -255,7 +241,14 @@ bool ReplaceByRename(const std::string& path, const struct stat* old, std::strin
     ForgetTemporary(tempName);
     Fail(err);
   };
-  if (old) ::fchmod(fd, old->st_mode & 07777);
+  if (old) {
+    if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
+      ::close(fd);
+      ForgetTemporary(tempName);
+      return false;
+    }
+    ::fchmod(fd, old->st_mode & 07777);  // after the owner: a change of owner clears set-id bits
+  }
   if (!WriteContents(fd, bytes) || ::fsync(fd) != 0) abandon(errno, true);
   if (::close(fd) != 0) abandon(errno, false);
   if (::rename(tempName.c_str(), path.c_str()) != 0) {
@@ -269,9 +262,10 @@ bool ReplaceByRename(const std::string& path, const struct stat* old, std::strin
   return true;
 }
 
-// Writes over the file itself: a regular file whose folder may not be written, or a FIFO or
-// device, which is never replaced. A regular file is first given the room for the new bytes,
-// so that a full disk stops the write before any old byte is lost.
+// Writes over the file itself: a regular file that a new one could not stand in for (its folder
+// may not be written, another owner or group, other hard links), or a FIFO or device, which is
+// never replaced. A regular file is first given the room for the new bytes, so that a full disk
+// stops the write before any old byte is lost.
 void WriteInPlace(const std::string& path, bool regular, std::string_view bytes) {
   // Non-blocking, so that a FIFO without a reader is not waited for.
   const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -309,7 +303,8 @@ void WriteFileAtomically(const std::string& name, std::string_view bytes) {
   }
   if (!S_ISREG(old.st_mode)) return WriteInPlace(path, false, bytes);
   if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) Fail(errno);
-  if (!ReplaceByRename(path, &old, bytes)) WriteInPlace(path, true, bytes);
+  // A new file would leave the other hard links with the old contents.
+  if (old.st_nlink > 1 || !ReplaceByRename(path, &old, bytes)) WriteInPlace(path, true, bytes);
 }
 
 }  // namespace zebri

@@ -24,9 +24,11 @@ std::string ReadRegularFile(const std::string& name, std::size_t limit);
 // Replaces the file's contents. A symbolic link is followed: the file it names is written, in
 // its own folder, and the link stays. That file is replaced by a temporary file written beside
 // it, synced and renamed over it, so that a failure part-way leaves the old file as it was and a
-// repeated write ends with the file holding the bytes once. Where its folder may not be written
-// but the file may, the file is written in place (room reserved first, then the bytes, synced);
-// a FIFO or device is written in place, never replaced, and never waited on. An existing file
+// repeated write ends with the file holding the bytes once; the new file keeps the old one's
+// owner, group and mode. Where that cannot be (its folder may not be written but the file may,
+// another owner, a group the user is not in) or the file has more than one hard link, the file
+// is written in place (room reserved first, then the bytes, synced, failures reported); a FIFO
+// or device is written in place, never replaced, and never waited on. An existing file
 // that may not be written (read-only) is not replaced. Throws RunError with the mapped code (no
 // permission or read-only 70, disk full 61, ...); the temporary file is removed on failure.
 void WriteFileAtomically(const std::string& name, std::string_view bytes);

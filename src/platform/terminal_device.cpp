@@ -14,6 +14,7 @@
 
 #include "platform/command.h"
 #include "platform/cp437.h"
+#include "platform/end_signals.h"
 #include "platform/files.h"
 
 namespace zebri {
@@ -37,11 +38,10 @@ struct TerminalState {
 TerminalState g;
 std::string gExitMessage;  // CP437
 
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction gPrevious[std::size(kEndSignals)];
-struct sigaction gPreviousWinch;
-struct sigaction gPreviousStop;
-struct sigaction gPreviousContinue;
+// The stops that the terminal's job control sends; a stop from outside may be any of them.
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+struct sigaction gPrevious[NSIG];  // by signal number: the end and stop signals, SIGWINCH, SIGCONT
+struct sigaction gStopAction;      // ours, put back after each stop
 stack_t gPreviousAltStack;
 alignas(16) char gAltStack[64 * 1024];  // handlers still run after a stack overflow
 
@@ -71,6 +71,7 @@ void OnEndSignal(int sig) {
   // A command that has the terminal ends with us; the terminal is then ours to restore.
   const bool commandEnded = EndRunningCommand();
   RemovePendingTemporaryFile();
+  WriteCollectedBytes();
   RestoreTerminal(TCSANOW, commandEnded);
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
@@ -79,24 +80,34 @@ void OnEndSignal(int sig) {
   raise(sig);  // delivered with the default action once the handler returns
 }
 
-// A stop from outside: the terminal is given back while the program is stopped.
-void OnStop(int) {
+// A stop from outside: the terminal is given back while the program is stopped. A command that
+// runs as a job of its own (the manual's pager) is stopped instead, and its stop stops us with
+// it. A stop that the kernel drops (the process group is orphaned: the program is a terminal's
+// first process, say) leaves the program running: the terminal is taken back at once.
+void OnStop(int sig) {
   const int saved = errno;
+  if (StopRunningCommand()) {
+    errno = saved;
+    return;
+  }
   if (g.raw) {
-    RestoreTerminal(TCSANOW);
+    RestoreTerminal(TCSANOW);  // the other stops are held back meanwhile: no SIGTTOU stops this
     g.suspended = 1;
   }
   struct sigaction dfl {};
-  struct sigaction mine {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
-  sigaction(SIGTSTP, &dfl, &mine);
-  sigset_t tstp;
-  sigemptyset(&tstp);
-  sigaddset(&tstp, SIGTSTP);
-  raise(SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // stops here until continued
-  sigaction(SIGTSTP, &mine, nullptr);
+  sigaction(sig, &dfl, nullptr);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, sig);
+  raise(sig);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stops here until continued; SIGCONT's handler runs
+  sigaction(sig, &gStopAction, nullptr);
+  if (g.suspended) {
+    g.suspended = 0;  // not continued, so not stopped
+    RetakeTerminal();
+  }
   errno = saved;
 }
 
@@ -141,25 +152,31 @@ void InstallHandlers() {
   alt.ss_sp = gAltStack;
   alt.ss_size = sizeof gAltStack;
   sigaltstack(&alt, &gPreviousAltStack);
+  const sigset_t ends = EndSignals();
   struct sigaction sa {};
-  sigemptyset(&sa.sa_mask);
+  sa.sa_mask = EndSignalsButFaults();  // one way out at a time, and no stop (SIGTTOU) in its restore
+  for (int sig : kStopSignals) sigaddset(&sa.sa_mask, sig);
   sa.sa_handler = OnEndSignal;
   sa.sa_flags = SA_ONSTACK;
-  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &sa, &gPrevious[i]);
+  for (int sig = 1; sig < NSIG; ++sig)
+    if (sigismember(&ends, sig) == 1) sigaction(sig, &sa, &gPrevious[sig]);
+  sigemptyset(&sa.sa_mask);
   sa.sa_handler = OnResize;
   sa.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &sa, &gPreviousWinch);
-  sa.sa_handler = OnStop;
-  sigaction(SIGTSTP, &sa, &gPreviousStop);
+  sigaction(SIGWINCH, &sa, &gPrevious[SIGWINCH]);
   sa.sa_handler = OnContinue;
-  sigaction(SIGCONT, &sa, &gPreviousContinue);
+  sigaction(SIGCONT, &sa, &gPrevious[SIGCONT]);
+  sa.sa_handler = OnStop;
+  for (int sig : kStopSignals) sigaddset(&sa.sa_mask, sig);
+  gStopAction = sa;
+  for (int sig : kStopSignals) sigaction(sig, &sa, &gPrevious[sig]);
 }
 
 void RemoveHandlers() {
-  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &gPrevious[i], nullptr);
-  sigaction(SIGWINCH, &gPreviousWinch, nullptr);
-  sigaction(SIGTSTP, &gPreviousStop, nullptr);
-  sigaction(SIGCONT, &gPreviousContinue, nullptr);
+  const sigset_t ends = EndSignals();
+  for (int sig = 1; sig < NSIG; ++sig)
+    if (sigismember(&ends, sig) == 1) sigaction(sig, &gPrevious[sig], nullptr);
+  for (int sig : {SIGWINCH, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU}) sigaction(sig, &gPrevious[sig], nullptr);
   sigaltstack(&gPreviousAltStack, nullptr);
 }
 

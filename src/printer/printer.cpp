@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/end_signals.h"
 #include "platform/run_error.h"
 
 namespace zebri {
@@ -96,6 +97,27 @@ void FilePrinterSink::open() {
   }
   fd_ = fd;
   regular_ = S_ISREG(st.st_mode);
+  if (regular_) {
+    pending_.reserve(2 * kBlockSize);  // room for a block and its last line: the bytes stay put
+    announce();
+  }
+}
+
+// Where the collected lines are, for the end-signal handler.
+void FilePrinterSink::announce() const {
+  AnnounceCollectedBytes(fd_, pending_.data(), regular_ ? pending_.size() : 0);
+}
+
+// Collects the bytes; where the collection has to move, no signal handler looks meanwhile.
+void FilePrinterSink::collect(std::string_view bytes) {
+  if (pending_.size() + bytes.size() > pending_.capacity()) {
+    EndSignalsHeld held;
+    pending_.append(bytes);
+    announce();
+    return;
+  }
+  pending_.append(bytes);
+  announce();
 }
 
 void FilePrinterSink::write(std::string_view bytes) {
@@ -104,7 +126,7 @@ void FilePrinterSink::write(std::string_view bytes) {
     writeUnbuffered(bytes);
     return;
   }
-  pending_.append(bytes);
+  collect(bytes);
   ends_.push_back(pending_.size());
   if (!failed_ && pending_.size() < kBlockSize) return;
   try {
@@ -114,6 +136,7 @@ void FilePrinterSink::write(std::string_view bytes) {
     // them again.
     pending_.resize(pending_.size() - bytes.size());
     ends_.pop_back();
+    announce();
     throw;
   }
 }
@@ -127,6 +150,7 @@ void FilePrinterSink::discard() {
   pending_.clear();
   ends_.clear();
   failed_ = false;
+  if (regular_) announce();
 }
 
 void FilePrinterSink::close() {
@@ -141,10 +165,17 @@ void FilePrinterSink::close() {
   discard();
   ::close(fd_);
   fd_ = -1;
+  if (regular_) announce();
 }
 
-// The collected lines in one go; when that fails, line by line.
+// The collected lines in one go; when that fails, line by line. An end signal waits until the
+// collection says again what is still to be written.
 void FilePrinterSink::writeBlock() {
+  EndSignalsHeld held;
+  struct Announced {
+    const FilePrinterSink& sink;
+    ~Announced() { sink.announce(); }
+  } announced{*this};
   failed_ = true;
   if (WriteAtEnd(fd_, pending_)) {
     pending_.clear();
@@ -202,8 +233,17 @@ void FilePrinterSink::writeUnbuffered(std::string_view bytes) {
 
 void Printer::open() {
   line_.clear();
+  sent_.clear();
   used_ = 0;
   sink_.open();
+}
+
+void Printer::flush() {
+  if (line_.size() > sent_.size() && line_.compare(0, sent_.size(), sent_) == 0) {
+    sink_.write(std::string_view(line_).substr(sent_.size()));
+    sent_ = line_;
+  }
+  sink_.flush();
 }
 
 void Printer::close() {
@@ -224,6 +264,7 @@ void Printer::closeAfterPrintout() {
 
 void Printer::discardUnsent() {
   line_.clear();
+  sent_.clear();
   used_ = 0;
   sink_.discard();
 }
@@ -266,7 +307,7 @@ void Printer::controlLine(std::string_view code) {
 }
 
 // The line leaves the printer whether or not the sink takes it: a failed line is printed anew
-// by its step.
+// by its step, and what flush() handed on of it is not sent again.
 void Printer::send() {
   struct Emptied {
     Printer& p;
@@ -275,7 +316,10 @@ void Printer::send() {
       p.used_ = 0;
     }
   } emptied{*this};
-  sink_.write(line_);
+  std::string_view rest(line_);
+  if (!sent_.empty() && rest.substr(0, sent_.size()) == sent_) rest.remove_prefix(sent_.size());
+  sink_.write(rest);
+  sent_.clear();
 }
 
 }  // namespace zebri

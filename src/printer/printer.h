@@ -31,9 +31,12 @@ class PrinterSink {
 // full, at flush() and at close(). A write that fails part-way is cut back and the block's
 // lines are then written one by one, so the file holds every line before the one that failed,
 // each whole and once, as if each line had been written on its own; the rest is kept for the
-// next attempt. Anything else (a FIFO, a device) gets each line as it is printed. A FIFO
-// without a reader, or one whose reader takes nothing for kTimeoutMs, is the printer's
-// time-out (24); every other failure is a device error (57).
+// next attempt. The collected lines are announced to the end-signal handler, which writes them
+// before the program ends on a signal (a line-by-line printer would have printed them); a block
+// write holds those signals back, so no line reaches the file twice. Anything else (a FIFO, a
+// device) gets each line as it is printed. A FIFO without a reader, or one whose reader takes
+// nothing for kTimeoutMs, is the printer's time-out (24); every other failure is a device error
+// (57).
 class FilePrinterSink : public PrinterSink {
  public:
   static constexpr int kTimeoutMs = 5000;
@@ -54,6 +57,8 @@ class FilePrinterSink : public PrinterSink {
   void close() override;
 
  private:
+  void collect(std::string_view bytes);
+  void announce() const;
   void writeBlock();
   void writeLineByLine();
   void writeUnbuffered(std::string_view bytes);
@@ -83,9 +88,10 @@ class Printer {
   // close() on every way out of a printout: each line has ended or been dropped by then, so a
   // failure has nothing left to report and is passed over.
   void closeAfterPrintout();
-  // Hands on every ended line the sink has collected; a failure raises its RunError and keeps
-  // the lines for the next flush.
-  void flush() { sink_.flush(); }
+  // Hands on the line in progress as far as it is printed (a printer has those characters on
+  // the paper already) and every line the sink has collected; a failure raises its RunError
+  // and keeps them for the next flush.
+  void flush();
   // After a failure: drops the line in progress and every line the sink could not hand on.
   void discardUnsent();
 
@@ -112,7 +118,7 @@ class Printer {
   int width() const { return width_; }
   // The column the next character goes to, 1-based.
   int column() const { return used_ + 1; }
-  // The bytes of the current line that have not been sent yet.
+  // The bytes of the current line, as far as it is printed.
   const std::string& pending() const { return line_; }
 
  private:
@@ -122,7 +128,8 @@ class Printer {
 
   PrinterSink& sink_;
   std::string line_;
-  int used_ = 0;  // characters on the current printed line
+  std::string sent_;  // the start of the line handed on by flush(): not sent again with the line
+  int used_ = 0;      // characters on the current printed line
   int width_ = kDefaultWidth;
 };
 

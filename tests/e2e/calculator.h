@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "support/tmux.h"
@@ -38,13 +40,57 @@ bool WaitUntil(Condition&& holds, const std::string& what) {
   return true;
 }
 
-// The process runs (a zombie counts as ended).
-inline bool Running(pid_t pid) {
+// The state letter of the process in /proc (R, S, T, Z, ...); 0 when it is gone.
+inline char ProcessState(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
-  if (!std::getline(stat, line)) return false;
+  if (!std::getline(stat, line)) return 0;
   const auto close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+  return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
+}
+
+// The process runs (a zombie counts as ended).
+inline bool Running(pid_t pid) {
+  const char state = ProcessState(pid);
+  return state != 0 && state != 'Z';
+}
+
+// The process is stopped (by a signal, not traced).
+inline bool Stopped(pid_t pid) { return ProcessState(pid) == 'T'; }
+
+// The processes below `pid` (children, their children, ...), as /proc tells.
+inline std::vector<pid_t> Descendants(pid_t pid) {
+  std::vector<std::pair<pid_t, pid_t>> parentOf;  // (pid, ppid)
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state;
+    pid_t ppid;
+    if (rest >> state >> ppid) parentOf.emplace_back(std::stoi(name), ppid);
+  }
+  std::vector<pid_t> found{pid};
+  for (std::size_t i = 0; i < found.size(); ++i)
+    for (const auto& [child, parent] : parentOf)
+      if (parent == found[i]) found.push_back(child);
+  found.erase(found.begin());
+  return found;
+}
+
+// The terminal of the pane shows a program's own (alternate) screen.
+inline bool AlternateScreen(Tmux& t) { return t.command("display -p -t t '#{alternate_on}'") == "1\n"; }
+
+// The pane's line discipline is cooked: lines are edited and echoed.
+inline bool Cooked(Tmux& t) {
+  std::string tty = t.command("display -p -t t '#{pane_tty}'");
+  if (!tty.empty() && tty.back() == '\n') tty.pop_back();
+  const std::string mode = RunShell("stty -F " + tty + " -a");
+  return mode.find(" icanon") != std::string::npos && mode.find(" echo ") != std::string::npos;
 }
 
 // The process id written to the file, once it is there; -1 after the patience.
@@ -63,13 +109,15 @@ inline pid_t PidFrom(const std::filesystem::path& file) {
 }
 
 // The calculator started in `dir` (which should hold its Stamm.dat) with the environment
-// settings `env` in front (e.g. "PAGER=cat"). Its exit status shows as EXIT=n once it ends.
+// settings `env` in front (e.g. "PAGER=cat"), through the command `runner` when one is given
+// (e.g. "setpriv --reuid=1234 ..."; the pid file's folder may be written by anyone then). Its
+// exit status shows as EXIT=n once it ends.
 class Calculator {
  public:
-  explicit Calculator(const TempDir& dir, const std::string& env = "")
-      : pidFile_(scratch_.path() / "calculator.pid"),
-        tmux_("cd " + dir.path().string() + " && env " + env + " sh -c \"echo \\$\\$ >" + pidFile_.string() +
-              "; exec " + BinaryDir() + "/dist/ZEBRI93\"; echo EXIT=$?") {}
+  explicit Calculator(const TempDir& dir, const std::string& env = "", const std::string& runner = "")
+      : pidFile_(OpenToAll(scratch_) / "calculator.pid"),
+        tmux_("cd " + dir.path().string() + " && env " + env + " " + runner + " sh -c \"echo \\$\\$ >" +
+              pidFile_.string() + "; exec " + BinaryDir() + "/dist/ZEBRI93\"; echo EXIT=$?") {}
 
   Tmux& tmux() { return tmux_; }
   // A folder of the test's own, beside the calculator's, for helper files.
@@ -83,17 +131,15 @@ class Calculator {
     if (pid() > 1) kill(pid(), sig);
   }
 
-  // The terminal shows the program's own (alternate) screen.
-  bool alternateScreen() { return tmux_.command("display -p -t t '#{alternate_on}'") == "1\n"; }
-  // The terminal's line discipline is cooked: lines are edited and echoed.
-  bool cooked() {
-    std::string tty = tmux_.command("display -p -t t '#{pane_tty}'");
-    if (!tty.empty() && tty.back() == '\n') tty.pop_back();
-    const std::string mode = RunShell("stty -F " + tty + " -a");
-    return mode.find(" icanon") != std::string::npos && mode.find(" echo ") != std::string::npos;
-  }
+  bool alternateScreen() { return AlternateScreen(tmux_); }
+  bool cooked() { return Cooked(tmux_); }
 
  private:
+  static const std::filesystem::path& OpenToAll(const TempDir& dir) {
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    return dir.path();
+  }
+
   TempDir scratch_;
   std::filesystem::path pidFile_;
   Tmux tmux_;

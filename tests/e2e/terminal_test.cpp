@@ -1,38 +1,79 @@
-// The real program and its terminal: stopped from outside it gives the terminal back and takes it
-// again on continue; while the window is too small, typed keys do nothing unseen.
+// The real program and its terminal: a stop that the kernel drops (the pane's shell and the
+// calculator form an orphaned process group, as a terminal's first process does) takes the
+// terminal back at once; while the window is too small, typed keys do nothing unseen. Stops
+// under a shell with job control: stop_test.cpp.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "calculator.h"
 
 namespace zebri::testing {
 namespace {
 
-TEST(Terminal, StopGivesTheTerminalBackAndContinueRepaints) {
+TEST(Terminal, StopThatTheKernelDropsTakesTheTerminalBackAtOnce) {
   if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempDir dir;
+    dir.write("Stamm.dat", kExampleStammDat);
+    Calculator calc(dir);
+    Tmux& t = calc.tmux();
+    t.waitFor(kMenuPrompt);
+    t.keys("Down");
+    t.waitFor("\x1b[41m Stammdatenerfassung", true);
+    ASSERT_TRUE(calc.alternateScreen());
+
+    calc.signal(sig);
+    // The terminal was handed back and is taken again: raw, and the menu repainted on the
+    // cleared screen as it stood. No SIGCONT is needed.
+    WaitUntil([&] { return calc.alternateScreen() && !calc.cooked(); }, "taking the terminal back");
+    std::string s = t.waitFor("\x1b[41m Stammdatenerfassung", true);
+    EXPECT_NE(Line(s, 8).find("\x1b[41m Stammdatenerfassung"), std::string::npos) << s;
+    EXPECT_FALSE(Stopped(calc.pid()));
+    t.keys("Down");  // keys work as before
+    t.waitFor("\x1b[41m Einkommensteuer", true);
+    t.keys("Up Up Up Enter");
+    s = t.waitFor("EXIT=");
+    EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
+  }
+}
+
+// The manual's pager runs as a job of its own, whose group is not orphaned: the stop passed on
+// to it stops it, and since ours is dropped it goes on at once and redraws itself.
+TEST(Terminal, StopThatTheKernelDropsWhileThePagerRunsGivesThePagerBackAtOnce) {
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  if (std::system("command -v less >/dev/null 2>&1") != 0) GTEST_SKIP() << "less is not installed";
   TempDir dir;
   dir.write("Stamm.dat", kExampleStammDat);
-  Calculator calc(dir);
+  dir.write("BEDIENUNG.DOC", "Kurze Anleitung\r\nZweite Zeile\r\n");
+  Calculator calc(dir, "PAGER=less");
   Tmux& t = calc.tmux();
   t.waitFor(kMenuPrompt);
-  ASSERT_TRUE(calc.alternateScreen());
-  ASSERT_FALSE(calc.cooked());
+  t.keys("Up Up Enter");
+  t.waitFor("Zweite Zeile");
+  const std::vector<pid_t> command = Descendants(calc.pid());
+  ASSERT_FALSE(command.empty());
 
   calc.signal(SIGTSTP);
-  WaitUntil([&] { return !calc.alternateScreen(); }, "leaving the program's screen");
-  EXPECT_TRUE(calc.cooked());
-  EXPECT_EQ(t.screen().find(kMenuPrompt), std::string::npos);
-
-  calc.signal(SIGCONT);
-  WaitUntil([&] { return calc.alternateScreen(); }, "taking the program's screen again");
-  std::string s = t.waitFor(kMenuPrompt);  // repainted on the cleared screen
-  EXPECT_NE(Line(s, 6).find("Nettolohnberechnung"), std::string::npos) << s;
-  EXPECT_FALSE(calc.cooked());
-  t.keys("Down");  // keys work as before
-  s = t.waitFor("\x1b[41m Stammdatenerfassung", true);
-  t.keys("Up Up Enter");
+  WaitUntil(
+      [&] {
+        for (pid_t p : command)
+          if (Stopped(p)) return false;
+        return AlternateScreen(t) && t.screen().find("Zweite Zeile") != std::string::npos;
+      },
+      "the pager going on");
+  EXPECT_FALSE(Stopped(calc.pid()));
+  t.keys("q");
+  std::string s = t.waitForAny({kMenuPrompt, "Weiter mit <Enter>"});
+  if (s.find(kMenuPrompt) == std::string::npos) {
+    t.keys("Enter");  // the pager ended within a second: the viewer waits
+    s = t.waitFor(kMenuPrompt);
+  }
+  t.keys("Up Enter");
   s = t.waitFor("EXIT=");
   EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
 }

@@ -155,6 +155,10 @@ TEST_F(Files, WriteWhereOnlyTheFileMayBeWritten) {
                                       << ", link " << c.throughLink);
     fs::create_directory("d");
     PutFile("d/f", "old contents, longer than the new");
+    // The user's own file (another owner's is never replaced).
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown("d/f", testing::Unprivileged::kNobody, testing::Unprivileged::kNobody), 0);
+    }
     if (c.throughLink) { ASSERT_EQ(symlink("d/f", "link"), 0); }
     fs::permissions("d/f", fs::perms(c.fileWritable ? 0666 : 0444));
     fs::permissions("d", fs::perms(c.folderWritable ? 0777 : 0555));

@@ -13,15 +13,18 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "platform/readable.h"
 #include "platform/run_error.h"
+#include "support/temp_dir.h"
 
 namespace zebri {
 namespace {
 
 // A pseudo-terminal: the device works on the slave side, the test types and reads on the master.
-class PtyTest : public testing::Test {
+class PtyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
@@ -196,20 +199,21 @@ TEST_F(PtyTest, RunCommandHandsOverTheTerminal) {
 }
 
 TEST_F(PtyTest, ExitMessageFollowsTheRestore) {
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   {
     TerminalDevice dev(slave_, slave_);
     dev.setExitMessage(
         "Es fehlen Dateien ! Gr\x94\xE1"
         "e");
   }
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Es fehlen Dateien ! Größe\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Es fehlen Dateien ! Größe\n");
 }
 
 // A child process takes the terminal and ends by a signal or exit(); the terminal must be
 // cooked again afterwards.
 TEST_F(PtyTest, RestoredOnEveryWayOut) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT, 0}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT, SIGUSR1, SIGALRM, SIGPIPE, SIGXCPU, SIGPWR,
+                  SIGSYS, SIGTRAP, SIGRTMIN, SIGRTMAX, 0}) {
     SCOPED_TRACE(sig ? strsignal(sig) : "exit");
     output();
     const pid_t pid = fork();
@@ -235,6 +239,39 @@ TEST_F(PtyTest, RestoredOnEveryWayOut) {
     const std::string out = output();
     EXPECT_NE(out.find("\x1b[?1049l", out.find("Hallo")), std::string::npos);
   }
+}
+
+// A signal that dumps a core still does so once the terminal is restored.
+TEST_F(PtyTest, CoreDumpingSignalStillDumps) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "no core of a sanitized program";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "no core of a sanitized program";
+#endif
+#endif
+  std::ifstream pattern("/proc/sys/kernel/core_pattern");
+  std::string where;
+  std::getline(pattern, where);
+  if (where.empty() || where[0] == '|' || where[0] == '/') GTEST_SKIP() << "cores go to " << where;
+  zebri::testing::TempDir dir;  // the core lands here
+  output();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    rlimit some{64 << 20, 64 << 20};
+    setrlimit(RLIMIT_CORE, &some);
+    auto* dev = new TerminalDevice(slave_, slave_);
+    dev->present(Greeting(), {});
+    raise(SIGQUIT);
+    std::exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGQUIT);
+  EXPECT_TRUE(WCOREDUMP(status));
+  EXPECT_TRUE(sameAsCooked(mode()));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/end_signals.h"
 #include "platform/run_error.h"
 #include "printer/test_printer_sink.h"
 #include "support/file_size_limit.h"
@@ -167,6 +168,35 @@ TEST(Printer, FailedLineIsDroppedWholeAndPrintedAgainOnce) {
   }
 }
 
+// flush() in the middle of a line (the F3 pause) hands on what is printed of it; the line's end
+// sends the rest only, also when that fails and the line is printed anew.
+TEST(Printer, FlushHandsOnTheLineInProgressOnce) {
+  for (bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "the line end fails once" : "no failure");
+    TestPrinterSink sink;
+    Printer p(sink);
+    p.open();
+    p.print("Zeile");
+    p.flush();
+    EXPECT_EQ(sink.bytes, "Zeile");
+    p.flush();  // nothing new
+    EXPECT_EQ(sink.writes.size(), 1u);
+    p.tab(10);
+    p.print("7");
+    if (fails) {
+      sink.failAtLine(1, errc::OutOfPaper);
+      EXPECT_THROW(p.endLine(), RunError);
+      p.print("Zeile");  // the step prints the line anew
+      p.tab(10);
+      p.print("7");
+    }
+    p.endLine();
+    p.controlLine("\x0c");
+    p.close();
+    EXPECT_EQ(Visible(sink.bytes), Visible("Zeile    7\r\n\x0c\r\n"));
+  }
+}
+
 TEST(TestPrinterSink, FaultLastsItsCountOrUntilCleared) {
   TestPrinterSink sink;
   sink.failAtWrite(2, errc::OutOfPaper, 2);
@@ -291,6 +321,32 @@ TEST(FilePrinterSink, WritesRegularFileInBlocks) {
   EXPECT_EQ(early.substr(early.size() - 2), "\r\n");
   p.close();
   EXPECT_EQ(dir.read("LPT1.PRN"), expected);
+}
+
+// The lines collected for the next block are what an ending signal's handler writes, once; the
+// handler never sees lines that a block write has taken, nor those of a closed printout.
+TEST(FilePrinterSink, CollectedLinesReachTheFileOnTheWayOut) {
+  TempDir dir;
+  FilePrinterSink sink;
+  Printer p(sink);
+  p.open();
+  p.controlLine("erste");
+  p.controlLine("zweite");
+  p.print("halb");
+  EXPECT_EQ(dir.read("LPT1.PRN"), "");
+  WriteCollectedBytes();
+  EXPECT_EQ(dir.read("LPT1.PRN"), "erste\r\nzweite\r\n");  // the line in progress is lost
+  WriteCollectedBytes();
+  EXPECT_EQ(dir.read("LPT1.PRN"), "erste\r\nzweite\r\n");
+  p.discardUnsent();  // what a program ended by the signal would not print any more
+
+  p.controlLine("dritte");
+  p.flush();
+  WriteCollectedBytes();
+  p.controlLine("vierte");
+  p.close();
+  WriteCollectedBytes();
+  EXPECT_EQ(dir.read("LPT1.PRN"), "erste\r\nzweite\r\ndritte\r\nvierte\r\n");
 }
 
 // A device failure in the middle of a block (the file size limit falls inside it) leaves the
