@@ -1,0 +1,218 @@
+#include "pdf/output.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace zebri::pdf {
+namespace {
+
+[[noreturn]] void Fail(int err) { throw std::system_error(err, std::generic_category()); }
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a name stands for: symbolic links are followed to the file they name, which need
+// not exist yet.
+std::string FollowLinks(std::string name) {
+  for (int links = 0; links < 40; ++links) {
+    struct stat st;
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::read_symlink(name, error);
+    if (error) Fail(error.value());
+    name = target.is_absolute() || name.find('/') == std::string::npos
+               ? target.string()
+               : FolderOf(name) + "/" + target.string();
+  }
+  Fail(ELOOP);
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+OutputFile::OutputFile(const std::string& target, bool renamed) : target_(FollowLinks(target)) {
+  if (renamed) {
+    std::string name = FolderOf(target) + "/.prn2pdf-XXXXXX";
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0) Fail(errno);
+    temporary_ = name;
+    return;
+  }
+  struct stat old;
+  const bool exists = ::stat(target_.c_str(), &old) == 0;
+  if (!exists && errno != ENOENT) Fail(errno);
+  if (exists && S_ISDIR(old.st_mode)) Fail(EISDIR);
+  if (exists && S_ISREG(old.st_mode) && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
+    Fail(errno);
+  inPlace_ = exists && (!S_ISREG(old.st_mode) || old.st_nlink > 1 || old.st_uid != ::geteuid());
+  if (exists && S_ISREG(old.st_mode)) {
+    keepMode_ = true;
+    mode_ = old.st_mode & 07777;
+  }
+  if (!inPlace_) {
+    std::string name = FolderOf(target_) + "/.prn2pdf-XXXXXX";
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ >= 0) {
+      temporary_ = name;
+      return;
+    }
+    if (!exists || (errno != EACCES && errno != EPERM)) Fail(errno);
+    inPlace_ = true;  // the folder takes no new file, the file itself may be written
+  }
+  std::FILE* anonymous = std::tmpfile();
+  if (!anonymous) Fail(errno);
+  fd_ = ::fcntl(::fileno(anonymous), F_DUPFD_CLOEXEC, 0);
+  const int err = errno;
+  std::fclose(anonymous);
+  if (fd_ < 0) Fail(err);
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+void OutputFile::restart() {
+  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) Fail(errno);
+}
+
+void OutputFile::close() {
+  if (fd_ < 0 || inPlace_) return;
+  if (keepMode_) ::fchmod(fd_, mode_);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::fsync(fd) != 0) {
+    const int err = errno;
+    ::close(fd);
+    Fail(err);
+  }
+  if (::close(fd) != 0) Fail(errno);
+}
+
+void OutputFile::commit(const std::string& as) {
+  if (!inPlace_) {
+    close();
+    const std::string name = as.empty() ? target_ : as;
+    if (::rename(temporary_.c_str(), name.c_str()) != 0) Fail(errno);
+    committed_ = true;
+    SyncFolder(FolderOf(name));
+    return;
+  }
+  // In place: the bytes of the anonymous file over the target.
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) Fail(errno);
+  const int out = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (out < 0) Fail(errno == ENXIO ? ENXIO : errno);
+  auto fail = [&](int err) {
+    ::close(out);
+    Fail(err == EAGAIN ? ENXIO : err);  // a reader that takes nothing now is not ready
+  };
+  struct stat target;
+  if (::fstat(out, &target) != 0) fail(errno);
+  const bool regular = S_ISREG(target.st_mode);
+  if (!regular) ::fcntl(out, F_SETFL, ::fcntl(out, F_GETFL) & ~O_NONBLOCK);
+  if (regular && st.st_size > 0) {
+    const int err = ::posix_fallocate(out, 0, st.st_size);
+    if (err != 0 && err != EOPNOTSUPP && err != EINVAL) fail(err);
+  }
+  std::vector<char> buffer(1 << 16);
+  for (off_t at = 0; at < st.st_size;) {
+    const ssize_t n = ::pread(fd_, buffer.data(), buffer.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fail(n < 0 ? errno : EIO);
+    if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(n))) fail(errno);
+    at += n;
+  }
+  if (regular && (::ftruncate(out, st.st_size) != 0 || ::fsync(out) != 0)) fail(errno);
+  if (::close(out) != 0) Fail(errno);
+  committed_ = true;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string FileNameTitle(std::string_view title) {
+  std::string name;
+  auto add = [&](std::string_view part) {
+    if (part == "-" && (name.empty() || name.back() == '-')) return;
+    name += part;
+  };
+  for (const char ch : title) {
+    const auto b = static_cast<unsigned char>(ch);
+    switch (b) {
+      case 132: add("ae"); break;  // CP437 umlauts and sharp s
+      case 148: add("oe"); break;
+      case 129: add("ue"); break;
+      case 142: add("Ae"); break;
+      case 153: add("Oe"); break;
+      case 154: add("Ue"); break;
+      case 225: add("ss"); break;
+      case '\'': break;  // '93 stays one word
+      default:
+        if ((b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) {
+          name += ch;
+        } else {
+          add("-");
+        }
+    }
+  }
+  constexpr std::size_t kLongest = 40;
+  if (name.size() > kLongest) {
+    const std::size_t cut = name.rfind('-', kLongest);
+    name.resize(cut == std::string::npos || cut == 0 ? kLongest : cut);
+  }
+  while (!name.empty() && name.back() == '-') name.pop_back();
+  return name;
+}
+
+std::string SplitName(const std::string& output, std::size_t number, std::size_t count,
+                      std::string_view title) {
+  std::string base = output;
+  if (base.size() >= 4) {
+    std::string ext = base.substr(base.size() - 4);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".pdf" && (base.size() == 4 || base[base.size() - 5] != '/')) base.resize(base.size() - 4);
+  }
+  std::string digits = std::to_string(number);
+  const std::size_t width = std::max<std::size_t>(2, std::to_string(count).size());
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  const std::string words = FileNameTitle(title);
+  return base + "-" + digits + (words.empty() ? "" : "-" + words) + ".pdf";
+}
+
+}  // namespace zebri::pdf
