@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -67,8 +68,9 @@ std::vector<std::string> WithoutMargins(std::vector<std::string> lines) {
 
 // The lines of a page as the text tool lays them out in columns of the pitch (its physical
 // layout told the width of a character), without the margins.
-std::vector<std::string> PageText(const TempDir& dir, const std::string& pdf, int page, Pitch pitch) {
-  const double width = CellWidth(SheetOf(Paper::Fanfold), pitch);
+std::vector<std::string> PageText(const TempDir& dir, const std::string& pdf, int page, Pitch pitch,
+                                  Paper paper = Paper::A4) {
+  const double width = CellWidth(SheetOf(paper), pitch);
   const std::string p = std::to_string(page);
   std::vector<std::string> lines;
   std::string text =
@@ -177,7 +179,7 @@ TEST_F(Prn2pdf, UnderlineAndBoxLines) {
   };
 
   dir.write("LPT1.PRN", DaysResult());
-  ASSERT_EQ(Shell(dir, "prn2pdf LPT1.PRN").status, 0);
+  ASSERT_EQ(Shell(dir, "prn2pdf --paper fanfold LPT1.PRN").status, 0);
   const Pixels result = Render(dir, "LPT1.pdf", 1);
   ASSERT_GT(result.width, 0);
   EXPECT_GT(ruledRows(result, 4, 0, 10, Pitch::Normal), 0);    // "Lohn Mai 93"
@@ -186,7 +188,7 @@ TEST_F(Prn2pdf, UnderlineAndBoxLines) {
   EXPECT_GT(ruledRows(result, 13, 68, 77, Pitch::Normal), 0);  // the line drawn with code 196
 
   dir.write("LPT1.PRN", MonthTable());
-  ASSERT_EQ(Shell(dir, "prn2pdf LPT1.PRN").status, 0);
+  ASSERT_EQ(Shell(dir, "prn2pdf --paper fanfold LPT1.PRN").status, 0);
   const Pixels table = Render(dir, "LPT1.pdf", 1);
   ASSERT_GT(table.width, 0);
   // Heading lines 4 to 7: the top line runs through all 98 columns...
@@ -220,12 +222,14 @@ TEST_F(Prn2pdf, LastAllOrSplit) {
   EXPECT_EQ(PageText(dir, "alle.pdf", 2, Pitch::Condensed), Expected(MonthTable(), 0, 72));
 
   ASSERT_EQ(Shell(dir, "prn2pdf --split LPT1.PRN -o teil.pdf").status, 0);
-  EXPECT_EQ(Pages(dir, "teil-1.pdf"), 1);
-  EXPECT_EQ(Pages(dir, "teil-2.pdf"), 2);
-  EXPECT_EQ(Pages(dir, "teil-3.pdf"), 1);
-  EXPECT_EQ(PageText(dir, "teil-1.pdf", 1, Pitch::Normal), Expected(DaysResult(), 0, 72));
-  EXPECT_EQ(PageText(dir, "teil-3.pdf", 1, Pitch::Normal), Expected(NetResult(), 0, 72));
+  EXPECT_EQ(Pages(dir, "teil-01-Lohn-Mai-93.pdf"), 1);
+  EXPECT_EQ(Pages(dir, "teil-02-allgemeine-Tabelle-Monat-93.pdf"), 2);
+  EXPECT_EQ(Pages(dir, "teil-03-Steuertabelle-Monat-93.pdf"), 1);
+  EXPECT_EQ(PageText(dir, "teil-01-Lohn-Mai-93.pdf", 1, Pitch::Normal), Expected(DaysResult(), 0, 72));
+  EXPECT_EQ(PageText(dir, "teil-03-Steuertabelle-Monat-93.pdf", 1, Pitch::Normal),
+            Expected(NetResult(), 0, 72));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "teil.pdf"));
+  EXPECT_EQ(dir.Names().size(), 8u);  // LPT1.PRN, LPT1.pdf, alle.pdf, three parts, the tools' files
 }
 
 TEST_F(Prn2pdf, BadInputAndUnwritableOutput) {
@@ -239,19 +243,46 @@ TEST_F(Prn2pdf, BadInputAndUnwritableOutput) {
       {"empty", "", "in.prn", "prn2pdf: in.prn: the file is empty\n"},
       {"no printout", "\x1b@\r\n\r\n\x1b-1\r\n\r\n\x1b-0\r\n", "in.prn",
        "prn2pdf: in.prn: holds no printout (nothing printed on any page)\n"},
-      {"missing", nullptr, "in.prn", "prn2pdf: in.prn: cannot be read: file or folder not found\n"},
+      {"missing", nullptr, "in.prn", "prn2pdf: in.prn: cannot be read: no such file\n"},
+      {"folder", nullptr, ".", "prn2pdf: .: cannot be read: is a folder\n"},
+      {"under a file", "Text\r\n", "in.prn/x",
+       "prn2pdf: in.prn/x: cannot be read: a part of the path is not a folder\n"},
+      {"NUL bytes", "\0\0\0\0", "in.prn", "prn2pdf: in.prn: not a printer file"},
+      {"long lines", nullptr, "lang.prn", "prn2pdf: lang.prn: not a printer file"},
+      {"random bytes", nullptr, "zufall.bin", "prn2pdf: zufall.bin: not a printer file"},
+      {"a PDF", nullptr, "ein.pdf", "prn2pdf: ein.pdf: not a printer file"},
+      {"zeros", nullptr, "/dev/zero -o null.pdf", "prn2pdf: /dev/zero: not a printer file"},
+      {"endless random bytes", nullptr, "/dev/urandom -o null.pdf",
+       "prn2pdf: /dev/urandom: not a printer file"},
       {"no folder", "Text\r\n", "in.prn -o fehlt/out.pdf",
        "prn2pdf: fehlt/out.pdf: cannot be written: file or folder not found\n"},
-      {"bad option", "Text\r\n", "--paper a3 in.prn", "--paper"},
+      {"bad option", "Text\r\n", "--paper a3 in.prn", "prn2pdf: --paper: a3 not in {a4,letter,fanfold}"},
+      {"no input", "Text\r\n", "", "prn2pdf: INPUT is required"},
   };
+  std::string lines;
+  for (int n = 0; n < 20; ++n) lines += std::string(5000, 'x') + "\r\n";
+  std::string random(100000, '\0');
+  unsigned state = 19;
+  for (char& b : random) b = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+  dir.write("LPT1.PRN", DaysResult());
+  ASSERT_EQ(Shell(dir, "prn2pdf LPT1.PRN -o ein.bin").status, 0);
+  dir.write("ein.pdf", dir.read("ein.bin"));
+  dir.write("lang.prn", lines);
+  dir.write("zufall.bin", random);
+  for (const char* name : {"LPT1.PRN", "ein.bin"}) std::filesystem::remove(dir.path() / name);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(dir.path() / "in.prn");
-    if (c.input) dir.write("in.prn", c.input);
+    if (c.input)
+      dir.write("in.prn",
+                std::string(c.input, c.name == std::string("NUL bytes") ? 4 : std::strlen(c.input)));
     const Outcome run = Shell(dir, "prn2pdf " + c.arguments);
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    for (const std::string& name : dir.Names()) EXPECT_EQ(name.find(".pdf"), std::string::npos) << name;
+    EXPECT_EQ(run.err.find(c.message), 0u) << run.err;
+    for (const std::string& name : dir.Names()) {
+      EXPECT_TRUE(name.find(".pdf") == std::string::npos || name == "ein.pdf") << name;
+      EXPECT_EQ(name.find(".prn2pdf-"), std::string::npos) << name;  // no temporary file left
+    }
   }
   // An output that may not be replaced stays as it was.
   dir.write("in.prn", "Text\r\n");

@@ -18,11 +18,12 @@ inline std::string Amount(const char* mask, double value) {
   return text;
 }
 
-// The lines of a general wage table of `rows` rows, in CP437, without line ends; the control
-// strings of the printer type as lines of their own.
-inline std::vector<std::string> WageTableLines(int rows, int printerType,
-                                               const std::string& label = "  Jahr   ", double first = 55.99,
-                                               double step = 54) {
+// Each line of a general year table of `rows` rows in turn, in CP437, without its line end; the
+// control strings of the printer type as lines of their own.
+template <typename Out>
+void ForEachWageTableLine(long rows, int printerType, Out out) {
+  const std::string label = "  Jahr   ";
+  const double first = 55.99, step = 54;
   PrinterCodes c;
   SetPrinterCodes(c, printerType);
   const std::vector<std::string> heading = {
@@ -36,25 +37,34 @@ inline std::vector<std::string> WageTableLines(int rows, int printerType,
       Cp437(
           "└─────────┴────┴──────────╨────┴──────────┴──────────┴──────────┴──────────┴──────────┴──────────┘"),
   };
-  std::vector<std::string> lines = {c.printerReset, c.printerCondensed, c.printerPitch};
-  lines.insert(lines.end(), heading.begin(), heading.end());
+  for (const std::string* code : {&c.printerReset, &c.printerCondensed, &c.printerPitch}) out(*code);
+  for (const std::string& line : heading) out(line);
   const char* left[] = {" I,IV ", "   III ", "     V ", "    VI "};
   const char* middle[] = {"    I ", "   II ", "  III ", "   IV "};
-  for (int row = 0; row < rows; ++row) {
+  for (long row = 0; row < rows; ++row) {
     if (row > 0 && row % 12 == 0) {
-      lines.insert(lines.end(), 8, "");
-      lines.insert(lines.end(), heading.begin(), heading.end());
+      for (int n = 0; n < 8; ++n) out(std::string());
+      for (const std::string& line : heading) out(line);
     }
-    const double wage = first + step * row;
+    const double wage = first + step * static_cast<double>(row);
     for (int n = 0; n < 4; ++n) {
-      std::string line = n == 0 ? Amount("%10.2f", wage) + left[0] : std::string(12, ' ') + (left[n] + 3);
-      line += Amount("%10.2f", wage * (0.1 + 0.02 * n)) + middle[n];
-      for (int k = 1; k <= 6; ++k) line += (k > 1 ? " " : "") + Amount("%10.2f", wage * (0.1 - 0.01 * k));
-      lines.push_back(line);
+      char line[160];
+      int at = n == 0 ? std::snprintf(line, sizeof line, "%10.2f%s", wage, left[0])
+                      : std::snprintf(line, sizeof line, "%12s%s", "", left[n] + 3);
+      at += std::snprintf(line + at, sizeof line - at, "%10.2f%s", wage * (0.1 + 0.02 * n), middle[n]);
+      for (int k = 1; k <= 6; ++k)
+        at +=
+            std::snprintf(line + at, sizeof line - at, k > 1 ? " %10.2f" : "%10.2f", wage * (0.1 - 0.01 * k));
+      out(line);
     }
-    lines.push_back("");
+    out(std::string());
   }
-  lines.push_back(c.printerPageEnd);
+  out(c.printerPageEnd);
+}
+
+inline std::vector<std::string> WageTableLines(int rows, int printerType) {
+  std::vector<std::string> lines;
+  ForEachWageTableLine(rows, printerType, [&](const std::string& line) { lines.push_back(line); });
   return lines;
 }
 
