@@ -17,10 +17,12 @@
 #include "platform/cp437.h"
 #include "printouts.h"
 #include "support/temp_dir.h"
+#include "tables.h"
 
 namespace zebri::pdf {
 namespace {
 
+using testing::AsLaser;
 using testing::DaysResult;
 using testing::MonthTable;
 using testing::NetResult;
@@ -302,6 +304,196 @@ TEST_F(Prn2pdf, NoSuitableFont) {
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("no monospaced font with every CP437 glyph"), std::string::npos) << run.err;
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "LPT1.pdf"));
+}
+
+// An output that is the input, by any name, is refused before anything is written.
+TEST_F(Prn2pdf, InputIsNeverWritten) {
+  struct Case {
+    const char* name;
+    std::string setUp;
+    std::string input;
+    std::string arguments;
+  };
+  const std::vector<Case> cases = {
+      {"same path", "", "LPT1.PRN", "LPT1.PRN -o LPT1.PRN"},
+      {"same file, another path", "", "LPT1.PRN", "--all LPT1.PRN -o ./LPT1.PRN"},
+      {"symbolic link", "ln -s LPT1.PRN out.pdf", "LPT1.PRN", "LPT1.PRN -o out.pdf"},
+      {"hard link", "ln LPT1.PRN out.pdf", "LPT1.PRN", "LPT1.PRN -o out.pdf"},
+      {"input through a link", "ln -s LPT1.PRN in.prn", "LPT1.PRN", "in.prn -o LPT1.PRN"},
+      // The first file of the split would be the input: none is written.
+      {"split", "", "teil-01-Lohn-Mai-93.pdf", "--split teil-01-Lohn-Mai-93.pdf -o teil.pdf"},
+  };
+  const std::string bytes = DaysResult() + MonthTable();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : dir.Names()) std::filesystem::remove(dir.path() / name);
+    dir.write(c.input, bytes);
+    if (!c.setUp.empty()) { ASSERT_EQ(Shell(dir, c.setUp).status, 0); }
+    const Outcome run = Shell(dir, "prn2pdf " + c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.find("prn2pdf: "), 0u) << run.err;
+    EXPECT_NE(run.err.find("is the input file"), std::string::npos) << run.err;
+    EXPECT_EQ(dir.read(c.input), bytes);
+    for (const std::string& name : dir.Names()) {
+      EXPECT_EQ(name.find("teil-02"), std::string::npos) << name;
+      EXPECT_EQ(name.find(".prn2pdf-"), std::string::npos) << name;
+    }
+  }
+}
+
+// The lines without their blanks: the text tool puts characters of 16.66 pitch a column off
+// now and then (the columns are checked in the other pitches and by the interpreter's tests).
+std::vector<std::string> Unspaced(std::vector<std::string> lines) {
+  for (std::string& line : lines) std::erase(line, ' ');
+  return lines;
+}
+
+// Printouts of both printer families in one file, in any order: each as printed, none with a
+// control string as text, with --all and with --split.
+TEST_F(Prn2pdf, PrintoutsOfEveryPrinterType) {
+  struct Part {
+    std::string bytes;
+    Pitch pitch;
+    int pages;
+    std::string file;
+  };
+  const std::vector<Part> parts = {
+      {DaysResult(), Pitch::Normal, 1, "Lohn-Mai-93"},
+      {AsLaser(MonthTable()), Pitch::Sixteen, 2, "allgemeine-Tabelle-Monat-93"},
+      {NetResult(), Pitch::Normal, 1, "Steuertabelle-Monat-93"},
+      {AsLaser(DaysResult()), Pitch::Sixteen, 1, "Lohn-Mai-93"},
+  };
+  for (const std::vector<int>& order : std::vector<std::vector<int>>{{0, 1, 2, 3}, {3, 1, 0, 2}}) {
+    SCOPED_TRACE(::testing::PrintToString(order));
+    for (const std::string& name : dir.Names()) std::filesystem::remove(dir.path() / name);
+    std::string bytes;
+    for (int i : order) bytes += parts[i].bytes;
+    dir.write("LPT1.PRN", bytes);
+    ASSERT_EQ(Shell(dir, "prn2pdf --all LPT1.PRN -o alle.pdf").status, 0);
+    ASSERT_EQ(Pages(dir, "alle.pdf"), 5);
+    const std::string text = Output(dir, "pdftotext alle.pdf -");
+    for (const char* code : {"dD", "d@", "16.66", "-1", "-0"})
+      EXPECT_EQ(text.find(code), std::string::npos) << code;
+    ASSERT_EQ(Shell(dir, "prn2pdf --split LPT1.PRN -o teil.pdf").status, 0);
+    int sheet = 1;
+    for (std::size_t n = 0; n < order.size(); ++n) {
+      const Part& part = parts[order[n]];
+      const std::string file = "teil-0" + std::to_string(n + 1) + "-" + part.file + ".pdf";
+      ASSERT_EQ(Pages(dir, file), part.pages) << file;
+      for (int page = 1; page <= part.pages; ++page, ++sheet) {
+        const std::vector<std::string> expected = Unspaced(Expected(part.bytes, (page - 1) * 72, 72));
+        EXPECT_EQ(Unspaced(PageText(dir, "alle.pdf", sheet, part.pitch)), expected) << "sheet " << sheet;
+        EXPECT_EQ(Unspaced(PageText(dir, file, page, part.pitch)), expected) << file << " page " << page;
+      }
+    }
+  }
+}
+
+// On A4 and letter every page of a table is a sheet that begins with its heading and holds
+// whole rows, inside margins of at least 10 mm.
+TEST_F(Prn2pdf, EveryPageOfTheTableOnASheet) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Pitch pitch;
+    std::vector<std::size_t> pageLines;  // heading and rows
+    std::size_t setUp;
+    std::size_t gap;
+  };
+  const std::vector<Case> cases = {
+      {"wage table", testing::Joined(testing::WageTableLines(30, 1)), Pitch::Condensed, {63, 63, 33}, 3, 9},
+      {"income table",
+       testing::Joined(testing::IncomeTableLines(130, 1)),
+       Pitch::Normal,
+       {63, 63, 16},
+       5,
+       10},
+  };
+  constexpr double kTenMillimetres = 10 * kPointsPerInch / 25.4;
+  for (const Case& c : cases) {
+    for (const char* paper : {"a4", "letter"}) {
+      SCOPED_TRACE(std::string(c.name) + " on " + paper);
+      dir.write("table.prn", c.bytes);
+      ASSERT_EQ(Shell(dir, std::string("prn2pdf --paper ") + paper + " table.prn").status, 0);
+      ASSERT_EQ(Pages(dir, "table.pdf"), static_cast<int>(c.pageLines.size()));
+      const std::vector<std::string> heading = Expected(c.bytes, c.setUp, 1);
+      std::size_t at = c.setUp;
+      for (std::size_t n = 0; n < c.pageLines.size(); ++n) {
+        SCOPED_TRACE(n + 1);
+        const std::vector<std::string> text =
+            PageText(dir, "table.pdf", static_cast<int>(n + 1), c.pitch, *PaperOfName(paper));
+        EXPECT_EQ(text, Expected(c.bytes, at, c.pageLines[n]));
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text[0], heading[0]);
+        at += c.pageLines[n] + c.gap;
+
+        const Pixels px = Render(dir, "table.pdf", static_cast<int>(n + 1));
+        ASSERT_GT(px.width, 0);
+        int left = px.width, right = -1, top = px.height, bottom = -1;
+        for (int y = 0; y < px.height; ++y) {
+          for (int x = 0; x < px.width; ++x) {
+            if (static_cast<unsigned char>(px.grey[y * px.width + x]) >= 128) continue;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+          }
+        }
+        ASSERT_GE(right, 0);
+        EXPECT_GE(left / 2.0, kTenMillimetres);
+        EXPECT_GE(top / 2.0, kTenMillimetres);
+        EXPECT_GE((px.width - 1 - right) / 2.0, kTenMillimetres);
+        EXPECT_GE((px.height - 1 - bottom) / 2.0, kTenMillimetres);
+      }
+    }
+  }
+}
+
+// Title and producer in the document information; the creation date is SOURCE_DATE_EPOCH or
+// the input's modification time, so that the same input gives the same bytes.
+TEST_F(Prn2pdf, SameInputSameBytes) {
+  dir.write("LPT1.PRN", DaysResult() + MonthTable() + DaysResult());
+  ASSERT_EQ(Shell(dir, "touch -d @1000000000 LPT1.PRN").status, 0);
+  ASSERT_EQ(Shell(dir, "prn2pdf --all LPT1.PRN -o eins.pdf").status, 0);
+  ASSERT_EQ(Shell(dir, "sleep 1; prn2pdf --all LPT1.PRN -o zwei.pdf").status, 0);
+  EXPECT_EQ(dir.read("eins.pdf"), dir.read("zwei.pdf"));
+  const std::string version = Output(dir, "prn2pdf --version");
+  const std::string info = Output(dir, "pdfinfo -isodates eins.pdf");
+  EXPECT_NE(info.find("Title:           Lohn Mai 93\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Producer:        " + version), std::string::npos) << info;
+  EXPECT_NE(info.find("CreationDate:    2001-09-09T01:46:40Z"), std::string::npos) << info;
+  ASSERT_EQ(Shell(dir, "SOURCE_DATE_EPOCH=86400 prn2pdf LPT1.PRN -o drei.pdf").status, 0);
+  EXPECT_NE(Output(dir, "pdfinfo -isodates drei.pdf").find("CreationDate:    1970-01-02T00:00:00Z"),
+            std::string::npos);
+}
+
+// Pages are drawn and written one at a time: a printout of 1 500 pages converts within a
+// memory limit that holding every page would exceed.
+TEST_F(Prn2pdf, MemoryDoesNotGrowWithTheInput) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#endif
+#endif
+  {
+    std::ofstream out(dir.path() / "jahr.prn", std::ios::binary);
+    testing::ForEachWageTableLine(18000, 1, [&](const std::string& line) { out << line << "\r\n"; });
+  }
+  const Outcome run = Shell(dir, "ulimit -v 100000 && prn2pdf --all jahr.prn");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Pages(dir, "jahr.pdf"), 1500);
+}
+
+// --version and --help fail when what they print cannot be written.
+TEST_F(Prn2pdf, AnswersThatCannotBeWritten) {
+  for (const char* option : {"--version", "--help"}) {
+    SCOPED_TRACE(option);
+    EXPECT_EQ(Shell(dir, std::string("prn2pdf ") + option + " >answer.txt").status, 0);
+    EXPECT_FALSE(dir.read("answer.txt").empty());
+    const Outcome full = Shell(dir, std::string("prn2pdf ") + option + " >/dev/full");
+    EXPECT_EQ(full.status, 2);
+    EXPECT_EQ(full.err.find("prn2pdf: "), 0u) << full.err;
+  }
 }
 
 }  // namespace
