@@ -284,17 +284,17 @@ int main(int argc, char** argv) {
     return 0;
   };
 
-  // A file is read twice: first checked and its printouts counted, then rendered; anything else
-  // is rendered as it comes.
+  // For the last printout a file is read twice: first checked and its printouts counted, then
+  // rendered; anything else is rendered as it comes.
   std::optional<std::size_t> only;
-  const bool twice = S_ISREG(st.st_mode);
+  const bool twice = S_ISREG(st.st_mode) && choice == Choice::Last;
   if (twice) {
     PrinterStream counter(reading, [](std::size_t, PrintedPage&&) {});
     int err = 0;
     const Outcome outcome = ReadInto(fd, counter, err);
     if (outcome != Outcome::Read) return readFailed(outcome, err);
     if (counter.printouts() == 0) return Fail(input + ": holds no printout (nothing printed on any page)");
-    if (choice == Choice::Last) only = counter.printouts() - 1;
+    only = counter.printouts() - 1;
     if (::lseek(fd, 0, SEEK_SET) != 0) return Fail(input + ": cannot be read: " + Reason(errno));
   }
 
