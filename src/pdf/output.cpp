@@ -1,12 +1,14 @@
 #include "pdf/output.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -60,14 +62,68 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
+// The temporary files of this run are named after the process and their number in one folder,
+// so that a signal handler can remove them without allocating: ".prn2pdf-<pid>-<n>".
+char gPrefix[4096];
+volatile std::sig_atomic_t gCreated = 0;
+
+void AppendNumber(char* out, std::size_t& at, unsigned long n) {
+  char digits[24];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (count > 0) out[at++] = digits[--count];
+}
+
+// Removes every temporary file still there, then ends as the signal would (async-signal-safe).
+void RemoveTemporaries(int sig) {
+  char name[sizeof gPrefix + 24];
+  for (long n = 0; n < gCreated; ++n) {
+    std::size_t at = 0;
+    for (const char* p = gPrefix; *p; ++p) name[at++] = *p;
+    AppendNumber(name, at, static_cast<unsigned long>(n));
+    name[at] = '\0';
+    ::unlink(name);
+  }
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+// A new temporary file in the folder (errno tells why not); the first one fixes the folder and
+// sets up the removal on the signals that end the program.
+int CreateTemporary(const std::string& folder, std::string& name) {
+  if (gPrefix[0] == '\0') {
+    const std::string prefix = folder + "/.prn2pdf-" + std::to_string(::getpid()) + "-";
+    if (prefix.size() >= sizeof gPrefix) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    prefix.copy(gPrefix, prefix.size());
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporaries;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &action, nullptr);
+  } else if (std::string_view(gPrefix).substr(0, folder.size() + 1) != folder + "/") {
+    errno = EXDEV;  // one folder a run
+    return -1;
+  }
+  for (int tries = 0; tries < 100; ++tries) {
+    name = std::string(gPrefix) + std::to_string(static_cast<long>(gCreated));
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno == EEXIST) gCreated = gCreated + 1;  // EEXIST: left by an ended run
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 }  // namespace
 
 OutputFile::OutputFile(const std::string& target, bool renamed) : target_(FollowLinks(target)) {
   if (renamed) {
-    std::string name = FolderOf(target) + "/.prn2pdf-XXXXXX";
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    fd_ = CreateTemporary(FolderOf(target), temporary_);
     if (fd_ < 0) Fail(errno);
-    temporary_ = name;
     return;
   }
   struct stat old;
@@ -82,12 +138,8 @@ OutputFile::OutputFile(const std::string& target, bool renamed) : target_(Follow
     mode_ = old.st_mode & 07777;
   }
   if (!inPlace_) {
-    std::string name = FolderOf(target_) + "/.prn2pdf-XXXXXX";
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ >= 0) {
-      temporary_ = name;
-      return;
-    }
+    fd_ = CreateTemporary(FolderOf(target_), temporary_);
+    if (fd_ >= 0) return;
     if (!exists || (errno != EACCES && errno != EPERM)) Fail(errno);
     inPlace_ = true;  // the folder takes no new file, the file itself may be written
   }

@@ -5,6 +5,8 @@
 
 #include <sys/wait.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -482,6 +484,23 @@ TEST_F(Prn2pdf, MemoryDoesNotGrowWithTheInput) {
   const Outcome run = Shell(dir, "ulimit -v 100000 && prn2pdf --all jahr.prn");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Pages(dir, "jahr.pdf"), 1500);
+}
+
+// A conversion ended by a signal leaves no temporary file and no PDF.
+TEST_F(Prn2pdf, EndedBySignalLeavesNothing) {
+  {
+    std::ofstream out(dir.path() / "jahr.prn", std::ios::binary);
+    testing::ForEachWageTableLine(18000, 1, [&](const std::string& line) { out << line << "\r\n"; });
+  }
+  for (const char* options : {"--all", "--split"}) {
+    SCOPED_TRACE(options);
+    const Outcome run = Shell(dir, std::string("prn2pdf ") + options +
+                                       " jahr.prn -o jahr.pdf & pid=$!; "
+                                       "while ! ls -A | grep -q '^[.]prn2pdf-'; do sleep 0.01; done; "
+                                       "kill -TERM $pid; wait $pid");
+    EXPECT_EQ(run.status, 128 + SIGTERM);
+    for (const std::string& name : dir.Names()) EXPECT_EQ(name.find("pdf"), std::string::npos) << name;
+  }
 }
 
 // --version and --help fail when what they print cannot be written.
