@@ -10,6 +10,7 @@
 #include "pdf/paper.h"
 #include "platform/cp437.h"
 #include "printouts.h"
+#include "real_tables.h"
 #include "tables.h"
 
 namespace zebri::pdf {
@@ -234,6 +235,35 @@ TEST(Interpret, PrinterTypeFromTheStream) {
 
 // Pages of the printout: each begins with its heading, whatever its number of lines (the income
 // table's are 73, the first pages longer by their set-up lines), and holds whole rows.
+// The print run's own tables: every page of the printout begins with the heading.
+TEST(Interpret, PagesOfRealTables) {
+  struct Case {
+    const char* name;
+    double table, from, to;
+    std::size_t pages;
+  };
+  const std::vector<Case> cases = {
+      {"year table", 4, 0, 54 * 29, 3},
+      {"Grundtabelle", 9, 0, 5616 + 54 * 125, 3},
+      {"special day table", 6, 0, 0.15 * 12, 2},
+  };
+  for (const Case& c : cases) {
+    for (int type : {1, 3}) {
+      SCOPED_TRACE(std::string(c.name) + " type " + std::to_string(type));
+      const std::string bytes = testing::PrintedTable(c.table, c.from, c.to, type);
+      const std::vector<Printout> printouts = InterpretPrinterBytes(bytes, Reading{0, 72, true});
+      ASSERT_EQ(printouts.size(), 1u);
+      ASSERT_EQ(printouts[0].pages.size(), c.pages);
+      const std::string heading = TextOf(printouts[0].pages[0].lines[0]);
+      EXPECT_EQ(heading.substr(0, 1), "\xda");
+      for (const PrintedPage& page : printouts[0].pages) {
+        EXPECT_EQ(TextOf(page.lines[0]), heading);
+        EXPECT_LE(page.lines.size(), 64u);
+      }
+    }
+  }
+}
+
 TEST(Interpret, PagesOfThePrintout) {
   struct Case {
     const char* name;
