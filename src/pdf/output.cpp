@@ -66,6 +66,7 @@ void SyncFolder(const std::string& folder) {
 // so that a signal handler can remove them without allocating: ".prn2pdf-<pid>-<n>".
 char gPrefix[4096];
 volatile std::sig_atomic_t gCreated = 0;
+int gPending = 0;  // temporary files not yet renamed or removed
 
 void AppendNumber(char* out, std::size_t& at, unsigned long n) {
   char digits[24];
@@ -91,28 +92,38 @@ void RemoveTemporaries(int sig) {
   ::raise(sig);
 }
 
-// A new temporary file in the folder (errno tells why not); the first one fixes the folder and
-// sets up the removal on the signals that end the program.
+// A new temporary file in the folder (errno tells why not). The first one sets up the removal
+// on the signals that end the program; while none is pending, the next may start a new folder.
 int CreateTemporary(const std::string& folder, std::string& name) {
-  if (gPrefix[0] == '\0') {
-    const std::string prefix = folder + "/.prn2pdf-" + std::to_string(::getpid()) + "-";
+  const std::string prefix = folder + "/.prn2pdf-" + std::to_string(::getpid()) + "-";
+  if (prefix != gPrefix) {
+    if (gPending > 0) {
+      errno = EXDEV;  // one folder at a time
+      return -1;
+    }
     if (prefix.size() >= sizeof gPrefix) {
       errno = ENAMETOOLONG;
       return -1;
     }
+    sigset_t all, before;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &before);
+    if (gPrefix[0] == '\0') {
+      struct sigaction action {};
+      action.sa_handler = RemoveTemporaries;
+      sigemptyset(&action.sa_mask);
+      for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &action, nullptr);
+    }
     prefix.copy(gPrefix, prefix.size());
-    struct sigaction action {};
-    action.sa_handler = RemoveTemporaries;
-    sigemptyset(&action.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &action, nullptr);
-  } else if (std::string_view(gPrefix).substr(0, folder.size() + 1) != folder + "/") {
-    errno = EXDEV;  // one folder a run
-    return -1;
+    gPrefix[prefix.size()] = '\0';
+    gCreated = 0;
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
   }
   for (int tries = 0; tries < 100; ++tries) {
     name = std::string(gPrefix) + std::to_string(static_cast<long>(gCreated));
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno == EEXIST) gCreated = gCreated + 1;  // EEXIST: left by an ended run
+    if (fd >= 0) ++gPending;
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -153,7 +164,10 @@ OutputFile::OutputFile(const std::string& target, bool renamed) : target_(Follow
 
 OutputFile::~OutputFile() {
   if (fd_ >= 0) ::close(fd_);
-  if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!committed_ && !temporary_.empty()) {
+    ::unlink(temporary_.c_str());
+    --gPending;
+  }
 }
 
 void OutputFile::restart() {
@@ -179,6 +193,7 @@ void OutputFile::commit(const std::string& as) {
     const std::string name = as.empty() ? target_ : as;
     if (::rename(temporary_.c_str(), name.c_str()) != 0) Fail(errno);
     committed_ = true;
+    --gPending;
     SyncFolder(FolderOf(name));
     return;
   }
