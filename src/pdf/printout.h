@@ -113,8 +113,8 @@ bool IsMarked(const PrintedLine& line);
 std::string PrintoutTitle(const PrintedPage& firstPage);
 
 // Tells the calculator's printer output from other files as the bytes come: text, its control
-// strings, CR, LF, form feeds, backspace and tabs, in lines of at most kLongestLine bytes (their
-// CR counted, not their LF).
+// strings, CR, LF, form feeds, backspace, tabs and the end mark 26 of old copies, in lines of at
+// most kLongestLine bytes (their CR counted, not their LF).
 class PrinterFileCheck {
  public:
   static constexpr std::size_t kLongestLine = 1000;
