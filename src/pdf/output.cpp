@@ -131,7 +131,12 @@ int CreateTemporary(const std::string& folder, std::string& name) {
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& target, bool renamed) : target_(FollowLinks(target)) {
+OutputFile::OutputFile(const std::string& target, bool renamed) {
+  // A link to a device or a FIFO (/dev/stdout) is opened as it is; others lead to the file to
+  // replace, which need not exist yet.
+  struct stat st;
+  const bool special = ::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+  target_ = special ? target : FollowLinks(target);
   if (renamed) {
     fd_ = CreateTemporary(FolderOf(target), temporary_);
     if (fd_ < 0) Fail(errno);

@@ -486,6 +486,18 @@ TEST_F(Prn2pdf, MemoryDoesNotGrowWithTheInput) {
   EXPECT_EQ(Pages(dir, "jahr.pdf"), 1500);
 }
 
+// A pipe as input is read once (the last printout is the one left at its end), and a pipe as
+// output is written in place.
+TEST_F(Prn2pdf, PipesInAndOut) {
+  dir.write("LPT1.PRN", DaysResult() + MonthTable() + NetResult());
+  ASSERT_EQ(Shell(dir, "cat LPT1.PRN | prn2pdf /dev/stdin -o letzter.pdf").status, 0);
+  ASSERT_EQ(Pages(dir, "letzter.pdf"), 1);
+  EXPECT_EQ(PageText(dir, "letzter.pdf", 1, Pitch::Normal), Expected(NetResult(), 0, 72));
+  ASSERT_EQ(Shell(dir, "cat LPT1.PRN | prn2pdf --all /dev/stdin -o /dev/stdout | cat >alle.pdf").status, 0);
+  ASSERT_EQ(Pages(dir, "alle.pdf"), 4);
+  EXPECT_EQ(PageText(dir, "alle.pdf", 2, Pitch::Condensed), Expected(MonthTable(), 0, 72));
+}
+
 // A conversion ended by a signal leaves no temporary file and no PDF.
 TEST_F(Prn2pdf, EndedBySignalLeavesNothing) {
   {
