@@ -324,6 +324,10 @@ int main(int argc, char** argv) {
       names.push_back(SplitName(output, i + 1, parts.size(), parts[i].title));
       if (SameFile(input, names.back()))
         return Fail(names.back() + ": is the input file; nothing is written");
+      // What would stop a rename part-way stops them all before the first.
+      std::error_code error;
+      if (std::filesystem::is_directory(names.back(), error))
+        return Fail(names.back() + ": cannot be written: " + Reason(EISDIR));
     }
     for (std::size_t i = 0; i < parts.size(); ++i) {
       failing = names[i];

@@ -234,6 +234,19 @@ TEST_F(Prn2pdf, LastAllOrSplit) {
             Expected(NetResult(), 0, 72));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "teil.pdf"));
   EXPECT_EQ(dir.Names().size(), 8u);  // LPT1.PRN, LPT1.pdf, alle.pdf, three parts, the tools' files
+
+  // All or none: a folder in the place of the last file stops the split before the first.
+  for (const std::string& name : dir.Names()) {
+    if (name.starts_with("teil-")) std::filesystem::remove(dir.path() / name);
+  }
+  std::filesystem::create_directory(dir.path() / "teil-03-Steuertabelle-Monat-93.pdf");
+  const Outcome run = Shell(dir, "prn2pdf --split LPT1.PRN -o teil.pdf");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "prn2pdf: teil-03-Steuertabelle-Monat-93.pdf: cannot be written: is a folder\n");
+  for (const std::string& name : dir.Names()) {
+    EXPECT_TRUE(!name.starts_with("teil-0") || std::filesystem::is_directory(dir.path() / name)) << name;
+    EXPECT_EQ(name.find(".prn2pdf-"), std::string::npos) << name;
+  }
 }
 
 TEST_F(Prn2pdf, BadInputAndUnwritableOutput) {
