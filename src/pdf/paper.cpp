@@ -40,25 +40,36 @@ std::optional<Paper> PaperOfName(std::string_view name) {
   return std::nullopt;
 }
 
-Paper DefaultPaper(int printerType) { return printerType == 3 ? Paper::A4 : Paper::Fanfold; }
+Paper DefaultPaper(int) { return Paper::A4; }
 
 Sheet SheetOf(Paper paper) {
   const PaperSize& size = SizeOf(paper);
   Sheet s;
   s.width = size.width;
   s.height = size.height;
-  s.lines = static_cast<int>(std::floor(size.height / kLinePitch + 1e-9));
-  s.top = (size.height - s.lines * kLinePitch) / 2;
+  s.continuous = paper == Paper::Fanfold;
+  // Continuous paper is printed from edge to edge, as the printer fed it.
+  const double margin = s.continuous ? 0 : kSheetMargin;
+  const double side = s.continuous ? kSideMargin : kSheetMargin;
+  s.lines = static_cast<int>(std::floor((size.height - 2 * margin) / kLinePitch + 1e-9));
+  s.top = s.continuous ? (size.height - s.lines * kLinePitch) / 2 : margin;
   const double widest = std::max({PointsOf(LineWidth(Pitch::Normal)), PointsOf(LineWidth(Pitch::Condensed)),
                                   PointsOf(LineWidth(Pitch::Sixteen))});
-  s.scale = std::min(1.0, (size.width - 2 * kSideMargin) / widest);
+  s.scale = std::min(1.0, (size.width - 2 * side) / widest);
   s.left = (size.width - widest * s.scale) / 2;
   return s;
 }
 
 double XOf(const Sheet& sheet, int units) { return sheet.left + PointsOf(units) * sheet.scale; }
 
-double LineTop(const Sheet& sheet, int line) { return sheet.top + line * kLinePitch; }
+double LinePitchOf(const Sheet& sheet, int pageLines) {
+  if (sheet.continuous || pageLines <= sheet.lines) return kLinePitch;
+  return (sheet.height - 2 * sheet.top) / pageLines;
+}
+
+double LineTop(const Sheet& sheet, int line) { return LineTop(sheet, line, kLinePitch); }
+
+double LineTop(const Sheet& sheet, int line, double linePitch) { return sheet.top + line * linePitch; }
 
 double CellWidth(const Sheet& sheet, Pitch pitch) { return PointsOf(Advance(pitch)) * sheet.scale; }
 

@@ -5,8 +5,16 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
+#include <system_error>
+#include <utility>
 
 #include "platform/cp437.h"
 
@@ -42,10 +50,82 @@ CharSet Cp437CharSet() {
   return set;
 }
 
-cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
+// The bytes cairo writes, on their way to the file: its own name in the document information
+// gives way to the producer's, in as many bytes (padded with blanks after the string), so that
+// no offset in the file moves.
+class Output {
+ public:
+  Output(int fd, std::string producer) : fd_(fd), producer_(std::move(producer)) {}
+
+  static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
+    auto* out = static_cast<Output*>(closure);
+    out->pending_.append(reinterpret_cast<const char*>(data), length);
+    return out->pass(false) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+  }
+
+  bool close() { return pass(true); }
+  int error() const { return error_; }
+
+ private:
+  static constexpr std::string_view kKey = "/Producer (";
+  static constexpr std::size_t kLongestEntry = 1024;
+
+  // Writes what can no longer be part of the entry; everything at the end.
+  bool pass(bool all) {
+    std::size_t keep = 0;
+    if (!replaced_) {
+      const std::size_t at = pending_.find(kKey);
+      const std::size_t end = at == std::string::npos ? at : pending_.find('\n', at);
+      if (end != std::string::npos) {
+        replace(at, end);
+      } else if (at != std::string::npos) {
+        keep = pending_.size() - at;
+        if (keep > kLongestEntry) {  // not cairo's entry: left as it is
+          replaced_ = true;
+          keep = 0;
+        }
+      } else {
+        keep = std::min(pending_.size(), kKey.size() - 1);
+      }
+    }
+    if (all) keep = 0;
+    if (!writeAll(std::string_view(pending_).substr(0, pending_.size() - keep))) return false;
+    pending_.erase(0, pending_.size() - keep);
+    return true;
+  }
+
+  // The entry from `at` up to the end of its line.
+  void replace(std::size_t at, std::size_t end) {
+    replaced_ = true;
+    std::size_t close = pending_.rfind(')', end);
+    if (close == std::string::npos || close < at) return;
+    const std::size_t room = close + 1 - at;
+    std::string entry = std::string(kKey) + producer_ + ")";
+    if (entry.size() > room) return;
+    entry.resize(room, ' ');
+    pending_.replace(at, room, entry);
+  }
+
+  bool writeAll(std::string_view bytes) {
+    if (error_ != 0) return false;
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error_ = n < 0 ? errno : EIO;
+        return false;
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+  const int fd_;
+  const std::string producer_;
+  std::string pending_;
+  bool replaced_ = false;
+  int error_ = 0;
+};
 
 void Check(cairo_status_t status) {
   if (status != CAIRO_STATUS_SUCCESS) throw std::runtime_error(cairo_status_to_string(status));
@@ -68,6 +148,7 @@ class Renderer {
   }
 
   void page(const PrintedPage& page) {
+    pitch_ = LinePitchOf(sheet_, static_cast<int>(page.lines.size()));
     cairo_set_source_rgb(cr_, 0, 0, 0);
     for (std::size_t n = 0; n < page.lines.size(); ++n) line(page.lines[n], static_cast<int>(n));
     cairo_show_page(cr_);
@@ -76,8 +157,10 @@ class Renderer {
  private:
   static constexpr double kMeasureSize = 1000;
 
-  double glyphHeight() const { return kLinePitch; }
-  double baseline(int line) const { return LineTop(sheet_, line) + topEm_ * glyphHeight() / heightEm_; }
+  double glyphHeight() const { return pitch_; }
+  double baseline(int line) const {
+    return LineTop(sheet_, line, pitch_) + topEm_ * glyphHeight() / heightEm_;
+  }
 
   void usePitch(Pitch pitch) {
     cairo_matrix_t m;
@@ -119,10 +202,11 @@ class Renderer {
   }
 
   cairo_t* cr_;
-  const Sheet& sheet_;
-  double heightEm_ = 1;   // height of the box-drawing line, per unit of font size
-  double topEm_ = 1;      // its top above the baseline
-  double advanceEm_ = 1;  // the advance of every glyph
+  const Sheet sheet_;
+  double pitch_ = kLinePitch;  // distance of the lines of the page
+  double heightEm_ = 1;        // height of the box-drawing line, per unit of font size
+  double topEm_ = 1;           // its top above the baseline
+  double advanceEm_ = 1;       // the advance of every glyph
 };
 
 }  // namespace
@@ -156,37 +240,67 @@ std::optional<FontFile> FindCp437Font() {
   return std::nullopt;
 }
 
-std::string RenderPdf(const std::vector<const Printout*>& printouts, const Sheet& sheet,
-                      const FontFile& font) {
-  std::string pdf;
-  {
-    Surface surface(cairo_pdf_surface_create_for_stream(Append, &pdf, sheet.width, sheet.height));
-    Check(cairo_surface_status(surface.get()));
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "prn2pdf");
-    Context cr(cairo_create(surface.get()));
+struct PdfDocument::State {
+  State(int fd, const Sheet& sheet, const FontFile& font, const std::string& producer) : out(fd, producer) {
+    surface.reset(cairo_pdf_surface_create_for_stream(Output::Write, &out, sheet.width, sheet.height));
+    check(cairo_surface_status(surface.get()));
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, producer.c_str());
+    cr.reset(cairo_create(surface.get()));
 
     Pattern pattern(FcPatternCreate());
     FcPatternAddString(pattern.get(), FC_FILE, reinterpret_cast<const FcChar8*>(font.path.c_str()));
     FcPatternAddInteger(pattern.get(), FC_INDEX, font.index);
-    FontFace face(cairo_ft_font_face_create_for_pattern(pattern.get()));
-    Check(cairo_font_face_status(face.get()));
+    face.reset(cairo_ft_font_face_create_for_pattern(pattern.get()));
+    check(cairo_font_face_status(face.get()));
     cairo_set_font_face(cr.get(), face.get());
     // Glyph positions and sizes as designed, not fitted to a device grid.
     FontOptions options(cairo_font_options_create());
     cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
     cairo_set_font_options(cr.get(), options.get());
-
-    Renderer renderer(cr.get(), sheet);
-    for (const Printout* printout : printouts) {
-      for (const PrintedPage& page : printout->pages) renderer.page(page);
-    }
-    Check(cairo_status(cr.get()));
-    cr.reset();
-    cairo_surface_finish(surface.get());
-    Check(cairo_surface_status(surface.get()));
+    renderer.emplace(cr.get(), sheet);
   }
-  return pdf;
+
+  // A failed write of the file is told by its errno.
+  void check(cairo_status_t status) {
+    if (status == CAIRO_STATUS_WRITE_ERROR && out.error() != 0)
+      throw std::system_error(out.error(), std::generic_category());
+    Check(status);
+  }
+
+  Output out;
+  Surface surface;
+  Context cr;
+  FontFace face;
+  std::optional<Renderer> renderer;
+};
+
+PdfDocument::PdfDocument(int fd, const Sheet& sheet, const FontFile& font, const std::string& producer)
+    : state_(std::make_unique<State>(fd, sheet, font, producer)) {}
+
+PdfDocument::~PdfDocument() = default;
+
+void PdfDocument::setTitle(const std::string& title) {
+  cairo_pdf_surface_set_metadata(state_->surface.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
+}
+
+void PdfDocument::setCreationDate(const std::string& date) {
+  cairo_pdf_surface_set_metadata(state_->surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, date.c_str());
+}
+
+void PdfDocument::page(const PrintedPage& page) {
+  state_->renderer->page(page);
+  state_->check(cairo_status(state_->cr.get()));
+}
+
+void PdfDocument::finish() {
+  State& s = *state_;
+  s.check(cairo_status(s.cr.get()));
+  s.renderer.reset();
+  s.cr.reset();
+  cairo_surface_finish(s.surface.get());
+  s.check(cairo_surface_status(s.surface.get()));
+  if (!s.out.close()) throw std::system_error(s.out.error(), std::generic_category());
 }
 
 }  // namespace zebri::pdf

@@ -2,6 +2,7 @@
 // underlines as drawn lines.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,9 +22,27 @@ struct FontFile {
 // order fontconfig ranks them for "DejaVu Sans Mono", then "monospace".
 std::optional<FontFile> FindCp437Font();
 
-// The printouts one after the other, each page on a sheet of its own. Throws
-// std::runtime_error when cairo fails.
-std::string RenderPdf(const std::vector<const Printout*>& printouts, const Sheet& sheet,
-                      const FontFile& font);
+// A PDF written to a file as its pages come: every page of the printout on a sheet of its own.
+// Cairo's failures throw std::runtime_error, the file's std::system_error with its errno.
+class PdfDocument {
+ public:
+  // `producer` replaces cairo's name in the document information.
+  PdfDocument(int fd, const Sheet& sheet, const FontFile& font, const std::string& producer);
+  ~PdfDocument();
+  PdfDocument(const PdfDocument&) = delete;
+  PdfDocument& operator=(const PdfDocument&) = delete;
+
+  // UTF-8; set before finish().
+  void setTitle(const std::string& title);
+  // "YYYY-MM-DDThh:mm:ssZ".
+  void setCreationDate(const std::string& date);
+  void page(const PrintedPage& page);
+  // Writes what is left; the file then holds the whole PDF.
+  void finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace zebri::pdf

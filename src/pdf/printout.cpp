@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -18,22 +19,30 @@ enum class Action { Reset, Condensed, Sixteen, UnderlineOn, UnderlineOff };
 struct KnownCode {
   std::string bytes;
   Action action;
+  PrinterFamily family;
 };
 
-// The escape strings of a printer type, as the calculator sends them. The page end is the
-// form feed, read like any form feed.
-std::vector<KnownCode> CodesOf(int printerType) {
-  PrinterCodes c;
-  SetPrinterCodes(c, printerType);
+// The escape strings of both families, as the calculator sends them. The page end is the form
+// feed, read like any form feed; the empty strings of type 3 leave nothing to recognise.
+std::vector<KnownCode> AllCodes() {
   std::vector<KnownCode> codes;
-  for (auto [bytes, action] : {std::pair{&c.printerReset, Action::Reset},
-                               {&c.printerCondensed, Action::Condensed},
-                               {&c.printerPitch, Action::Sixteen},
-                               {&c.printerUnderlineOn, Action::UnderlineOn},
-                               {&c.printerUnderlineOff, Action::UnderlineOff}}) {
-    if (bytes->size() > 1 && static_cast<unsigned char>((*bytes)[0]) == kEsc)
-      codes.push_back({*bytes, action});
+  for (int printerType : {1, 3}) {
+    PrinterCodes c;
+    SetPrinterCodes(c, printerType);
+    for (auto [bytes, action] : {std::pair{&c.printerReset, Action::Reset},
+                                 {&c.printerCondensed, Action::Condensed},
+                                 {&c.printerPitch, Action::Sixteen},
+                                 {&c.printerUnderlineOn, Action::UnderlineOn},
+                                 {&c.printerUnderlineOff, Action::UnderlineOff}}) {
+      if (bytes->size() > 1 && static_cast<unsigned char>((*bytes)[0]) == kEsc)
+        codes.push_back({*bytes, action, FamilyOf(printerType)});
+    }
   }
+  return codes;
+}
+
+const std::vector<KnownCode>& Codes() {
+  static const std::vector<KnownCode> codes = AllCodes();
   return codes;
 }
 
@@ -128,12 +137,25 @@ std::size_t SkipDotEscape(std::string_view s, std::size_t i) {
   }
 }
 
-class Interpreter {
- public:
-  Interpreter(int printerType, int pageLines)
-      : family_(FamilyOf(printerType)), codes_(CodesOf(printerType)), pageLines_(std::max(1, pageLines)) {}
+bool SameLine(const PrintedLine& a, const PrintedLine& b) {
+  return std::equal(a.chars.begin(), a.chars.end(), b.chars.begin(), b.chars.end(),
+                    [](const PrintedChar& l, const PrintedChar& r) {
+                      return l.x == r.x && l.byte == r.byte && l.pitch == r.pitch &&
+                             l.underline == r.underline;
+                    });
+}
 
-  std::vector<Printout> run(std::string_view s) {
+}  // namespace
+
+struct PrinterStream::State {
+  State(const Reading& r, PageOut o)
+      : reading(r),
+        out(std::move(o)),
+        forced(r.printerType >= 1 && r.printerType <= 3),
+        family(forced ? FamilyOf(r.printerType) : PrinterFamily::Dot),
+        sheetLines(std::max(1, r.sheetLines)) {}
+
+  void feed(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
       const unsigned char b = At(s, i);
       if (b == kEsc) {
@@ -142,114 +164,225 @@ class Interpreter {
       }
       ++i;
       switch (b) {
-        case '\r': x_ = 0; break;
+        case '\r': x = 0; break;
         case '\n': lineFeed(); break;
         case '\f': formFeed(); break;
-        case '\b': x_ = std::max(0, x_ - Advance(pitch_)); break;
+        case '\b': x = std::max(0, x - Advance(pitch)); break;
         case '\t': tab(); break;
         default:
           if (b >= 32 && b != 127) print(b);
       }
     }
-    endPrintout();
-    return std::move(done_);
   }
 
- private:
   std::size_t escape(std::string_view s, std::size_t i) {
-    for (const KnownCode& code : codes_) {
-      if (s.substr(i).starts_with(code.bytes)) {
+    for (const KnownCode& code : Codes()) {
+      if (!s.substr(i).starts_with(code.bytes)) continue;
+      // A forced type passes over the strings of the other family as its printer would.
+      if (!forced || code.family == family) {
+        if (!forced) useFamily(code.family);
         act(code.action);
-        return i + code.bytes.size();
       }
+      return i + code.bytes.size();
     }
-    return family_ == PrinterFamily::Laser ? SkipLaserEscape(s, i) : SkipDotEscape(s, i);
+    return family == PrinterFamily::Laser ? SkipLaserEscape(s, i) : SkipDotEscape(s, i);
   }
 
   void act(Action action) {
     switch (action) {
       case Action::Reset: reset(); break;
-      case Action::Condensed: pitch_ = Pitch::Condensed; break;
-      case Action::Sixteen: pitch_ = Pitch::Sixteen; break;
-      case Action::UnderlineOn: underline_ = true; break;
-      case Action::UnderlineOff: underline_ = false; break;
+      case Action::Condensed: pitch = Pitch::Condensed; break;
+      case Action::Sixteen: pitch = Pitch::Sixteen; break;
+      case Action::UnderlineOn: underline = true; break;
+      case Action::UnderlineOff: underline = false; break;
     }
+  }
+
+  bool printoutMarked() const { return pageMarked || printoutHanded; }
+
+  // A laser string after dot-matrix printing starts the laser printout (which has no reset of
+  // its own) at most two lines above, on the empty lines its set-up sends first.
+  void useFamily(PrinterFamily wanted) {
+    if (wanted == family) return;
+    family = wanted;
+    if (wanted != PrinterFamily::Laser || !printoutMarked() || lineMarked) return;
+    int top = line;
+    const int lines = static_cast<int>(page.lines.size());
+    while (top > 0 && line - top < 2 && (top - 1 >= lines || !IsMarked(page.lines[top - 1]))) --top;
+    if (page.lines.size() > static_cast<std::size_t>(top)) page.lines.resize(top);
+    const int at = x, above = line - top;
+    endPrintout();
+    family = wanted;
+    line = std::min(above, sheetLines - 1);
+    x = at;
   }
 
   // The reset makes the current position the top of a sheet and starts a new printout once
   // the current one has left a mark.
   void reset() {
-    if (pageMarked_ || !printout_.pages.empty()) {
+    if (printoutMarked()) {
       endPrintout();
     } else {
-      page_ = {};
-      line_ = 0;
+      page = {};
+      line = 0;
+      firstMark = -1;
     }
-    pitch_ = Pitch::Normal;
-    underline_ = false;
+    pitch = Pitch::Normal;
+    underline = false;
   }
 
   void print(unsigned char b) {
-    const int advance = Advance(pitch_);
-    if (x_ + advance > LineWidth(pitch_)) lineFeed();
-    if (page_.lines.size() <= static_cast<std::size_t>(line_)) page_.lines.resize(line_ + 1);
-    page_.lines[line_].chars.push_back({x_, b, pitch_, underline_});
-    x_ += advance;
-    if (!IsBlank(b) || underline_) {
-      pageMarked_ = true;
-      endAtLineEnd_ = false;  // the form feed was a page break within the printout
+    const int advance = Advance(pitch);
+    if (x + advance > LineWidth(pitch)) lineFeed();
+    if (page.lines.size() <= static_cast<std::size_t>(line)) page.lines.resize(line + 1);
+    page.lines[line].chars.push_back({x, b, pitch, underline});
+    x += advance;
+    if (!IsBlank(b) || underline) {
+      pageMarked = true;
+      lineMarked = true;
+      if (firstMark < 0) firstMark = line;
+      endAtLineEnd = false;  // the form feed was a page break within the printout
     }
   }
 
   void tab() {
-    const int stop = kTabColumns * Advance(pitch_);
-    const int next = (x_ / stop + 1) * stop;
-    if (next < LineWidth(pitch_)) x_ = next;
+    const int stop = kTabColumns * Advance(pitch);
+    const int next = (x / stop + 1) * stop;
+    if (next < LineWidth(pitch)) x = next;
   }
 
   void lineFeed() {
-    x_ = 0;
-    if (endAtLineEnd_) {
+    x = 0;
+    if (endAtLineEnd) {
       endPrintout();
       return;
     }
-    if (++line_ == pageLines_) endPage();
+    const bool marked = lineMarked;
+    lineMarked = false;
+    if (!reading.printoutPages) {
+      if (++line == sheetLines) endPage();
+      return;
+    }
+    if (firstMark < 0) {  // a page of the printout starts at its first mark
+      page = {};
+      line = 0;
+      return;
+    }
+    if (marked && line < static_cast<int>(page.lines.size())) {
+      PrintedLine& current = page.lines[line];
+      if (!firstLine) {
+        firstLine = current;
+      } else if (line > firstMark && SameLine(current, *firstLine)) {
+        // The heading again: a new page of the printout begins with this line.
+        PrintedLine moved = std::move(current);
+        page.lines.resize(line);
+        endPage();
+        page.lines.push_back(std::move(moved));
+        line = 0;
+        pageMarked = true;
+        firstMark = 0;
+      }
+    }
+    if (++line - firstMark >= kPrinterPageLines) endPage();
   }
 
   void formFeed() {
     endPage();
-    x_ = 0;
-    if (family_ == PrinterFamily::Laser) endAtLineEnd_ = true;  // the laser printer's page end
+    x = 0;
+    if (family == PrinterFamily::Laser) endAtLineEnd = true;  // the laser printer's page end
   }
 
   void endPage() {
-    if (pageMarked_) printout_.pages.push_back(std::move(page_));
-    page_ = {};
-    pageMarked_ = false;
-    line_ = 0;
+    if (pageMarked) {
+      if (reading.printoutPages) {
+        while (!page.lines.empty() && !IsMarked(page.lines.back())) page.lines.pop_back();
+      }
+      if (!printoutHanded) {
+        printoutHanded = true;
+        ++handed;
+      }
+      out(handed - 1, std::move(page));
+    }
+    page = {};
+    pageMarked = false;
+    lineMarked = false;
+    firstMark = -1;
+    line = 0;
   }
 
   void endPrintout() {
     endPage();
-    if (!printout_.pages.empty()) done_.push_back(std::move(printout_));
-    printout_ = {};
-    endAtLineEnd_ = false;
-    x_ = 0;
+    printoutHanded = false;
+    firstLine.reset();
+    endAtLineEnd = false;
+    x = 0;
+    if (!forced) family = PrinterFamily::Dot;
   }
 
-  const PrinterFamily family_;
-  const std::vector<KnownCode> codes_;
-  const int pageLines_;
-  Pitch pitch_ = Pitch::Normal;
-  bool underline_ = false;
-  int x_ = 0;
-  int line_ = 0;
-  PrintedPage page_;
-  bool pageMarked_ = false;
-  bool endAtLineEnd_ = false;
-  Printout printout_;
-  std::vector<Printout> done_;
+  const Reading reading;
+  const PageOut out;
+  const bool forced;
+  PrinterFamily family;
+  const int sheetLines;
+  Pitch pitch = Pitch::Normal;
+  bool underline = false;
+  int x = 0;
+  int line = 0;
+  PrintedPage page;
+  bool pageMarked = false;
+  bool lineMarked = false;
+  int firstMark = -1;  // the first line of the page with a mark
+  bool endAtLineEnd = false;
+  std::optional<PrintedLine> firstLine;  // the printout's first line with a mark
+  bool printoutHanded = false;           // a page of the current printout was handed on
+  std::size_t handed = 0;                // printouts with a page handed on
 };
+
+PrinterStream::PrinterStream(const Reading& reading, PageOut out)
+    : state_(std::make_unique<State>(reading, std::move(out))) {}
+PrinterStream::~PrinterStream() = default;
+void PrinterStream::feed(std::string_view bytes) { state_->feed(bytes); }
+void PrinterStream::finish() { state_->endPrintout(); }
+std::size_t PrinterStream::printouts() const { return state_->handed; }
+
+namespace {
+
+// The line as the paper shows it, one character per column of its pitch; 255 as a blank.
+std::string ColumnsOf(const PrintedLine& line) {
+  std::string text;
+  for (const PrintedChar& c : line.chars) {
+    const std::size_t column = c.x / Advance(c.pitch);
+    if (text.size() <= column) text.resize(column + 1, ' ');
+    text[column] = IsBlank(c.byte) ? ' ' : static_cast<char>(c.byte);
+  }
+  return text;
+}
+
+// Runs of blanks become one, none at the ends.
+std::string Collapsed(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c != ' ') {
+      out += c;
+    } else if (!out.empty() && out.back() != ' ') {
+      out += ' ';
+    }
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+constexpr char kBoxTopLeft = '\xda';   // the corner that opens a table heading
+constexpr char kBoxVertical = '\xb3';  // its cell walls
+
+// The text between the last two walls of a heading line, and the text behind the last one.
+std::pair<std::string, std::string> LastCells(const std::string& line) {
+  const std::size_t last = line.rfind(kBoxVertical);
+  if (last == std::string::npos || last == 0) return {};
+  const std::size_t before = line.rfind(kBoxVertical, last - 1);
+  const std::size_t from = before == std::string::npos ? 0 : before + 1;
+  return {Collapsed(line.substr(from, last - from)), Collapsed(line.substr(last + 1))};
+}
 
 }  // namespace
 
@@ -273,20 +406,77 @@ PrinterFamily FamilyOf(int printerType) {
 int RecognisePrinterType(std::string_view bytes) {
   int type = 1;
   std::size_t last = 0;
-  for (int candidate : {1, 3}) {
-    for (const KnownCode& code : CodesOf(candidate)) {
-      const std::size_t at = bytes.rfind(code.bytes);
-      if (at != std::string_view::npos && at + 1 > last) {
-        last = at + 1;
-        type = candidate;
-      }
+  for (const KnownCode& code : Codes()) {
+    const std::size_t at = bytes.rfind(code.bytes);
+    if (at != std::string_view::npos && at + 1 > last) {
+      last = at + 1;
+      type = code.family == PrinterFamily::Laser ? 3 : 1;
     }
   }
   return type;
 }
 
+std::vector<Printout> InterpretPrinterBytes(std::string_view bytes, const Reading& reading) {
+  std::vector<Printout> printouts;
+  PrinterStream stream(reading, [&](std::size_t printout, PrintedPage&& page) {
+    if (printouts.size() <= printout) printouts.resize(printout + 1);
+    printouts[printout].pages.push_back(std::move(page));
+  });
+  stream.feed(bytes);
+  stream.finish();
+  return printouts;
+}
+
 std::vector<Printout> InterpretPrinterBytes(std::string_view bytes, int printerType, int pageLines) {
-  return Interpreter(printerType, pageLines).run(bytes);
+  return InterpretPrinterBytes(bytes, Reading{printerType, pageLines, false});
+}
+
+bool IsMarked(const PrintedLine& line) {
+  return std::any_of(line.chars.begin(), line.chars.end(),
+                     [](const PrintedChar& c) { return !IsBlank(c.byte) || c.underline; });
+}
+
+std::string PrintoutTitle(const PrintedPage& firstPage) {
+  std::vector<std::string> lines;
+  for (const PrintedLine& line : firstPage.lines) {
+    std::string underlined;
+    for (const PrintedChar& c : line.chars) {
+      if (c.underline) underlined += IsBlank(c.byte) ? ' ' : static_cast<char>(c.byte);
+    }
+    if (const std::string heading = Collapsed(underlined); !heading.empty()) return heading;
+    if (IsMarked(line) || !lines.empty()) lines.push_back(ColumnsOf(line));
+  }
+  if (lines.empty()) return {};
+  const std::size_t start = lines[0].find_first_not_of(' ');
+  if (start == std::string::npos) return {};
+  if (lines[0][start] == kBoxTopLeft && lines.size() >= 3) {
+    const auto [cell2, behind2] = LastCells(lines[1]);
+    const auto [cell3, behind3] = LastCells(lines[2]);
+    if (!behind3.empty()) return behind3;
+    if (!cell2.empty() || !cell3.empty()) return Collapsed(cell2 + " " + cell3);
+  }
+  const std::size_t gap = lines[0].find("     ", start);
+  return Collapsed(lines[0].substr(start, gap == std::string::npos ? gap : gap - start));
+}
+
+bool PrinterFileCheck::accept(std::string_view bytes) {
+  if (!fine_) return false;
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b == 0) return fine_ = false;
+    if (afterEscape_) {  // the command byte of a control string may be any other byte
+      afterEscape_ = false;
+    } else if (b == '\n') {
+      lineLength_ = 0;
+      continue;
+    } else if (b == kEsc) {
+      afterEscape_ = true;
+    } else if (b < 32 && b != '\r' && b != '\f' && b != '\b' && b != '\t' && b != 26) {
+      return fine_ = false;  // 26: the end mark that old copies leave
+    }
+    if (++lineLength_ > kLongestLine) return fine_ = false;
+  }
+  return fine_;
 }
 
 }  // namespace zebri::pdf

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "pdf/paper.h"
+#include "platform/cp437.h"
 #include "printouts.h"
+#include "real_tables.h"
+#include "tables.h"
 
 namespace zebri::pdf {
 namespace {
@@ -90,8 +93,7 @@ TEST(Interpret, ResultPrintoutInEachFamily) {
 TEST(Interpret, TableBreaksAfterTheLinesOfTheSheet) {
   const std::vector<std::string> printed = PrintedLines(MonthTable());
   ASSERT_EQ(printed.size(), 90u);
-  for (Paper paper : {Paper::Fanfold, Paper::A4, Paper::Letter}) {
-    const int lines = SheetOf(paper).lines;
+  for (int lines : {72, 70, 66}) {
     SCOPED_TRACE(lines);
     const std::vector<Printout> printouts = InterpretPrinterBytes(MonthTable(), 1, lines);
     ASSERT_EQ(printouts.size(), 1u);
@@ -102,8 +104,6 @@ TEST(Interpret, TableBreaksAfterTheLinesOfTheSheet) {
     for (const PrintedChar& ch : AllChars(printouts[0])) ASSERT_EQ(ch.pitch, Pitch::Condensed);
   }
   EXPECT_EQ(SheetOf(Paper::Fanfold).lines, 72);
-  EXPECT_EQ(SheetOf(Paper::A4).lines, 70);
-  EXPECT_EQ(SheetOf(Paper::Letter).lines, 66);
 }
 
 TEST(Interpret, PrintoutsStartAtTheResetOrAfterTheLaserPageEnd) {
@@ -231,6 +231,180 @@ TEST(Interpret, PrinterTypeFromTheStream) {
       {"changed back", AsLaser(NetResult()) + DaysResult(), 1},
   };
   for (const Case& c : cases) EXPECT_EQ(RecognisePrinterType(c.bytes), c.type) << c.name;
+}
+
+// Pages of the printout: each begins with its heading, whatever its number of lines (the income
+// table's are 73, the first pages longer by their set-up lines), and holds whole rows.
+// The print run's own tables: every page of the printout begins with the heading.
+TEST(Interpret, PagesOfRealTables) {
+  struct Case {
+    const char* name;
+    double table, from, to;
+    std::size_t pages;
+  };
+  const std::vector<Case> cases = {
+      {"year table", 4, 0, 54 * 29, 3},
+      {"Grundtabelle", 9, 0, 5616 + 54 * 125, 3},
+      {"special day table", 6, 0, 0.15 * 12, 2},
+  };
+  for (const Case& c : cases) {
+    for (int type : {1, 3}) {
+      SCOPED_TRACE(std::string(c.name) + " type " + std::to_string(type));
+      const std::string bytes = testing::PrintedTable(c.table, c.from, c.to, type);
+      const std::vector<Printout> printouts = InterpretPrinterBytes(bytes, Reading{0, 72, true});
+      ASSERT_EQ(printouts.size(), 1u);
+      ASSERT_EQ(printouts[0].pages.size(), c.pages);
+      const std::string heading = TextOf(printouts[0].pages[0].lines[0]);
+      EXPECT_EQ(heading.substr(0, 1), "\xda");
+      for (const PrintedPage& page : printouts[0].pages) {
+        EXPECT_EQ(TextOf(page.lines[0]), heading);
+        EXPECT_LE(page.lines.size(), 64u);
+      }
+    }
+  }
+}
+
+TEST(Interpret, PagesOfThePrintout) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    int type;
+    std::vector<std::size_t> rowsPerPage;
+    std::size_t linesPerRow;
+    std::size_t setUp;  // lines before the first heading
+    std::size_t gap;    // empty lines between the last row of a page and the next heading
+  };
+  const std::vector<Case> cases = {
+      {"wage table", testing::WageTableLines(30, 1), 1, {12, 12, 6}, 5, 3, 9},
+      {"wage table, laser", testing::WageTableLines(13, 3), 3, {12, 1}, 5, 3, 9},
+      {"income table", testing::IncomeTableLines(130, 1), 1, {59, 59, 12}, 1, 5, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = testing::Joined(c.lines);
+    const std::vector<std::string> printed = PrintedLines(bytes);
+    for (int type : {0, c.type}) {
+      const std::vector<Printout> printouts = InterpretPrinterBytes(bytes, Reading{type, 72, true});
+      ASSERT_EQ(printouts.size(), 1u);
+      const std::vector<PrintedPage>& pages = printouts[0].pages;
+      ASSERT_EQ(pages.size(), c.rowsPerPage.size());
+      std::size_t at = c.setUp;
+      for (std::size_t n = 0; n < pages.size(); ++n) {
+        SCOPED_TRACE(n);
+        // The heading and the rows (without the empty line that ends the last one), no more.
+        const std::size_t count = 4 + c.rowsPerPage[n] * c.linesPerRow - (c.linesPerRow == 5 ? 1 : 0);
+        EXPECT_EQ(TextOf(pages[n]), Slice(printed, at, count));
+        EXPECT_EQ(TextOf(pages[n].lines[0]), RightTrimmed(printed[c.setUp]));
+        at += count + c.gap;
+      }
+    }
+  }
+}
+
+// A file that holds printouts of both families in any order: each read with its own strings,
+// starting at the top of its sheet, and no control string on paper.
+TEST(Interpret, EachPrintoutInItsOwnFamily) {
+  struct Part {
+    const char* name;
+    std::string bytes;
+    Pitch pitch;
+  };
+  const std::vector<Part> parts = {
+      {"dot result", DaysResult(), Pitch::Normal},
+      {"laser table", AsLaser(MonthTable()), Pitch::Sixteen},
+      {"dot table", MonthTable(), Pitch::Condensed},
+      {"laser result", AsLaser(NetResult()), Pitch::Sixteen},
+  };
+  const std::vector<std::vector<int>> orders = {{0, 1, 2, 3}, {1, 0, 3, 2}, {3, 1, 0, 2}, {2, 3, 1, 0}};
+  for (const std::vector<int>& order : orders) {
+    std::string bytes;
+    for (int i : order) bytes += parts[i].bytes;
+    for (bool pages : {false, true}) {
+      SCOPED_TRACE(::testing::PrintToString(order) + (pages ? " pages" : " sheets"));
+      const std::vector<Printout> printouts = InterpretPrinterBytes(bytes, Reading{0, 72, pages});
+      ASSERT_EQ(printouts.size(), order.size());
+      for (std::size_t n = 0; n < order.size(); ++n) {
+        const Part& part = parts[order[n]];
+        SCOPED_TRACE(part.name);
+        std::vector<std::string> expected = Slice(PrintedLines(part.bytes), 0, 72);
+        std::vector<std::string> got = TextOf(printouts[n].pages[0]);
+        if (pages) {  // the page begins at its first mark
+          expected.erase(expected.begin(), std::find_if(expected.begin(), expected.end(),
+                                                        [](const std::string& l) { return !l.empty(); }));
+          got.resize(std::min(got.size(), expected.size()));
+          expected.resize(got.size());
+        }
+        EXPECT_EQ(got, expected);
+        for (const PrintedChar& ch : AllChars(printouts[n])) ASSERT_EQ(ch.pitch, part.pitch);
+      }
+    }
+  }
+  // One type forced: the strings of the other family leave no text either.
+  const std::string laser = AsLaser(DaysResult()) + AsLaser(MonthTable());
+  for (int type : {1, 2}) {
+    for (const Printout& printout : InterpretPrinterBytes(laser, type, 72)) {
+      for (const PrintedPage& page : printout.pages) {
+        for (const std::string& line : TextOf(page)) {
+          EXPECT_EQ(line.find("dD"), std::string::npos) << line;
+          EXPECT_EQ(line.find("d@"), std::string::npos) << line;
+          EXPECT_EQ(line.find("16.66"), std::string::npos) << line;
+        }
+      }
+    }
+  }
+}
+
+TEST(Interpret, TitleOfAPrintout) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string title;
+  };
+  const std::vector<Case> cases = {
+      {"heading", DaysResult(), "Lohn Mai 93"},
+      {"laser heading", AsLaser(DaysResult()), "Lohn Mai 93"},
+      {"no heading", NetResult(), "Steuertabelle : Monat '93"},
+      {"wage table", MonthTable(), "allgemeine Tabelle Monat '93"},
+      {"income table", testing::Joined(testing::IncomeTableLines(3, 1)), "Einkommensteuer 93 Grundtabelle"},
+      {"plain text", "  Erste Zeile       und mehr\r\n", "Erste Zeile"},
+  };
+  for (const Case& c : cases) {
+    for (bool pages : {false, true}) {
+      const std::vector<Printout> p = InterpretPrinterBytes(c.bytes, Reading{0, 72, pages});
+      ASSERT_EQ(p.size(), 1u) << c.name;
+      EXPECT_EQ(PrintoutTitle(p[0].pages[0]), c.title) << c.name;
+    }
+  }
+}
+
+TEST(Interpret, WhatIsAPrinterFile) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"dot printouts", DaysResult() + MonthTable(), true},
+      {"laser printouts", AsLaser(DaysResult()) + AsLaser(MonthTable()), true},
+      {"a line of 1000", std::string(999, 'x') + "\r\n", true},  // its CR counted
+      {"old end mark", "Text\r\n\x1a", true},
+      {"a line of 1001", std::string(1000, 'x') + "\r\n", false},
+      {"NUL", std::string("Text\0", 5), false},
+      {"other control byte", "Text\x01\r\n", false},
+      {"PDF",
+       "%PDF-1.5\n%\xb5\xed\xae\xfb\n3 0 obj\n<< /Length 4 0 R\n   /Filter /FlateDecode\n>>\nstream\nx\x9c\x03",
+       false},
+  };
+  for (const Case& c : cases) {
+    PrinterFileCheck whole, bytewise;
+    EXPECT_EQ(whole.accept(c.bytes), c.accepted) << c.name;
+    bool all = true;
+    for (char b : c.bytes) all = bytewise.accept(std::string_view(&b, 1)) && all;
+    EXPECT_EQ(all, c.accepted) << c.name;
+    if (!c.accepted) {
+      EXPECT_FALSE(bytewise.accept("Text\r\n")) << c.name;  // and stays refused
+    }
+  }
 }
 
 // The widest line of any pitch stands inside the side margins, and every line on the sheet.

@@ -1,0 +1,290 @@
+#include "pdf/output.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace zebri::pdf {
+namespace {
+
+[[noreturn]] void Fail(int err) { throw std::system_error(err, std::generic_category()); }
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a name stands for: symbolic links are followed to the file they name, which need
+// not exist yet.
+std::string FollowLinks(std::string name) {
+  for (int links = 0; links < 40; ++links) {
+    struct stat st;
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::read_symlink(name, error);
+    if (error) Fail(error.value());
+    name = target.is_absolute() || name.find('/') == std::string::npos
+               ? target.string()
+               : FolderOf(name) + "/" + target.string();
+  }
+  Fail(ELOOP);
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// The temporary files of this run are named after the process and their number in one folder,
+// so that a signal handler can remove them without allocating: ".prn2pdf-<pid>-<n>".
+char gPrefix[4096];
+volatile std::sig_atomic_t gCreated = 0;
+int gPending = 0;  // temporary files not yet renamed or removed
+
+void AppendNumber(char* out, std::size_t& at, unsigned long n) {
+  char digits[24];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (count > 0) out[at++] = digits[--count];
+}
+
+// Removes every temporary file still there, then ends as the signal would (async-signal-safe).
+void RemoveTemporaries(int sig) {
+  char name[sizeof gPrefix + 24];
+  for (long n = 0; n < gCreated; ++n) {
+    std::size_t at = 0;
+    for (const char* p = gPrefix; *p; ++p) name[at++] = *p;
+    AppendNumber(name, at, static_cast<unsigned long>(n));
+    name[at] = '\0';
+    ::unlink(name);
+  }
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+// A new temporary file in the folder (errno tells why not). The first one sets up the removal
+// on the signals that end the program; while none is pending, the next may start a new folder.
+int CreateTemporary(const std::string& folder, std::string& name) {
+  const std::string prefix = folder + "/.prn2pdf-" + std::to_string(::getpid()) + "-";
+  if (prefix != gPrefix) {
+    if (gPending > 0) {
+      errno = EXDEV;  // one folder at a time
+      return -1;
+    }
+    if (prefix.size() >= sizeof gPrefix) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    sigset_t all, before;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &before);
+    if (gPrefix[0] == '\0') {
+      struct sigaction action {};
+      action.sa_handler = RemoveTemporaries;
+      sigemptyset(&action.sa_mask);
+      for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &action, nullptr);
+    }
+    prefix.copy(gPrefix, prefix.size());
+    gPrefix[prefix.size()] = '\0';
+    gCreated = 0;
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  }
+  for (int tries = 0; tries < 100; ++tries) {
+    name = std::string(gPrefix) + std::to_string(static_cast<long>(gCreated));
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno == EEXIST) gCreated = gCreated + 1;  // EEXIST: left by an ended run
+    if (fd >= 0) ++gPending;
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
+OutputFile::OutputFile(const std::string& target, bool renamed) {
+  // A link to a device or a FIFO (/dev/stdout) is opened as it is; others lead to the file to
+  // replace, which need not exist yet.
+  struct stat st;
+  const bool special = ::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+  target_ = special ? target : FollowLinks(target);
+  if (renamed) {
+    fd_ = CreateTemporary(FolderOf(target), temporary_);
+    if (fd_ < 0) Fail(errno);
+    return;
+  }
+  struct stat old;
+  const bool exists = ::stat(target_.c_str(), &old) == 0;
+  if (!exists && errno != ENOENT) Fail(errno);
+  if (exists && S_ISDIR(old.st_mode)) Fail(EISDIR);
+  if (exists && S_ISREG(old.st_mode) && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
+    Fail(errno);
+  inPlace_ = exists && (!S_ISREG(old.st_mode) || old.st_nlink > 1 || old.st_uid != ::geteuid());
+  if (exists && S_ISREG(old.st_mode)) {
+    keepMode_ = true;
+    mode_ = old.st_mode & 07777;
+  }
+  if (!inPlace_) {
+    fd_ = CreateTemporary(FolderOf(target_), temporary_);
+    if (fd_ >= 0) return;
+    if (!exists || (errno != EACCES && errno != EPERM)) Fail(errno);
+    inPlace_ = true;  // the folder takes no new file, the file itself may be written
+  }
+  std::FILE* anonymous = std::tmpfile();
+  if (!anonymous) Fail(errno);
+  fd_ = ::fcntl(::fileno(anonymous), F_DUPFD_CLOEXEC, 0);
+  const int err = errno;
+  std::fclose(anonymous);
+  if (fd_ < 0) Fail(err);
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_ && !temporary_.empty()) {
+    ::unlink(temporary_.c_str());
+    --gPending;
+  }
+}
+
+void OutputFile::restart() {
+  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) Fail(errno);
+}
+
+void OutputFile::close() {
+  if (fd_ < 0 || inPlace_) return;
+  if (keepMode_) ::fchmod(fd_, mode_);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::fsync(fd) != 0) {
+    const int err = errno;
+    ::close(fd);
+    Fail(err);
+  }
+  if (::close(fd) != 0) Fail(errno);
+}
+
+void OutputFile::commit(const std::string& as) {
+  if (!inPlace_) {
+    close();
+    const std::string name = as.empty() ? target_ : as;
+    if (::rename(temporary_.c_str(), name.c_str()) != 0) Fail(errno);
+    committed_ = true;
+    --gPending;
+    SyncFolder(FolderOf(name));
+    return;
+  }
+  // In place: the bytes of the anonymous file over the target.
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) Fail(errno);
+  const int out = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (out < 0) Fail(errno == ENXIO ? ENXIO : errno);
+  auto fail = [&](int err) {
+    ::close(out);
+    Fail(err == EAGAIN ? ENXIO : err);  // a reader that takes nothing now is not ready
+  };
+  struct stat target;
+  if (::fstat(out, &target) != 0) fail(errno);
+  const bool regular = S_ISREG(target.st_mode);
+  if (!regular) ::fcntl(out, F_SETFL, ::fcntl(out, F_GETFL) & ~O_NONBLOCK);
+  if (regular && st.st_size > 0) {
+    const int err = ::posix_fallocate(out, 0, st.st_size);
+    if (err != 0 && err != EOPNOTSUPP && err != EINVAL) fail(err);
+  }
+  std::vector<char> buffer(1 << 16);
+  for (off_t at = 0; at < st.st_size;) {
+    const ssize_t n = ::pread(fd_, buffer.data(), buffer.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fail(n < 0 ? errno : EIO);
+    if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(n))) fail(errno);
+    at += n;
+  }
+  if (regular && (::ftruncate(out, st.st_size) != 0 || ::fsync(out) != 0)) fail(errno);
+  if (::close(out) != 0) Fail(errno);
+  committed_ = true;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string FileNameTitle(std::string_view title) {
+  std::string name;
+  auto add = [&](std::string_view part) {
+    if (part == "-" && (name.empty() || name.back() == '-')) return;
+    name += part;
+  };
+  for (const char ch : title) {
+    const auto b = static_cast<unsigned char>(ch);
+    switch (b) {
+      case 132: add("ae"); break;  // CP437 umlauts and sharp s
+      case 148: add("oe"); break;
+      case 129: add("ue"); break;
+      case 142: add("Ae"); break;
+      case 153: add("Oe"); break;
+      case 154: add("Ue"); break;
+      case 225: add("ss"); break;
+      case '\'': break;  // '93 stays one word
+      default:
+        if ((b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) {
+          name += ch;
+        } else {
+          add("-");
+        }
+    }
+  }
+  constexpr std::size_t kLongest = 40;
+  if (name.size() > kLongest) {
+    const std::size_t cut = name.rfind('-', kLongest);
+    name.resize(cut == std::string::npos || cut == 0 ? kLongest : cut);
+  }
+  while (!name.empty() && name.back() == '-') name.pop_back();
+  return name;
+}
+
+std::string SplitName(const std::string& output, std::size_t number, std::size_t count,
+                      std::string_view title) {
+  std::string base = output;
+  if (base.size() >= 4) {
+    std::string ext = base.substr(base.size() - 4);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".pdf" && (base.size() == 4 || base[base.size() - 5] != '/')) base.resize(base.size() - 4);
+  }
+  std::string digits = std::to_string(number);
+  const std::size_t width = std::max<std::size_t>(2, std::to_string(count).size());
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  const std::string words = FileNameTitle(title);
+  return base + "-" + digits + (words.empty() ? "" : "-" + words) + ".pdf";
+}
+
+}  // namespace zebri::pdf

@@ -1,0 +1,58 @@
+// The files prn2pdf writes: a temporary file that takes the place of its target only when it is
+// complete, and the names of the files of a split.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zebri::pdf {
+
+// A file under way. The bytes go to a temporary file beside the target (a symbolic link is
+// followed: the file it names is replaced, the link stays), which commit() renames over it
+// with the old file's mode. Where renaming would lose something (the target is a device or a
+// FIFO, has more than one hard link or another owner, or its folder takes no new file) the
+// bytes wait in an anonymous temporary file and commit() writes them over the target in place,
+// room reserved first. An existing target that may not be written is refused at once. An
+// uncommitted temporary file is removed, also when SIGINT, SIGTERM, SIGHUP or SIGQUIT end the
+// program. Failures throw std::system_error with the errno.
+// `renamed`: always the temporary file in the folder of `target`, for commit(as).
+class OutputFile {
+ public:
+  explicit OutputFile(const std::string& target, bool renamed = false);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  int fd() const { return fd_; }
+  // Empties the file, to write it anew.
+  void restart();
+  // Syncs and closes the temporary file; commit() may follow later.
+  void close();
+  // The target now holds the bytes written; `as` (in the target's folder) instead of the
+  // target when given.
+  void commit(const std::string& as = {});
+
+ private:
+  std::string target_;
+  std::string temporary_;  // empty: the anonymous kind
+  int fd_ = -1;
+  bool inPlace_ = false;
+  bool committed_ = false;
+  unsigned mode_ = 0;
+  bool keepMode_ = false;
+};
+
+// Both names exist and are one file (the same path, a link or a hard link).
+bool SameFile(const std::string& a, const std::string& b);
+
+// A short form of a title (CP437) for a file name: letters and digits, umlauts spelt out,
+// everything else a single '-'; at most 40 characters, cut at a '-' where there is one.
+std::string FileNameTitle(std::string_view title);
+
+// The file of printout `number` (from 1) of `count` beside `output`: OUT.pdf becomes
+// OUT-01-Title.pdf, the number with at least two digits and as many as the count has.
+std::string SplitName(const std::string& output, std::size_t number, std::size_t count,
+                      std::string_view title);
+
+}  // namespace zebri::pdf
