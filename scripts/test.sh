@@ -4,6 +4,7 @@
 #   - g++ with warnings as errors (build/, the folder run.sh uses);
 #   - clang, Release, warnings as errors (build-clang/);
 #   - g++ with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/);
+#   - the Debian package (scripts/check-package.sh: build-package-a/, build-package-b/);
 #   - each fuzzer for a fixed time (clang, build-fuzz/).
 # `scripts/test.sh --quick` runs the g++ build and its tests only.
 set -eu
@@ -38,6 +39,9 @@ CXX=clang++ configure_and_test build-clang -DCMAKE_BUILD_TYPE=Release -DZEBRI_BE
 
 step "g++, AddressSanitizer and UndefinedBehaviorSanitizer"
 CXX=g++ configure_and_test build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEBRI_SANITIZE=ON -DZEBRI_BENCH=OFF
+
+step "Debian package: two builds compared byte for byte, lintian, hardening-check"
+"$top/scripts/check-package.sh"
 
 step "fuzzers, ${fuzz_seconds} s each"
 CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEBRI_WERROR=ON \
