@@ -3,7 +3,7 @@
 # packages must be byte for byte the same; lintian (pedantic, info tags shown) must report no
 # error or warning and no hardening tag; every installed program must pass hardening-check
 # (its control-flow check aside, which fails on this toolchain whatever the flags).
-# The folders are build-package-a/ and build-package-b/ (SOURCE_DATE_EPOCH from the last commit).
+# The folders lie in build-package-a/ and build-package-b/ (SOURCE_DATE_EPOCH: the last commit's).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${ZEBRI_JOBS:-8}
@@ -15,17 +15,22 @@ fi
 # package DIR: configures and builds the programs only (Release), and packs them in DIR.
 package() {
   dir=$top/$1
-  rm -rf "$dir"
-  cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEBRI_TESTS=OFF -DZEBRI_BENCH=OFF \
-    -DZEBRI_WERROR=ON >/dev/null
-  cmake --build "$dir" -j "$jobs" >/dev/null
-  (cd "$dir" && cpack -G DEB >/dev/null)
+  mkdir -p "$dir"
+  if ! { cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEBRI_TESTS=OFF \
+    -DZEBRI_BENCH=OFF -DZEBRI_WERROR=ON && cmake --build "$dir" -j "$jobs" &&
+    (cd "$dir" && cpack -G DEB); } >"$dir.log" 2>&1; then
+    cat "$dir.log" >&2
+    echo "check-package: the package could not be built in $dir" >&2
+    exit 1
+  fi
 }
 
-package build-package-a
-package build-package-b
-a=$(ls "$top"/build-package-a/zebri93_*.deb)
-b=$(ls "$top"/build-package-b/zebri93_*.deb)
+# The second folder lies deeper, so that no path of the build can hide in the bytes.
+rm -rf "$top/build-package-a" "$top/build-package-b"
+package build-package-a/pkg
+package build-package-b/a/longer/path
+a=$(ls "$top"/build-package-a/pkg/zebri93_*.deb)
+b=$(ls "$top"/build-package-b/a/longer/path/zebri93_*.deb)
 if ! cmp "$a" "$b"; then
   echo "check-package: the two packages differ" >&2
   exit 1
