@@ -18,12 +18,13 @@ namespace {
 constexpr const char* kUsage = "usage: ZEBRI93 [--help | --version]";
 
 constexpr const char* kHelp =
-    "The payroll calculator of the tax year 1993: wage tax, church tax, social insurance, net\n"
-    "wage and payout of a wage case, net to gross, income tax, wage-tax and income-tax tables.\n"
-    "A full-screen program for a UTF-8 terminal of at least 80 x 22 cells, driven by the keys.\n"
-    "It works on the files of the current directory: Stamm.dat (the master data, needed),\n"
-    "BEDIENUNG.DOC (the manual, menu entry 6), Direkt.dat (the direct insurance export) and\n"
-    "LPT1.PRN (the printer: every printout is appended).\n"
+    "The payroll calculator of the tax year 1993: wage tax, church tax, social\n"
+    "insurance, net wage and payout of a wage case, net to gross, income tax, and\n"
+    "wage-tax and income-tax tables. A full-screen program for a UTF-8 terminal of\n"
+    "at least 80 x 22 cells, driven by the keys. It works on the files of the\n"
+    "current directory: Stamm.dat (the master data, needed), BEDIENUNG.DOC (the\n"
+    "manual, menu entry 6), Direkt.dat (the direct insurance export) and LPT1.PRN\n"
+    "(the printer: every printout is appended).\n"
     "  --help     print this text and exit\n"
     "  --version  print the version and exit\n";
 

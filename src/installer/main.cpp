@@ -66,10 +66,11 @@ int Install() {
 constexpr const char* kUsage = "usage: installer [--help | --version]";
 
 constexpr const char* kHelp =
-    "Started in the distribution folder of ZEBRI93, copies every file of that folder into\n"
-    "~/ZEBRI93, as the 1993 installer copied the disk into C:\\ZEBRI93 (drive C: stands for the\n"
-    "home directory); files of the same names are overwritten. Esc at the welcome box ends\n"
-    "without copying. With COMSPEC set, the four command lines run through $COMSPEC /C.\n"
+    "Started in the distribution folder of ZEBRI93, copies every file of that\n"
+    "folder into ~/ZEBRI93, as the 1993 installer copied the disk into C:\\ZEBRI93\n"
+    "(drive C: stands for the home directory); files of the same names are\n"
+    "overwritten. Esc at the welcome box ends without copying. With COMSPEC set,\n"
+    "the four command lines run through $COMSPEC /C.\n"
     "  --help     print this text and exit\n"
     "  --version  print the version and exit\n";
 
