@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, only those that are missing.
 set -eu
 
-packages="cmake ninja-build g++ clang libclang-rt-14-dev clang-format libgtest-dev libbenchmark-dev tmux less libcli11-dev libcsv-dev libsimdjson-dev libfmt-dev pkg-config libcairo2-dev libfontconfig-dev fonts-dejavu-core poppler-utils dpkg-dev file"
+packages="cmake ninja-build g++ clang libclang-rt-14-dev clang-format libgtest-dev libbenchmark-dev tmux less libcli11-dev libcsv-dev libsimdjson-dev libfmt-dev pkg-config libcairo2-dev libfontconfig-dev fonts-dejavu-core poppler-utils dpkg-dev file lintian devscripts"
 
 missing=""
 for p in $packages; do

@@ -5,6 +5,7 @@
 #   - clang, Release, warnings as errors (build-clang/);
 #   - g++ with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/);
 #   - g++ with ThreadSanitizer, the tests that run worker threads only (build-tsan/);
+#   - the Debian package (scripts/check-package.sh: build-package-a/, build-package-b/);
 #   - each fuzzer for a fixed time (clang, build-fuzz/).
 # `scripts/test.sh --quick` runs the g++ build and its tests only.
 set -eu
@@ -48,6 +49,9 @@ CXX=g++ cmake -S "$top" -B "$top/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWith
 cmake --build "$top/build-tsan" --target test_tables test_batch lohn93
 ctest --test-dir "$top/build-tsan" --output-on-failure -j "$jobs" \
   -R '^(TableRowsAhead|PrintTable|BatchHostile|BatchProgram)\.'
+
+step "Debian package: two builds compared byte for byte, lintian, hardening-check"
+"$top/scripts/check-package.sh"
 
 step "fuzzers, ${fuzz_seconds} s each"
 CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEBRI_WERROR=ON \

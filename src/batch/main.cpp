@@ -3,15 +3,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
 #include "batch/batch.h"
 #include "masterdata/engine_rates.h"
+#include "platform/command.h"
 #include "platform/files.h"
 #include "platform/run_error.h"
 #include "zebri_version.h"
@@ -78,6 +84,24 @@ be read (missing file, unreadable Stamm.dat, faulty CSV header) or the output no
 
 constexpr std::size_t kMaxMasterJson = std::size_t{1} << 20;
 
+// Where a missing Stamm.dat was looked for, and how to name one: with the sample shipped beside
+// the program or in the installed distribution folder, where there is one.
+std::string MissingStammHint(const std::string& stamm) {
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::absolute(stamm, ec).parent_path();
+  std::string hint = fmt::format("lohn93: {}: file not found in {} (any case of the name)\n", Escaped(stamm),
+                                 Escaped(folder.string()));
+  hint += "lohn93: name the master data with --stamm FILE or --master-json FILE";
+  for (const std::string& dir : {ExecutableDirectory(), InstalledShareDirectory()}) {
+    const std::filesystem::path sample = std::filesystem::path(dir) / "Stamm.dat";
+    if (!dir.empty() && std::filesystem::is_regular_file(sample, ec)) {
+      hint += fmt::format("; a sample lies in {}", Escaped(sample.lexically_normal().string()));
+      break;
+    }
+  }
+  return hint + "\n";
+}
+
 std::optional<MasterData> ReadMaster(const std::string& stamm, const std::string& masterJson) {
   const std::string shownName = Escaped(masterJson.empty() ? stamm : masterJson);
   try {
@@ -86,6 +110,10 @@ std::optional<MasterData> ReadMaster(const std::string& stamm, const std::string
   } catch (const NotInOrder& e) {
     std::cerr << fmt::format("lohn93: {}: {}\n", shownName, e.detail);
   } catch (const RunError& e) {
+    if (e.code == errc::FileNotFound && masterJson.empty()) {
+      std::cerr << MissingStammHint(stamm);
+      return std::nullopt;
+    }
     std::cerr << fmt::format("lohn93: {}: {}\n", shownName, DescribeRunError(e.code));
   } catch (const std::exception& e) { std::cerr << fmt::format("lohn93: {}: {}\n", shownName, e.what()); }
   return std::nullopt;
@@ -98,12 +126,29 @@ std::optional<char> DelimiterOf(const std::string& text) {
   return std::nullopt;
 }
 
+// Writes the text to standard output; a failure (a full disk, a closed pipe) is reported.
+bool Print(const std::string& text) {
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      std::cerr << fmt::format("lohn93: standard output: {}\n", std::strerror(n < 0 ? errno : EIO));
+      return false;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   CLI::App app(kDescription, "lohn93");
   app.footer(kFooter);
+  app.failure_message(
+      [](const CLI::App* a, const CLI::Error& e) { return "lohn93: " + CLI::FailureMessage::simple(a, e); });
   std::string inputName = "-";
   std::string format, output, stamm = "Stamm.dat", masterJson, delimiter;
   BatchOptions options;
@@ -128,8 +173,11 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    const int status = app.exit(e);
-    return status == 0 ? 0 : kExitUnreadable;
+    // --help and --version: their text goes to standard output, and must get there.
+    std::ostringstream text;
+    const int status = app.exit(e, text, std::cerr);
+    if (status != 0) return kExitUnreadable;
+    return Print(text.str()) ? 0 : kExitUnreadable;
   }
 
   const std::optional<MasterData> master = ReadMaster(stamm, masterJson);

@@ -28,7 +28,8 @@ constexpr char kShowCursor[] = "\x1b[?25h";
 void Restore() {
   if (gRaw) tcsetattr(STDIN_FILENO, TCSAFLUSH, &gSaved);
   gRaw = false;
-  ::write(STDOUT_FILENO, kShowCursor, sizeof kShowCursor - 1);
+  // Nothing more can be done on the way out when the terminal takes no more.
+  [[maybe_unused]] const ssize_t shown = ::write(STDOUT_FILENO, kShowCursor, sizeof kShowCursor - 1);
 }
 
 void OnSignal(int) {

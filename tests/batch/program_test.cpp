@@ -82,7 +82,7 @@ TEST(BatchProgram, ExitStatuses) {
 
   const ProgramRun noStamm = Lohn93(dir, "good.csv");
   EXPECT_EQ(noStamm.status, 2);
-  EXPECT_EQ(noStamm.err, "lohn93: Stamm.dat: file not found\n");
+  EXPECT_EQ(noStamm.err.rfind("lohn93: Stamm.dat: file not found in ", 0), 0u) << noStamm.err;
 
   dir.write("short.dat", "\"AOK\",13.4\r\n");
   const ProgramRun shortStamm = Lohn93(dir, "--stamm short.dat good.csv");

@@ -3,7 +3,9 @@
 // calculator ended while the pager runs ends the pager too.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "calculator.h"
@@ -63,6 +65,53 @@ TEST(Manual, ViewerWaitsForEnterWhenThePagerDidNot) {
     t.keys("Enter");
     EndFromMenu(t);
   }
+}
+
+// Only a regular file is a manual: a FIFO, a device or a folder of that name is as missing, with
+// the viewer's message instead of a pager that hangs or shows nothing.
+TEST(Manual, NotARegularFileIsMissing) {
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    const char* kind;
+    void (*make)(const std::filesystem::path&);
+  };
+  const Case cases[] = {
+      {"FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+      {"device", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+      {"folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    TempDir dir;
+    dir.write("Stamm.dat", kExampleStammDat);
+    c.make(dir.path() / "bedienung.doc");
+    Calculator calc(dir, "PAGER=cat");
+    Tmux& t = calc.tmux();
+    OpenManual(t);
+    const std::string s = t.waitFor("Weiter mit <Enter>");
+    EXPECT_NE(s.find("Die Datei BEDIENUNG.DOC ist nicht vorhanden."), std::string::npos) << s;
+    t.keys("Enter");
+    EndFromMenu(t);
+  }
+}
+
+// A pager that ends before it has read the manual leaves only the viewer's message: the
+// converters writing into the closed pipe say nothing.
+TEST(Manual, PagerFailureShowsNoToolMessage) {
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  dir.write("Stamm.dat", kExampleStammDat);
+  std::string manual;
+  while (manual.size() < 1000000) manual += kManual;  // far more than a pipe holds
+  dir.write("BEDIENUNG.DOC", manual);
+  Calculator calc(dir, "PAGER=false");
+  Tmux& t = calc.tmux();
+  OpenManual(t);
+  const std::string s = t.waitFor("Weiter mit <Enter>");
+  EXPECT_NE(s.find("Das Anzeigeprogramm false endete mit Fehler 1."), std::string::npos) << s;
+  for (const char* stray : {"tr:", "iconv:", "error"}) EXPECT_EQ(s.find(stray), std::string::npos) << s;
+  t.keys("Enter");
+  EndFromMenu(t);
 }
 
 TEST(Manual, PagerThatWaitedForTheUserHandsBackAtOnce) {

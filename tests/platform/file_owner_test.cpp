@@ -81,7 +81,7 @@ TEST_F(Files, SaveKeepsOwnerGroupAndMode) {
     EXPECT_EQ(after.st_gid, kShared);
     EXPECT_EQ(after.st_mode & 07777, c.mode);
     EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace) << "in place, else replaced";
-    EXPECT_EQ(dir.Names(), std::set<std::string>{"Stamm.dat"});
+    EXPECT_EQ(dir.names(), std::set<std::string>{"Stamm.dat"});
     fs::remove("Stamm.dat");
   }
 }
@@ -100,7 +100,7 @@ TEST_F(Files, SaveOfAHardLinkedFileWritesEveryName) {
   EXPECT_EQ(CodeOf([] { WriteFileAtomically("Stamm.dat", "newer"); }), errc::DiskFull);
   WriteFileAtomically("Stamm.dat", "newest");
   EXPECT_EQ(FileBytes("backup.dat"), "newest");
-  EXPECT_EQ(dir.Names(), (std::set<std::string>{"Stamm.dat", "backup.dat"}));
+  EXPECT_EQ(dir.names(), (std::set<std::string>{"Stamm.dat", "backup.dat"}));
 }
 
 }  // namespace

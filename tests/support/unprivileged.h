@@ -17,7 +17,8 @@ class Unprivileged {
   Unprivileged() {
     if (geteuid() != 0) return;
     groups_.resize(static_cast<std::size_t>(getgroups(0, nullptr)));
-    getgroups(static_cast<int>(groups_.size()), groups_.data());
+    const int count = getgroups(static_cast<int>(groups_.size()), groups_.data());
+    groups_.resize(static_cast<std::size_t>(count < 0 ? 0 : count));
     const gid_t nobody = kNobody;
     active_ = true;
     if (setgroups(1, &nobody) != 0 || setegid(kNobody) != 0 || seteuid(kNobody) != 0) restore();
