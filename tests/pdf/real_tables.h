@@ -28,11 +28,11 @@ inline std::string PrintedTable(double table, double from, double to, int printe
   SetPrinterCodes(codes, printerType);
   KeptPrinterBytes sink;
   Printer printer(sink);
-  TableRun run;
-  run.tableNumber = table;
-  run.fromAmount = from;
-  run.toAmount = to;
-  TableScreens screens{ui, wageCase, result, codes, printer, run};
+  TableChoice choice;
+  choice.tableNumber = table;
+  choice.fromAmount = from;
+  choice.toAmount = to;
+  TableScreens screens{ui, wageCase, result, codes, printer, choice};
   PrintTable(screens);
   return sink.bytes;
 }
