@@ -65,8 +65,9 @@ SoftExtended SoftExtended::RoundSlow(std::uint16_t sign, int e, U128 s) {
   return FromBits(static_cast<std::uint16_t>(sign | (hi >> 63)), hi);
 }
 
-SoftExtended SoftExtended::AddSlow(SoftExtended a, SoftExtended b) {
+SoftExtended SoftExtended::AddSlow(SoftExtended a, SoftExtended b, std::uint16_t flip) {
   if (IsNaN(a) || IsNaN(b)) return NaNOf(a, b);
+  b.se_ ^= flip;
   if (IsInf(a)) return IsInf(b) && SignOf(a) != SignOf(b) ? Indefinite() : a;
   if (IsInf(b)) return b;
   if (IsZero(a)) return IsZero(b) ? (SignOf(a) == SignOf(b) ? a : SoftExtended()) : b;
@@ -190,8 +191,8 @@ SoftExtended SoftRoundToWhole(SoftExtended v) {
 }
 
 SoftExtended SoftTimesPowerOfTwo(SoftExtended v, int n) {
-  const unsigned field = Field(v);
-  if (field == 0x7fff || IsZero(v)) return v;
+  if (IsNaN(v)) return Quiet(v);
+  if (IsInf(v) || IsZero(v)) return v;
   const Normalized x = Normalize(v);
   return SoftExtended::Round(x.sign, x.e + n, static_cast<unsigned __int128>(x.sig) << 64);
 }

@@ -110,7 +110,7 @@ class SoftExtended {
   static std::uint64_t ToDoubleBits(SoftExtended v);
   static std::uint64_t TruncatedMagnitude(SoftExtended v);
   static int CompareSlow(SoftExtended a, SoftExtended b);
-  static SoftExtended AddSlow(SoftExtended a, SoftExtended b);
+  static SoftExtended AddSlow(SoftExtended a, SoftExtended b, std::uint16_t flip);
   static SoftExtended MultiplySlow(SoftExtended a, SoftExtended b);
   static SoftExtended DivideSlow(SoftExtended a, SoftExtended b);
   static SoftExtended RoundSlow(std::uint16_t sign, int e, U128 s);
@@ -133,12 +133,12 @@ class SoftExtended {
   }
 
   // a + b, with b's sign flipped by `flip` (0x8000 for a subtraction); both normal here, or
-  // the slow path takes them.
+  // the slow path takes them. A NaN keeps its sign in a subtraction.
   static SoftExtended Add(SoftExtended a, SoftExtended b, std::uint16_t flip) {
-    b.se_ ^= flip;
     unsigned ea = a.se_ & 0x7fff;
     unsigned eb = b.se_ & 0x7fff;
-    if (!IsNormalField(ea) || !IsNormalField(eb)) return AddSlow(a, b);
+    if (!IsNormalField(ea) || !IsNormalField(eb)) return AddSlow(a, b, flip);
+    b.se_ ^= flip;
     if (eb > ea || (eb == ea && b.sig_ > a.sig_)) {
       const SoftExtended t = a;
       a = b;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 
@@ -98,6 +100,22 @@ TEST(NumberText, PlainAndExponentForms) {
   EXPECT_EQ(NumberTextBare(0.5), ".5");
   EXPECT_EQ(FormatMasked("###.##", std::nan("")), "%NaN");
   EXPECT_EQ(FormatMasked("#", -std::numeric_limits<double>::infinity()), "%-Inf");
+}
+
+// Far from 1 the scaling power of ten has more bits than the format; the value is scaled as by
+// the exact power, rounded once. Each of these lies just below a half of its last digit, which a
+// rounded power of ten lifts to the half and so to the next digit.
+TEST(NumberText, ExponentFormScalesByTheExactPowerOfTen) {
+  const struct {
+    std::uint64_t bits;
+    const char* text;
+  } cases[] = {
+      {0xbcd03fe129e55e41, "-9.02030088108709E-16"},    // times 10^30
+      {0x3297dd2a4ffe4ca1, " 5.66503836091178E-65"},    // times 10^79
+      {0xe769b1f71f54cd1a, "-1.431063469200791E+190"},  // divided by 10^175
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(NumberText(std::bit_cast<double>(c.bits)), c.text) << std::hex << c.bits;
 }
 
 TEST(ParseDecimal, ReadsTheLeadingNumber) {
