@@ -9,10 +9,9 @@
 
 #include "engine/arithmetic.h"
 
-#if ZEBRI_X87_LONG_DOUBLE
-
 namespace zebri::testing {
 
+#if ZEBRI_X87_LONG_DOUBLE
 inline long double HardOf(SoftExtended v) {
   unsigned char bytes[sizeof(long double)] = {};
   const std::uint64_t sig = v.significand();
@@ -33,6 +32,7 @@ inline SoftExtended SoftOf(long double v) {
   std::memcpy(&se, bytes + 8, 2);
   return SoftExtended::FromBits(se, sig);
 }
+#endif
 
 inline bool SameBits(SoftExtended a, SoftExtended b) {
   return a.signExponent() == b.signExponent() && a.significand() == b.significand();
@@ -62,6 +62,13 @@ inline constexpr double kFigures[] = {
     0.19,   0.53,  0.16, 0.18, 0.09, 0.991, 0.0027777778, 0.01, 0.0100000001, 0.005, 0.010000000001, 0.0885,
     0.0315, 55.99, 54,   12,   7,    2,     100,          1000, 100000,       10000, 151.94,         1900,
     472,    8100,  0.15, 0.5};
+
+// A normal number with a random significand and an exponent field from lo to hi. (Every draw is
+// a statement of its own: the order of a call's arguments is not the same on every target.)
+inline SoftExtended Normal(Rng& r, std::uint16_t sign, int lo, int hi) {
+  const int field = r.between(lo, hi);
+  return Bits(static_cast<std::uint16_t>(sign | field), r.next() | (1ULL << 63));
+}
 
 // One operand, of a kind chosen at random.
 inline SoftExtended RandomOperand(Rng& r) {
@@ -95,22 +102,18 @@ inline SoftExtended RandomOperand(Rng& r) {
     }
     case 7:
     case 8:  // an intermediate extended value
-      return Bits(static_cast<std::uint16_t>(sign | r.between(16383 - 70, 16383 + 90)),
-                  r.next() | (1ULL << 63));
+      return Normal(r, sign, 16383 - 70, 16383 + 90);
     case 9: {  // a double with few significant bits, for exact results
-      const double d = static_cast<double>(r.next() >> r.between(40, 62)) * (1.0 / (1 << r.between(0, 10)));
+      const double whole = static_cast<double>(r.next() >> r.between(40, 62));
+      const double d = whole * (1.0 / (1 << r.between(0, 10)));
       return SoftExtended(sign ? -d : d);
     }
     case 10: {  // the ends of the extended range: subnormal, tiny, huge
       switch (r.below(4)) {
         case 0: return Bits(sign, r.next() >> r.between(1, 63));
-        case 1: return Bits(static_cast<std::uint16_t>(sign | r.between(1, 200)), r.next() | (1ULL << 63));
-        case 2:
-          return Bits(static_cast<std::uint16_t>(sign | r.between(0x7ffe - 200, 0x7ffe)),
-                      r.next() | (1ULL << 63));
-        default:
-          return Bits(static_cast<std::uint16_t>(sign | r.between(16383 - 16000, 16383 + 16000)),
-                      r.next() | (1ULL << 63));
+        case 1: return Normal(r, sign, 1, 200);
+        case 2: return Normal(r, sign, 0x7ffe - 200, 0x7ffe);
+        default: return Normal(r, sign, 16383 - 16000, 16383 + 16000);
       }
     }
     default: {  // zeros, infinities, NaNs (quiet and signalling)
@@ -167,12 +170,18 @@ inline OperandPair RandomPair(Rng& r) {
     case 0: return {a, a};
     case 1: return {a, -a};
     case 2:  // a neighbour, of either sign
-      if (normal || e == 0) return {a, Neighbour(a, r.below(2), r.below(2))};
+      if (normal || e == 0) {
+        const bool up = r.below(2);
+        return {a, Neighbour(a, up, r.below(2))};
+      }
       break;
     case 3:  // half an ulp of a, or an odd multiple of it: a tie in the sum
-      if (normal && e > 70)
-        return {a, Bits(static_cast<std::uint16_t>((r.below(2) << 15) | (e - 64 + r.below(3))),
-                        (1ULL << 63) | (r.below(2) ? 0 : r.next() >> r.between(1, 63)))};
+      if (normal && e > 70) {
+        const unsigned negative = r.below(2);
+        const unsigned field = e - 64 + r.below(3);
+        const std::uint64_t sig = (1ULL << 63) | (r.below(2) ? 0 : r.next() >> r.between(1, 63));
+        return {a, Bits(static_cast<std::uint16_t>((negative << 15) | field), sig)};
+      }
       break;
     case 4: {  // two odd significands of 32 and 33 bits: the product needs 64 or 65 bits, a tie when 65
       const std::uint64_t x = ((r.next() >> 31) | 1) | (1ULL << 32);
@@ -194,5 +203,3 @@ inline OperandPair RandomPair(Rng& r) {
 }
 
 }  // namespace zebri::testing
-
-#endif

@@ -66,7 +66,7 @@ struct Digest {
 
 // Recorded on x86, where the differential test below proves each of these results equal to the
 // hardware's.
-constexpr std::uint64_t kResultDigest = 0x0d149010be7bc883;
+constexpr std::uint64_t kResultDigest = 0x881cf0d0a055c764;
 
 TEST(SoftExtended, GivesTheResultsRecordedOnX86) {
   testing::Rng rng(93);
