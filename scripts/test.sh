@@ -6,6 +6,8 @@
 #     builds on the same 100 000 rows (byte-identical output);
 #   - clang, Release, warnings as errors (build-clang/);
 #   - g++ with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/);
+#   - the arm64 cross build, its tests and lohn93 under qemu-user, the arm64 package
+#     (scripts/test-arm64.sh, build-arm64/);
 #   - each fuzzer for a fixed time (clang, build-fuzz/).
 # `scripts/test.sh --quick` runs the g++ build and its tests only.
 set -eu
@@ -55,6 +57,9 @@ CXX=clang++ configure_and_test build-clang -DCMAKE_BUILD_TYPE=Release -DZEBRI_BE
 
 step "g++, AddressSanitizer and UndefinedBehaviorSanitizer"
 CXX=g++ configure_and_test build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEBRI_SANITIZE=ON -DZEBRI_BENCH=OFF
+
+step "arm64: cross build, tests and lohn93 under qemu-user, the arm64 package (build-arm64/)"
+"$top/scripts/test-arm64.sh"
 
 step "fuzzers, ${fuzz_seconds} s each"
 CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEBRI_WERROR=ON \
