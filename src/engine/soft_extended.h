@@ -43,7 +43,21 @@ class SoftExtended {
   constexpr std::uint64_t significand() const { return sig_; }
 
   // Storing: rounded to nearest-even on 53 bits, to a subnormal, zero or infinity at the ends.
-  explicit operator double() const { return std::bit_cast<double>(ToDoubleBits(*this)); }
+  explicit operator double() const {
+    // Most values are normal doubles after rounding: 53 bits kept, nearest-even on the rest; a
+    // carry into the exponent is the sum of the two fields.
+    const unsigned e = se_ & 0x7fffu;
+    if (e - (kBias - 1022) < 2046 && (sig_ >> 63)) {
+      const std::uint64_t m = sig_ >> 11;
+      const std::uint64_t rest = sig_ & 0x7ff;
+      const std::uint64_t up = rest > 0x400 || (rest == 0x400 && (m & 1));
+      const std::uint64_t bits = (static_cast<std::uint64_t>(se_ >> 15) << 63) +
+                                 (static_cast<std::uint64_t>(e - (kBias - 1023)) << 52) +
+                                 (m & ((1ULL << 52) - 1)) + up;
+      return std::bit_cast<double>(bits);
+    }
+    return std::bit_cast<double>(ToDoubleBits(*this));
+  }
 
   // Toward zero, as a C++ conversion; the value must fit the integer type.
   template <std::integral I>
