@@ -54,6 +54,10 @@ const std::array<Extended, 28>& ExactPowersOfTen() {
 struct Whole {
   std::array<std::uint32_t, 32> limbs{};  // least significant first
 
+  explicit Whole(std::uint64_t v) {
+    limbs[0] = static_cast<std::uint32_t>(v);
+    limbs[1] = static_cast<std::uint32_t>(v >> 32);
+  }
   void multiplyBy(std::uint32_t f) {
     std::uint64_t carry = 0;
     for (std::uint32_t& l : limbs) {
@@ -62,20 +66,25 @@ struct Whole {
       carry >>= 32;
     }
   }
+  void multiplyByPowerOfFive(int n) {
+    for (; n >= 13; n -= 13) multiplyBy(1220703125);  // 5^13
+    for (; n > 0; --n) multiplyBy(5);
+  }
   int bitLength() const {
-    for (int i = static_cast<int>(limbs.size()) - 1; i >= 0; --i)
-      if (limbs[static_cast<std::size_t>(i)] != 0)
-        return 32 * i + 32 - std::countl_zero(limbs[static_cast<std::size_t>(i)]);
+    for (std::size_t i = limbs.size(); i-- > 0;)
+      if (limbs[i] != 0) return static_cast<int>(32 * i) + 32 - std::countl_zero(limbs[i]);
     return 0;
   }
   bool bit(int i) const { return (limbs[static_cast<std::size_t>(i / 32)] >> (i % 32)) & 1; }
-  void doubleAndAdd(bool b) {
-    std::uint32_t carry = b;
-    for (std::uint32_t& l : limbs) {
-      const std::uint32_t next = l >> 31;
-      l = (l << 1) | carry;
-      carry = next;
+  void shiftLeft(int n) {
+    for (; n >= 32; n -= 32) {
+      for (std::size_t i = limbs.size() - 1; i > 0; --i) limbs[i] = limbs[i - 1];
+      limbs[0] = 0;
     }
+    if (n == 0) return;
+    for (std::size_t i = limbs.size() - 1; i > 0; --i)
+      limbs[i] = (limbs[i] << n) | (limbs[i - 1] >> (32 - n));
+    limbs[0] <<= n;
   }
   bool atLeast(const Whole& o) const {
     for (std::size_t i = limbs.size(); i-- > 0;)
@@ -90,16 +99,7 @@ struct Whole {
       borrow = d < 0;
     }
   }
-  bool isZero() const { return bitLength() == 0; }
 };
-
-Whole PowerOfFive(int n) {
-  Whole w;
-  w.limbs[0] = 1;
-  for (; n >= 13; n -= 13) w.multiplyBy(1220703125);  // 5^13
-  for (; n > 0; --n) w.multiplyBy(5);
-  return w;
-}
 
 // v * 2^e, v not zero, with `sticky` for nonzero bits below v, rounded once to nearest-even on
 // 64 bits.
@@ -135,18 +135,9 @@ Extended ScaledByPowerOfTen(double m, int shift) {
   const auto whole = static_cast<std::uint64_t>(std::ldexp(fraction, 53));  // m = whole * 2^(e2 - 53)
   e2 -= 53;
   if (shift > 0) {
-    // whole * 5^shift * 2^(e2 + shift): the top 128 bits and whether any below them is set.
-    Whole p = PowerOfFive(shift);
-    p.multiplyBy(static_cast<std::uint32_t>(whole));
-    Whole hiPart = PowerOfFive(shift);
-    hiPart.multiplyBy(static_cast<std::uint32_t>(whole >> 32));
-    // p += hiPart << 32
-    std::uint64_t carry = 0;
-    for (std::size_t i = 0; i < p.limbs.size(); ++i) {
-      carry += static_cast<std::uint64_t>(p.limbs[i]) + (i > 0 ? hiPart.limbs[i - 1] : 0);
-      p.limbs[i] = static_cast<std::uint32_t>(carry);
-      carry >>= 32;
-    }
+    // whole * 5^shift * 2^(e2 + shift): its top 128 bits, and whether any bit below them is set.
+    Whole p(whole);
+    p.multiplyByPowerOfFive(shift);
     const int length = p.bitLength();
     const int low = std::max(length - 128, 0);
     unsigned __int128 v = 0;
@@ -155,26 +146,27 @@ Extended ScaledByPowerOfTen(double m, int shift) {
     for (int i = 0; i < low && !sticky; ++i) sticky = p.bit(i);
     return RoundedWide(v, sticky, e2 + shift + low);
   }
-  // whole * 2^(e2 - k) / 5^k: the quotient of whole * 2^s by 5^k to at least 66 bits, and
-  // whether a remainder is left.
+  // whole * 2^(e2 - k) / 5^k: the quotient of whole * 2^s by 5^k, of 66 or 67 bits, and whether
+  // a remainder is left. The numerator's top bits, one fewer than the divisor has, are below
+  // it; the quotient's bits come from the 67 zero bits after them.
   const int k = -shift;
-  const Whole divisor = PowerOfFive(k);
-  const int s = divisor.bitLength() + 66 - (64 - std::countl_zero(whole));
-  Whole numerator;
-  numerator.limbs[0] = static_cast<std::uint32_t>(whole);
-  numerator.limbs[1] = static_cast<std::uint32_t>(whole >> 32);
-  Whole rest;
-  unsigned __int128 q = 0;
+  Whole divisor(1);
+  divisor.multiplyByPowerOfFive(k);
+  const int divisorBits = divisor.bitLength();
   const int wholeBits = 64 - std::countl_zero(whole);
-  for (int i = wholeBits + s - 1; i >= 0; --i) {
-    rest.doubleAndAdd(i >= s && numerator.bit(i - s));
+  const int s = divisorBits + 66 - wholeBits;
+  Whole rest(whole);
+  rest.shiftLeft(divisorBits - 1 - wholeBits);
+  unsigned __int128 q = 0;
+  for (int i = 0; i < 67; ++i) {
+    rest.shiftLeft(1);
     q <<= 1;
     if (rest.atLeast(divisor)) {
       rest.subtract(divisor);
       q |= 1;
     }
   }
-  return RoundedWide(q, !rest.isZero(), e2 - k - s);
+  return RoundedWide(q, rest.bitLength() != 0, e2 - k - s);
 }
 
 // n / 10^k for k from 0 to 19, each a division by a constant (a multiplication).
