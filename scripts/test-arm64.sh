@@ -102,6 +102,7 @@ EOF
 (cd "$build" && rm -f ./*.deb && cpack -G DEB -D CPACK_PROJECT_CONFIG_FILE="$build/arm64-package.cmake" >/dev/null)
 deb=$(ls "$build"/*_arm64.deb)
 dpkg-deb -I "$deb" | grep -E "Architecture|Depends"
+rm -rf "$build/package"
 dpkg-deb -x "$deb" "$build/package"
 file "$build/package/usr/bin/lohn93" | grep -q "ARM aarch64"
 echo "$deb"
