@@ -2,10 +2,14 @@
 # Builds everything and runs every test, as CI does:
 #   - the formatting check (clang-format);
 #   - g++ with warnings as errors (build/, the folder run.sh uses);
+#   - g++, Release, with the software extended type forced (build-soft/), and lohn93 of both
+#     builds on the same 100 000 rows (byte-identical output);
 #   - clang, Release, warnings as errors (build-clang/);
 #   - g++ with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/);
 #   - g++ with ThreadSanitizer, the tests that run worker threads only (build-tsan/);
 #   - the Debian package (scripts/check-package.sh: build-package-a/, build-package-b/);
+#   - the arm64 cross build, its tests and lohn93 under qemu-user, the arm64 package
+#     (scripts/test-arm64.sh, build-arm64/);
 #   - each fuzzer for a fixed time (clang, build-fuzz/).
 # `scripts/test.sh --quick` runs the g++ build and its tests only.
 set -eu
@@ -35,6 +39,21 @@ step "formatting"
 cd "$top"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
+step "g++, software extended type forced, Release (build-soft/)"
+CXX=g++ configure_and_test build-soft -DCMAKE_BUILD_TYPE=Release -DZEBRI_SOFT_EXTENDED=ON -DZEBRI_BENCH=OFF
+# lohn93 of the hardware build (build/) and of this one on the same 100 000 generated rows, net
+# to gross among them: the output must be the same bytes, rounded and exact.
+"$top/scripts/batch-cases.sh" 100000 >"$top/build-soft/cases.csv"
+for exact in "" --exact; do
+  # shellcheck disable=SC2086
+  for build in build build-soft; do
+    "$top/$build/dist/lohn93" --quiet $exact --stamm "$top/dist/Stamm.dat" "$top/build-soft/cases.csv" \
+      >"$top/build-soft/lohn93-$build.out"
+  done
+  cmp "$top/build-soft/lohn93-build.out" "$top/build-soft/lohn93-build-soft.out"
+done
+echo "lohn93, x87 and software extended type: the same output for 100 000 rows"
+
 step "clang, Release"
 CXX=clang++ configure_and_test build-clang -DCMAKE_BUILD_TYPE=Release -DZEBRI_BENCH=OFF
 
@@ -52,6 +71,9 @@ ctest --test-dir "$top/build-tsan" --output-on-failure -j "$jobs" \
 
 step "Debian package: two builds compared byte for byte, lintian, hardening-check"
 "$top/scripts/check-package.sh"
+
+step "arm64: cross build, tests and lohn93 under qemu-user, the arm64 package (build-arm64/)"
+"$top/scripts/test-arm64.sh"
 
 step "fuzzers, ${fuzz_seconds} s each"
 CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEBRI_WERROR=ON \

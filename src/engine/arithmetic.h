@@ -1,31 +1,74 @@
 // Extended evaluation, 8-byte storage: every formula of the engine is evaluated in the x87
 // extended format and rounded to a double where its value is stored. The last pfennig of some
 // amounts depends on this.
+//
+// `Extended` is long double where that is the x87 format, else (or when the build defines
+// ZEBRI_SOFT_EXTENDED=1) SoftExtended, which gives the same bits. Code above this header uses
+// only the names below and the operators, never long double itself.
 #pragma once
 
 #include <cmath>
 #include <limits>
 
+#include "engine/soft_extended.h"
+
 namespace zebri {
+
+#if defined(__LDBL_MANT_DIG__) && __LDBL_MANT_DIG__ == 64 && __LDBL_MAX_EXP__ == 16384
+#define ZEBRI_X87_LONG_DOUBLE 1
+// The hardware's own operations where the engine needs more than an operator.
+namespace x87 {
+
+// INT: rounding toward minus infinity of the extended value. Amounts are far below 2^62, where
+// adding and taking away 1.5 * 2^63 rounds to a whole number in the default rounding mode; that
+// avoids switching the x87 rounding mode for every cut (a wage tax table computes millions).
+inline long double Int(long double v) {
+  constexpr long double kLimit = 0x1p62L;
+  constexpr long double kMagic = 0x1.8p63L;
+  if (!(std::fabs(v) < kLimit)) return std::floor(v);  // huge, infinite or NaN
+  const long double r = (v + kMagic) - kMagic;         // must not be folded: no fast-math reassociation
+  return r > v ? r - 1 : r;
+}
+
+// A value in [0, 2^63) rounded to a whole number, halves to even: adding 2^63 leaves no fraction
+// in the 64-bit significand.
+inline long double RoundToWhole(long double v) {
+  constexpr long double kMagic = 0x1p63L;
+  return (v + kMagic) - kMagic;
+}
+
+}  // namespace x87
+#else
+#define ZEBRI_X87_LONG_DOUBLE 0
+#endif
+
+#if !defined(ZEBRI_SOFT_EXTENDED)
+#define ZEBRI_SOFT_EXTENDED (!ZEBRI_X87_LONG_DOUBLE)
+#endif
+
+#if ZEBRI_SOFT_EXTENDED
+
+using Extended = SoftExtended;
+inline Extended Int(Extended v) { return SoftInt(v); }
+inline Extended RoundToWhole(Extended v) { return SoftRoundToWhole(v); }
+inline Extended Abs(Extended v) { return SoftAbs(v); }
+inline Extended TimesPowerOfTwo(Extended v, int n) { return SoftTimesPowerOfTwo(v, n); }
+
+#else
 
 using Extended = long double;
 static_assert(std::numeric_limits<Extended>::digits == 64, "the engine needs the 64-bit significand");
+inline Extended Int(Extended v) { return x87::Int(v); }
+inline Extended RoundToWhole(Extended v) { return x87::RoundToWhole(v); }
+inline Extended Abs(Extended v) { return std::fabs(v); }
+inline Extended TimesPowerOfTwo(Extended v, int n) { return std::ldexp(v, n); }
+
+#endif
 
 // Widens a stored value or an 8-byte constant for a formula.
 inline Extended Ext(double v) { return static_cast<Extended>(v); }
 
 // Rounds a formula's value to the double that is stored.
 inline double Store(Extended v) { return static_cast<double>(v); }
-
-// INT: rounding toward minus infinity of the extended value. Amounts are far below 2^62, where
-// adding and taking away 1.5 * 2^63 rounds to a whole number in the default rounding mode; that
-// avoids switching the x87 rounding mode for every cut (a wage tax table computes millions).
-inline Extended Int(Extended v) {
-  constexpr Extended kLimit = 0x1p62L;
-  constexpr Extended kMagic = 0x1.8p63L;
-  if (!(std::fabs(v) < kLimit)) return std::floor(v);  // huge, infinite or NaN
-  const Extended r = (v + kMagic) - kMagic;            // must not be folded: no fast-math reassociation
-  return r > v ? r - 1 : r;
-}
 
 }  // namespace zebri

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#include "engine/arithmetic.h"
 
 namespace zebri {
 namespace {
@@ -35,16 +38,135 @@ constexpr std::array<unsigned long long, 20> kPowersOfTen = [] {
   return t;
 }();
 
-// 10^n; exact in the extended format up to 10^27, correctly rounded beyond.
-long double PowerOfTen(int n) {
-  static constexpr std::array<long double, 28> exact = [] {
-    std::array<long double, 28> t{};
-    t[0] = 1.0L;
-    for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10.0L;
-    return t;
+// 10^n for n from 0 to 27: exact in the extended format, since 5^27 fits 64 bits.
+const std::array<Extended, 28>& ExactPowersOfTen() {
+  static const std::array<Extended, 28> t = [] {
+    std::array<Extended, 28> p{};
+    unsigned long long five = 1;
+    for (std::size_t i = 0; i < p.size(); ++i, five *= 5)
+      p[i] = TimesPowerOfTwo(Extended(five), static_cast<int>(i));
+    return p;
   }();
-  if (n < static_cast<int>(exact.size())) return exact[static_cast<std::size_t>(n)];
-  return std::strtold(("1e" + std::to_string(n)).c_str(), nullptr);
+  return t;
+}
+
+// A whole number of up to 1024 bits, for the rare scalings by 10^28 and beyond.
+struct Whole {
+  std::array<std::uint32_t, 32> limbs{};  // least significant first
+
+  explicit Whole(std::uint64_t v) {
+    limbs[0] = static_cast<std::uint32_t>(v);
+    limbs[1] = static_cast<std::uint32_t>(v >> 32);
+  }
+  void multiplyBy(std::uint32_t f) {
+    std::uint64_t carry = 0;
+    for (std::uint32_t& l : limbs) {
+      carry += static_cast<std::uint64_t>(l) * f;
+      l = static_cast<std::uint32_t>(carry);
+      carry >>= 32;
+    }
+  }
+  void multiplyByPowerOfFive(int n) {
+    for (; n >= 13; n -= 13) multiplyBy(1220703125);  // 5^13
+    for (; n > 0; --n) multiplyBy(5);
+  }
+  int bitLength() const {
+    for (std::size_t i = limbs.size(); i-- > 0;)
+      if (limbs[i] != 0) return static_cast<int>(32 * i) + 32 - std::countl_zero(limbs[i]);
+    return 0;
+  }
+  bool bit(int i) const { return (limbs[static_cast<std::size_t>(i / 32)] >> (i % 32)) & 1; }
+  void shiftLeft(int n) {
+    for (; n >= 32; n -= 32) {
+      for (std::size_t i = limbs.size() - 1; i > 0; --i) limbs[i] = limbs[i - 1];
+      limbs[0] = 0;
+    }
+    if (n == 0) return;
+    for (std::size_t i = limbs.size() - 1; i > 0; --i)
+      limbs[i] = (limbs[i] << n) | (limbs[i - 1] >> (32 - n));
+    limbs[0] <<= n;
+  }
+  bool atLeast(const Whole& o) const {
+    for (std::size_t i = limbs.size(); i-- > 0;)
+      if (limbs[i] != o.limbs[i]) return limbs[i] > o.limbs[i];
+    return true;
+  }
+  void subtract(const Whole& o) {
+    std::int64_t borrow = 0;
+    for (std::size_t i = 0; i < limbs.size(); ++i) {
+      const std::int64_t d = static_cast<std::int64_t>(limbs[i]) - o.limbs[i] - borrow;
+      limbs[i] = static_cast<std::uint32_t>(d);
+      borrow = d < 0;
+    }
+  }
+};
+
+// v * 2^e, v not zero, with `sticky` for nonzero bits below v, rounded once to nearest-even on
+// 64 bits.
+Extended RoundedWide(unsigned __int128 v, bool sticky, int e) {
+  const std::uint64_t top = static_cast<std::uint64_t>(v >> 64);
+  const int z = top != 0 ? std::countl_zero(top) : 64 + std::countl_zero(static_cast<std::uint64_t>(v));
+  v <<= z;
+  std::uint64_t hi = static_cast<std::uint64_t>(v >> 64);
+  std::uint64_t lo = static_cast<std::uint64_t>(v);
+  if (sticky) lo |= 1;
+  int exponent = e - z + 64;
+  constexpr std::uint64_t kHalf = 1ULL << 63;
+  if (lo > kHalf || (lo == kHalf && (hi & 1))) {
+    if (++hi == 0) {
+      hi = kHalf;
+      ++exponent;
+    }
+  }
+  return TimesPowerOfTwo(Extended(hi), exponent);
+}
+
+// m * 10^shift for a finite positive double m, the exact value rounded once to the extended
+// format. Up to 10^27 the power is exact and one multiplication or division does it; beyond,
+// the product or quotient is formed in whole numbers (values below about 3e-13 or above 3e42).
+Extended ScaledByPowerOfTen(double m, int shift) {
+  const std::array<Extended, 28>& exact = ExactPowersOfTen();
+  if (shift >= 0 && shift < static_cast<int>(exact.size()))
+    return Ext(m) * exact[static_cast<std::size_t>(shift)];
+  if (shift < 0 && -shift < static_cast<int>(exact.size()))
+    return Ext(m) / exact[static_cast<std::size_t>(-shift)];
+  int e2 = 0;
+  const double fraction = std::frexp(m, &e2);
+  const auto whole = static_cast<std::uint64_t>(std::ldexp(fraction, 53));  // m = whole * 2^(e2 - 53)
+  e2 -= 53;
+  if (shift > 0) {
+    // whole * 5^shift * 2^(e2 + shift): its top 128 bits, and whether any bit below them is set.
+    Whole p(whole);
+    p.multiplyByPowerOfFive(shift);
+    const int length = p.bitLength();
+    const int low = std::max(length - 128, 0);
+    unsigned __int128 v = 0;
+    for (int i = length - 1; i >= low; --i) v = (v << 1) | p.bit(i);
+    bool sticky = false;
+    for (int i = 0; i < low && !sticky; ++i) sticky = p.bit(i);
+    return RoundedWide(v, sticky, e2 + shift + low);
+  }
+  // whole * 2^(e2 - k) / 5^k: the quotient of whole * 2^s by 5^k, of 66 or 67 bits, and whether
+  // a remainder is left. The numerator's top bits, one fewer than the divisor has, are below
+  // it; the quotient's bits come from the 67 zero bits after them.
+  const int k = -shift;
+  Whole divisor(1);
+  divisor.multiplyByPowerOfFive(k);
+  const int divisorBits = divisor.bitLength();
+  const int wholeBits = 64 - std::countl_zero(whole);
+  const int s = divisorBits + 66 - wholeBits;
+  Whole rest(whole);
+  rest.shiftLeft(divisorBits - 1 - wholeBits);
+  unsigned __int128 q = 0;
+  for (int i = 0; i < 67; ++i) {
+    rest.shiftLeft(1);
+    q <<= 1;
+    if (rest.atLeast(divisor)) {
+      rest.subtract(divisor);
+      q |= 1;
+    }
+  }
+  return RoundedWide(q, rest.bitLength() != 0, e2 - k - s);
 }
 
 // n / 10^k for k from 0 to 19, each a division by a constant (a multiplication).
@@ -88,10 +210,12 @@ int DecimalExponentEstimate(double x) {
   constexpr int kLowest = -1075;  // below the smallest subnormal's exponent
   constexpr int kHighest = 1024;
   static const std::array<std::int16_t, kHighest - kLowest + 1> table = [] {
+    // log10 2 in 64 fraction bits: e times it is within 2^-53 of e log10 2, never near a half.
+    constexpr __int128 kLog10Of2 = 0x4d104d427de7fbcc;
     std::array<std::int16_t, kHighest - kLowest + 1> t{};
-    const long double log10of2 = 0.301029995663981195213738894724493027L;
     for (int e = kLowest; e <= kHighest; ++e)
-      t[static_cast<std::size_t>(e - kLowest)] = static_cast<std::int16_t>(std::nearbyintl(e * log10of2));
+      t[static_cast<std::size_t>(e - kLowest)] =
+          static_cast<std::int16_t>((e * kLog10Of2 + (static_cast<__int128>(1) << 63)) >> 64);
     return t;
   }();
   std::uint64_t bits = 0;
@@ -100,13 +224,6 @@ int DecimalExponentEstimate(double x) {
   int e2 = biased - 1022;               // frexp's exponent: the significand taken in [0.5, 1)
   if (biased == 0) std::frexp(x, &e2);  // subnormal
   return table[static_cast<std::size_t>(e2 - 1 - kLowest)];
-}
-
-// Rounds a value in [0, 2^63) to an integer, halves to even: adding 2^63 leaves no fraction
-// in the 64-bit significand. The sum must not be folded away (no fast-math reassociation).
-unsigned long long RoundHalfEven(long double v) {
-  constexpr long double kMagic = 0x1p63L;
-  return static_cast<unsigned long long>((v + kMagic) - kMagic);
 }
 
 // The decimal form before its digits are written out: the value is 0.n times 10^pointPos,
@@ -118,18 +235,15 @@ struct ScaledForm {
   int pointPos = 0;
 };
 
-// The value scaled by one multiplication or division in extended precision,
-// so that it has 16 digits before the point (15 when the exponent estimate is one too high),
-// then rounded to an integer with halves to even.
+// The value scaled by a power of ten in extended precision, rounded once, so that it has 16
+// digits before the point (15 when the exponent estimate is one too high), then rounded to an
+// integer with halves to even.
 ScaledForm ScaledFormOf(double x) {
   ScaledForm f;
   f.negative = std::signbit(x) && x != 0.0;
   if (x == 0.0) return f;
-  const long double m = std::fabs(static_cast<long double>(x));
   const int estimate = DecimalExponentEstimate(x);
-  const int shift = 15 - estimate;
-  const long double scaled = shift >= 0 ? m * PowerOfTen(shift) : m / PowerOfTen(-shift);
-  f.n = RoundHalfEven(scaled);
+  f.n = static_cast<unsigned long long>(RoundToWhole(ScaledByPowerOfTen(std::fabs(x), 15 - estimate)));
   f.digits = DigitCount(f.n);
   f.pointPos = f.digits + estimate - 15;
   return f;

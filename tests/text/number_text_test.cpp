@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <random>
+#include <string>
 
 namespace zebri {
 namespace {
@@ -98,6 +102,68 @@ TEST(NumberText, PlainAndExponentForms) {
   EXPECT_EQ(NumberTextBare(0.5), ".5");
   EXPECT_EQ(FormatMasked("###.##", std::nan("")), "%NaN");
   EXPECT_EQ(FormatMasked("#", -std::numeric_limits<double>::infinity()), "%-Inf");
+}
+
+// Far from 1 the scaling power of ten has more bits than the format; the value is scaled as by
+// the exact power, rounded once. Each of these lies just below a half of its last digit, which a
+// rounded power of ten lifts to the half and so to the next digit.
+TEST(NumberText, ExponentFormScalesByTheExactPowerOfTen) {
+  const struct {
+    std::uint64_t bits;
+    const char* text;
+  } cases[] = {
+      {0xbcd03fe129e55e41, "-9.02030088108709E-16"},    // times 10^30
+      {0x3297dd2a4ffe4ca1, " 5.66503836091178E-65"},    // times 10^79
+      {0xe769b1f71f54cd1a, "-1.431063469200791E+190"},  // divided by 10^175
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(NumberText(std::bit_cast<double>(c.bits)), c.text) << std::hex << c.bits;
+}
+
+// The first n significant digits of |x|'s exact decimal value, rounded, without trailing zeros;
+// empty when the value lies so near a half of the last digit that the rounding of the scaled
+// value to 64 bits may decide it.
+std::string ExactDigits(double x, int n) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.30e", std::fabs(x));  // exact to 31 digits
+  std::string d;
+  for (const char* p = text; *p && *p != 'e'; ++p)
+    if (*p != '.') d += *p;
+  const std::string next = d.substr(static_cast<std::size_t>(n), 4);
+  const int rest = std::stoi(next);  // in 1/10000 of the last digit; 64 bits err by up to 1/2000
+  if (rest >= 4990 && rest <= 5010) return {};
+  d.resize(static_cast<std::size_t>(n));
+  if (next[0] >= '5') {
+    std::size_t i = d.size();
+    while (i > 0 && d[i - 1] == '9') d[--i] = '0';
+    if (i == 0) d.insert(d.begin(), '1');
+    else ++d[i - 1];
+  }
+  while (d.size() > 1 && d.back() == '0') d.pop_back();
+  return d;
+}
+
+// Over the whole range of doubles, the digits are those of the exact value to 16 digits (15 when
+// the exponent estimate is one too high).
+TEST(NumberText, DigitsAreThoseOfTheExactValue) {
+  std::mt19937_64 rng(93);
+  int compared = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const double x = std::bit_cast<double>(rng());
+    if (!std::isfinite(x) || x == 0) continue;
+    const std::string sixteen = ExactDigits(x, 16), fifteen = ExactDigits(x, 15);
+    if (sixteen.empty() || fifteen.empty()) continue;
+    std::string digits;
+    for (const char c : NumberText(x)) {
+      if (c == 'E') break;
+      if (c >= '0' && c <= '9' && !(digits.empty() && c == '0')) digits += c;
+    }
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    ++compared;
+    if (digits != sixteen && digits != fifteen)
+      ADD_FAILURE() << std::hex << std::bit_cast<std::uint64_t>(x) << " " << NumberText(x);
+  }
+  EXPECT_GT(compared, 190000);
 }
 
 TEST(ParseDecimal, ReadsTheLeadingNumber) {
