@@ -9,8 +9,8 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/accepted_values.h"
 #include "engine/wage_case.h"
-#include "text/accepted_values.h"
 
 namespace zebri {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/accepted_values.h"
 #include "masterdata/master_data.h"
-#include "text/accepted_values.h"
 
 namespace zebri {
 

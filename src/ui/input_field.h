@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "text/accepted_values.h"
+#include "engine/accepted_values.h"
 
 namespace zebri {
 
