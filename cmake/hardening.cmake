@@ -7,9 +7,14 @@ option(ZEBRI_HARDENING "Optimised builds with Debian's hardening flags and mappe
 if(ZEBRI_HARDENING AND NOT ZEBRI_SANITIZE AND NOT ZEBRI_FUZZ AND NOT ZEBRI_TSAN
    AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
   find_program(ZEBRI_DPKG_BUILDFLAGS dpkg-buildflags)
+  # A cross build asks for the flags of the machine it builds for.
+  set(host_arch)
+  if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    set(host_arch DEB_HOST_ARCH=arm64)
+  endif()
   if(ZEBRI_DPKG_BUILDFLAGS)
     foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
-      execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+      execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all ${host_arch}
                               ${ZEBRI_DPKG_BUILDFLAGS} --get ${kind}
                       OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
       if(failed)
