@@ -57,7 +57,7 @@ step "cross build (build-arm64/)"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/aarch64-linux-gnu.cmake" \
   -DZEBRI_ARM64_SYSROOT="$sysroot" -DCMAKE_BUILD_TYPE=Release -DZEBRI_WERROR=ON -DZEBRI_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target test_engine test_text test_batch test_tables \
-  ZEBRI93 lohn93 prn2pdf installer dist
+  ZEBRI93 lohn93 prn2pdf installer dist compressed_docs
 file "$build/dist/lohn93" | grep -q "ARM aarch64" || { echo "lohn93 is no arm64 program" >&2; exit 1; }
 
 qemu() { qemu-aarch64 -L "$sysroot" "$@"; }
@@ -89,7 +89,7 @@ echo "lohn93 on arm64 and x86: the same output for 100 000 rows"
 step "package (cpack)"
 # dpkg-shlibdeps knows only installed packages, and the arm64 ones are not: the dependencies are
 # the runtime packages the programs link, at the versions they were built against.
-depends="libc-bin, fonts-dejavu-core"
+depends="fonts-dejavu-core"
 for p in libc6 libstdc++6 libgcc-s1 libfmt9 libsimdjson14 libcsv3 libcairo2 libfontconfig1; do
   v=$(dpkg-deb -f "$(ls "$build/debs/${p}_"*_arm64.deb)" Version)
   depends="$depends, $p (>= ${v%%-*})"
