@@ -45,7 +45,8 @@ InsuranceComparison CompareWithContribution(const WageCase& wageCase, const Wage
   k.taxAdvantage = ((Ext(baseline.churchTax) + baseline.wageTax) - r.wageTax) - r.churchTax;
   k.payoutWithout = Ext(baseline.payoutAdjustment) + baseline.netWage;
   k.payoutWith = Ext(c.payoutAdjustment) + r.netWage;
-  k.effectiveCost = (k.payoutWithout - k.payoutWith) + k.flatTaxTotal;
+  k.payoutDifference = k.payoutWithout - k.payoutWith;
+  k.effectiveCost = k.payoutDifference + k.flatTaxTotal;
   return k;
 }
 

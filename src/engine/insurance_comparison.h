@@ -41,6 +41,7 @@ struct InsuranceComparison {
   Extended taxAdvantage = 0;
   Extended payoutWithout = 0;
   Extended payoutWith = 0;
+  Extended payoutDifference = 0;  // the payout without less the payout with
   Extended effectiveCost = 0;
 };
 

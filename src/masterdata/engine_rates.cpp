@@ -1,14 +1,16 @@
 #include "masterdata/engine_rates.h"
 
+#include "masterdata/master_fields.h"
+
 namespace zebri {
 
 EngineRates RatesOf(const MasterData& master) {
   EngineRates r;
-  for (std::size_t i = 0; i < r.fundRates.size(); ++i) r.fundRates[i] = master.funds[i].rate;
-  r.churchTaxRate = master.churchTaxRate;
-  r.chamberLevyRate = master.chamberLevyRate;
-  r.chamberLevyMinGross = master.chamberLevyMinGross;
-  r.chamberLevyMax = master.chamberLevyMax;
+  for (const MasterFieldRule& f : kMasterFields) {
+    if (f.text) continue;
+    if (f.fund != kNoFund) r.fundRates[static_cast<std::size_t>(f.fund)] = NumberOf(master, f);
+    else if (f.engineRate) r.*f.engineRate = master.*f.number;
+  }
   return r;
 }
 

@@ -1,6 +1,7 @@
 // The master data fields as the entry screens take them: name, where the value lives, field
-// width, integer places, display mask and the values accepted. Stamm.dat's reader and writer,
-// the value rule, lohn93's JSON reader and the entry screens all read this one table.
+// width, integer places, display mask, the values accepted and the engine's copy. Stamm.dat's
+// reader and writer, the value rule, lohn93's JSON reader, the entry screens and the rates the
+// engine reads all come from this one table.
 #pragma once
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "engine/accepted_values.h"
+#include "engine/wage_case.h"
 #include "masterdata/master_data.h"
 
 namespace zebri {
@@ -27,24 +29,28 @@ struct MasterFieldRule {
   // places: it is used unchanged.
   AcceptedValues accepted;
   bool requiredInJson;  // lohn93's --master-json must give it
+  // Where the engine reads a number outside the funds; null: it does not. Every fund rate is
+  // read, as EngineRates::fundRates[fund].
+  double EngineRates::*engineRate;
 };
 
 namespace master_fields_detail {
 
 constexpr MasterFieldRule FundName(int fund) {
-  return {"name", fund, nullptr, true, 9, 0, nullptr, kAnyValue, false};
+  return {"name", fund, nullptr, true, 9, 0, nullptr, kAnyValue, false, nullptr};
 }
 constexpr MasterFieldRule FundRate(int fund) {
-  return {"rate", fund, nullptr, false, 6, 2, "###.##", kAnyValue, true};
+  return {"rate", fund, nullptr, false, 6, 2, "###.##", kAnyValue, true, nullptr};
 }
-constexpr MasterFieldRule Rate(std::string_view key, double MasterData::*m, bool required) {
-  return {key, kNoFund, m, false, 6, 2, "###.##", kAnyValue, required};
+constexpr MasterFieldRule Rate(std::string_view key, double MasterData::*m, bool required,
+                               double EngineRates::*e) {
+  return {key, kNoFund, m, false, 6, 2, "###.##", kAnyValue, required, e};
 }
-constexpr MasterFieldRule Amount(std::string_view key, double MasterData::*m) {
-  return {key, kNoFund, m, false, 9, 5, "######.##", kAnyValue, true};
+constexpr MasterFieldRule Amount(std::string_view key, double MasterData::*m, double EngineRates::*e) {
+  return {key, kNoFund, m, false, 9, 5, "######.##", kAnyValue, true, e};
 }
 constexpr MasterFieldRule Choice(std::string_view key, double MasterData::*m, double highest) {
-  return {key, kNoFund, m, false, 2, 1, "#", {1, highest, 1}, false};
+  return {key, kNoFund, m, false, 2, 1, "#", {1, highest, 1}, false, nullptr};
 }
 
 }  // namespace master_fields_detail
@@ -63,11 +69,11 @@ inline constexpr std::array<MasterFieldRule, 17> kMasterFields = [] {
       FundRate(3),
       FundName(4),
       FundRate(4),
-      Rate("churchTaxRate", &MasterData::churchTaxRate, true),
-      Rate("flatChurchTaxRate", &MasterData::flatChurchTaxRate, false),
-      Rate("chamberLevyRate", &MasterData::chamberLevyRate, true),
-      Amount("chamberLevyMinGross", &MasterData::chamberLevyMinGross),
-      Amount("chamberLevyMax", &MasterData::chamberLevyMax),
+      Rate("churchTaxRate", &MasterData::churchTaxRate, true, &EngineRates::churchTaxRate),
+      Rate("flatChurchTaxRate", &MasterData::flatChurchTaxRate, false, nullptr),
+      Rate("chamberLevyRate", &MasterData::chamberLevyRate, true, &EngineRates::chamberLevyRate),
+      Amount("chamberLevyMinGross", &MasterData::chamberLevyMinGross, &EngineRates::chamberLevyMinGross),
+      Amount("chamberLevyMax", &MasterData::chamberLevyMax, &EngineRates::chamberLevyMax),
       Choice("printerType", &MasterData::printerType, 3),
       Choice("monitorType", &MasterData::monitorType, 2),
   };

@@ -44,21 +44,30 @@ std::string SavedFooter() { return "   ----- Daten wurden gespeichert ----" + Li
 // The two fields of the input screen, in their order.
 enum : int { kContributionField, kInsurableField, kRun };
 
+// The contribution: at most 4200 DM and at most the gross wage; the choice 0 or 1.
+AcceptedValues ContributionValues(const WageCase& c) {
+  return {0, std::min(kMaxContribution, c.grossWage), 0};
+}
+AcceptedValues InsurableValues(const WageCase&) { return {0, 1, 1}; }
+
 struct ComparisonField {
   double DirectInsurance::*value;
   int row;
+  const char* label;  // at column 3
   int width;
   int maxIntegerPlaces;
   const char* mask;
+  AcceptedValues (*accepted)(const WageCase& c);
   std::string (*help)();
   int back;
   int forward;
 };
 
 const std::array<ComparisonField, 2> kFields = {{
-    {&DirectInsurance::contribution, 15, 11, 7, kAmountMask, ContributionHelp, kContributionField,
-     kInsurableField},
-    {&DirectInsurance::contributionInsurable, 16, 2, 1, "#", InsurableHelp, kContributionField, kRun},
+    {&DirectInsurance::contribution, 15, "Versich.beitrag... <           >", 11, 7, kAmountMask,
+     ContributionValues, ContributionHelp, kContributionField, kInsurableField},
+    {&DirectInsurance::contributionInsurable, 16, "Soz.vers.pflicht.. <  >", 2, 1, "#", InsurableValues,
+     InsurableHelp, kContributionField, kRun},
 }};
 constexpr int kInputColumn = 23, kDisplayColumn = 24;
 
@@ -66,17 +75,13 @@ constexpr int kInputColumn = 23, kDisplayColumn = 24;
 // field is edited again, whatever key left it. Input errors only beep, as in the form.
 int EditComparisonField(WageScreens& s, int no) {
   const ComparisonField& f = kFields[static_cast<std::size_t>(no)];
-  // The contribution: at most 4200 DM and at most the gross wage; the choice 0 or 1.
-  const AcceptedValues accepted =
-      no == kInsurableField ? AcceptedValues{0, 1, 1}
-                            : AcceptedValues{0, std::min(kMaxContribution, s.wageCase.grossWage), 0};
   const FieldSpec spec{.row = f.row,
                        .inputColumn = kInputColumn,
                        .width = f.width,
                        .maxIntegerPlaces = f.maxIntegerPlaces,
                        .displayColumn = kDisplayColumn,
                        .mask = f.mask,
-                       .accepted = accepted,
+                       .accepted = f.accepted(s.wageCase),
                        .help = f.help(),
                        .beepOnly = true};
   FieldHooks hooks;
@@ -101,10 +106,10 @@ void EnterFields(WageScreens& s) {
   // clang-format on
   for (std::size_t i = 0; i < kExplanation.size(); ++i)
     con.print(5 + static_cast<int>(i), 3, Cp437(kExplanation[i]));
-  con.print(15, 3, "Versich.beitrag... <           >");
-  con.print(15, kDisplayColumn, FormatMasked(kAmountMask, d.contribution));
-  con.print(16, 3, "Soz.vers.pflicht.. <  >");
-  con.print(16, kDisplayColumn, FormatMasked("#", d.contributionInsurable));
+  for (const ComparisonField& f : kFields) {
+    con.print(f.row, 3, f.label);
+    con.print(f.row, kDisplayColumn, FormatMasked(f.mask, d.*f.value));
+  }
   int no = kContributionField;
   while (no != kRun) no = EditComparisonField(s, no);
 }
@@ -247,7 +252,7 @@ std::string ComparisonFileText(const WageScreens& s) {
       Amount(f.payoutWithout),
       Amount(f.payoutWith),
       FormatMasked(kAmountMask, f.flatTaxTotal),
-      Amount(f.payoutWithout - f.payoutWith),
+      Amount(f.payoutDifference),
   };
   // clang-format on
   std::string text;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/arithmetic.h"
 #include "engine/tariff.h"
 #include "text/number_text.h"
 #include "ui/field_loop.h"
@@ -19,10 +20,32 @@ constexpr int kTableShown = 22;
 constexpr int kIncomeColumn = 60;  // input cells 60-72, the value shown in 61-72
 constexpr int kIncomeShown = 61;
 constexpr int kFirstListRow = 8;
-constexpr int kListEnd = 18;  // the row after the tenth result
-constexpr const char* kIncomeMask = "#########.##";
+constexpr int kListEnd = 18;                              // the row after the tenth result
+constexpr const char* kListAmountMask = "##########.##";  // income and tax of a result line
 
-void Put(Console& con, int column, const std::string& text) { con.print(kFieldRow, column, text); }
+// The two fields: the table, 1 or 2, and the income.
+FieldSpec TableField() {
+  return {.row = kFieldRow,
+          .inputColumn = kTableColumn,
+          .width = 2,
+          .maxIntegerPlaces = 1,
+          .displayColumn = kTableShown,
+          .mask = "#",
+          .accepted = {1, 2, 1}};
+}
+FieldSpec IncomeField(const Ui& ui) {
+  return {.row = kFieldRow,
+          .inputColumn = kIncomeColumn,
+          .width = 13,
+          .maxIntegerPlaces = 9,
+          .displayColumn = kIncomeShown,
+          .mask = "#########.##",
+          .help = ui.footers.footerEscMenu};
+}
+
+void ShowValue(Console& con, const FieldSpec& field, double value) {
+  con.print(field.row, field.displayColumn, FormatMasked(field.mask, value));
+}
 
 void DrawScreen(IncomeTaxScreens& s) {
   Console& con = s.ui.con;
@@ -35,9 +58,9 @@ void DrawScreen(IncomeTaxScreens& s) {
   con.print(2, 19, "   E I N K O M M E N S T E U E R    '93       ");
   con.setColours(colours.normal);
   con.print(kFieldRow, 7, "Tabelle    : <  >");
-  Put(con, kTableShown, FormatMasked("#", s.state.table));
+  ShowValue(con, TableField(), s.state.table);
   con.print(kFieldRow, 31, "zu versteuerndes Einkommen: <             >");
-  Put(con, kIncomeShown, FormatMasked(kIncomeMask, s.result.taxableIncome));
+  ShowValue(con, IncomeField(s.ui), s.result.taxableIncome);
   con.print(5, 3, "             zu versteuerndes                              Einkommensteuer ");
   con.print(6, 3, " Tabelle        Einkommen            Einkommensteuer             in %      ");
   con.print(7, 3, " " + std::string(74, '-'));
@@ -46,13 +69,7 @@ void DrawScreen(IncomeTaxScreens& s) {
 // The table field until it holds 1 or 2 and is left forward. A refused value leaves the help
 // line as it is; going back from this first field stays on it.
 void EditTable(IncomeTaxScreens& s) {
-  const FieldSpec spec{.row = kFieldRow,
-                       .inputColumn = kTableColumn,
-                       .width = 2,
-                       .maxIntegerPlaces = 1,
-                       .displayColumn = kTableShown,
-                       .mask = "#",
-                       .accepted = {1, 2, 1}};
+  const FieldSpec spec = TableField();
   FieldHooks hooks;
   hooks.number = &s.state.table;
   do {
@@ -63,13 +80,7 @@ void EditTable(IncomeTaxScreens& s) {
 // The income field: true when an income is to be computed (an unchanged one is computed again),
 // false when the user went back to the table field.
 bool EditIncome(IncomeTaxScreens& s) {
-  const FieldSpec spec{.row = kFieldRow,
-                       .inputColumn = kIncomeColumn,
-                       .width = 13,
-                       .maxIntegerPlaces = 9,
-                       .displayColumn = kIncomeShown,
-                       .mask = kIncomeMask,
-                       .help = s.ui.footers.footerEscMenu};
+  const FieldSpec spec = IncomeField(s.ui);
   FieldHooks hooks;
   hooks.number = &s.result.taxableIncome;
   hooks.showUnchanged = false;
@@ -86,12 +97,12 @@ bool ComputeAndList(IncomeTaxScreens& s) {
   r.annualTax = t.annualTax;
   r.tariffRoundedIncome = t.tariffRoundedIncome;
 
-  s.state.percent = r.taxableIncome == 0 ? 0 : static_cast<double>(100.0L * r.annualTax / r.taxableIncome);
+  s.state.percent = r.taxableIncome == 0 ? 0 : Store(Ext(100) * r.annualTax / r.taxableIncome);
   const int row = s.state.row;
   con.setColours(s.ui.colours.title);
   con.print(row, 7, NumberText(s.state.table) + " ");
-  con.print(row, 16, FormatMasked("##########.##", r.taxableIncome));
-  con.print(row, 39, FormatMasked("##########.##", r.annualTax));
+  con.print(row, 16, FormatMasked(kListAmountMask, r.taxableIncome));
+  con.print(row, 39, FormatMasked(kListAmountMask, r.annualTax));
   con.print(row, 68, FormatMasked("###.##", s.state.percent));
   con.setColours(s.ui.colours.normal);
 

@@ -232,12 +232,12 @@ bool EditHeading(WageScreens& s) {
   Ui& ui = s.ui;
   Console& con = ui.con;
   WorkflowState& st = s.state;
+  const FieldSpec spec{
+      .row = kFooterRow, .inputColumn = 17, .width = kHeadingWidth, .displayColumn = 17, .text = true};
   con.setColours(ui.colours.normal);
   con.print(kFooterRow, 3,
             Cp437("Überschrift: <") + std::string(kHeadingWidth, ' ') + ">" + std::string(15, ' '));
-  con.print(kFooterRow, 17, st.printHeading);
-  const FieldSpec spec{
-      .row = kFooterRow, .inputColumn = 17, .width = kHeadingWidth, .displayColumn = 17, .text = true};
+  con.print(spec.row, spec.displayColumn, st.printHeading);
   FieldHooks hooks;
   hooks.text = &st.printHeading;
   return EditScreenField(ui, spec, hooks) == FieldMove::Forward;

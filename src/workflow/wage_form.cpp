@@ -78,27 +78,27 @@ const std::array<FormField, kCaseFields.size()> kFields = {{
 }};
 // clang-format on
 
+// The label of each case field but the day/week count, in drawing order; its value stands
+// where kFields shows it.
 struct FormLabel {
-  int row;
-  const char* text;
-  double WageCase::*value;
-  const char* mask;
+  int field;
+  const char* text;  // null: the gross wage's, which follows the mode
 };
 
 const std::array<FormLabel, 13> kLabels = {{
-    {5, "Steuertabelle..... <  >", &WageCase::period, "#"},
-    {6, "Tabellenart....... <  >", &WageCase::tableKind, "#"},
-    {7, "Krankenkasse...... <  >", &WageCase::healthFund, "#"},
-    {8, "Rentenversich.pfl. <  >", &WageCase::pensionInsured, "#"},
-    {9, "Arb.l.versich.pfl. <  >", &WageCase::unemploymentInsured, "#"},
-    {10, "Kirchensteuerpfl.. <  >", &WageCase::churchTaxLiable, "#"},
-    {12, "Steuerklasse...... <  >", &WageCase::taxClass, "#"},
-    {13, "Kinderfreibeträge. <     >", &WageCase::childAllowances, "##.#"},
-    {14, "Freibetrag........ <           >", &WageCase::periodAllowance, kAmountMask},
-    {16, nullptr, &WageCase::grossWage, kAmountMask},  // the label follows the mode
-    {17, "Steuerpflichtig... <           >", &WageCase::taxableWage, kAmountMask},
-    {18, "Sozialvers.pfl.... <           >", &WageCase::insurableWage, kAmountMask},
-    {19, "Abzug/Zuzahlung... <           >", &WageCase::payoutAdjustment, kAmountMask},
+    {kPeriod, "Steuertabelle..... <  >"},
+    {kTableKind, "Tabellenart....... <  >"},
+    {kHealthFund, "Krankenkasse...... <  >"},
+    {kPension, "Rentenversich.pfl. <  >"},
+    {kUnemployment, "Arb.l.versich.pfl. <  >"},
+    {kChurchTax, "Kirchensteuerpfl.. <  >"},
+    {kTaxClass, "Steuerklasse...... <  >"},
+    {kChildren, "Kinderfreibeträge. <     >"},
+    {kAllowance, "Freibetrag........ <           >"},
+    {kGrossWage, nullptr},
+    {kTaxableWage, "Steuerpflichtig... <           >"},
+    {kInsurableWage, "Sozialvers.pfl.... <           >"},
+    {kAdjustment, "Abzug/Zuzahlung... <           >"},
 }};
 
 constexpr int kHelpWidth = 76;
@@ -111,12 +111,18 @@ std::string HelpText(const char* utf8) {
 
 bool DayOrWeek(const WageCase& c) { return c.period == kPeriodDay || c.period == kPeriodWeek; }
 
+// The case field's value where the form shows it.
+void ShowValue(WageScreens& s, int no) {
+  const FormField& f = kFields[no];
+  s.ui.con.print(f.row, f.displayColumn, FormatMasked(f.mask, s.wageCase.*kCaseFields[no].member));
+}
+
 // "  Tage <   >" or "Wochen <   >" and the count, for the day and week periods only.
 void ShowPeriodCountLabel(WageScreens& s) {
   const WageCase& c = s.wageCase;
   if (!DayOrWeek(c)) return;
   s.ui.con.print(5, 27, c.period == kPeriodDay ? "  Tage <   >" : "Wochen <   >");
-  s.ui.con.print(5, 36, FormatMasked("##", c.periodCount));
+  ShowValue(s, kPeriodCount);
 }
 
 int BackTarget(const WageScreens& s, int no) {
@@ -225,9 +231,9 @@ Target RedrawWageCaseForm(WageScreens& s) {
     const char* text = l.text       ? l.text
                        : netToGross ? "NETTOLOHN......... <           >"
                                     : "BRUTTOLOHN........ <           >";
-    con.print(l.row, 3, Cp437(text));
-    con.print(l.row, 24, FormatMasked(l.mask, s.wageCase.*l.value));
-    if (l.row == 5) ShowPeriodCountLabel(s);
+    con.print(kFields[l.field].row, 3, Cp437(text));
+    ShowValue(s, l.field);
+    if (l.field == kPeriod) ShowPeriodCountLabel(s);
   }
 
   WorkflowState& st = s.state;

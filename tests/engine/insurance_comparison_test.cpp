@@ -25,7 +25,8 @@ struct Case {
   double insurable;
   // Left half: the wages with the contribution, the six deductions, the net wage and the payout.
   std::vector<double> column;
-  // Window: tax without, tax with, advantage, payout without, payout with, flat taxes, cost.
+  // Window: tax without, tax with, advantage, payout without, payout with, flat taxes, cost; and
+  // the payout difference that Direkt.dat holds last.
   std::vector<double> window;
 };
 
@@ -34,13 +35,13 @@ TEST(InsuranceComparison, FiguresOfTheComparisonScreen) {
   const std::vector<Case> cases = {
       {"200 free of social insurance", 3000, 1, 200, 0,
        {2800.00, 383.75, 34.53, 187.60, 247.80, 88.20, 4.20, 1853.92, 1853.92},
-       {481.23, 418.28, 62.95, 1953.27, 1853.92, 32.10, 131.45}},
+       {481.23, 418.28, 62.95, 1953.27, 1853.92, 32.10, 131.45, 99.35}},
       {"200 liable to social insurance", 3000, 1, 200, 1,
        {2800.00, 383.75, 34.53, 201.00, 265.50, 94.50, 4.50, 1816.22, 1816.22},
-       {481.23, 418.28, 62.95, 1953.27, 1816.22, 32.10, 169.15}},
+       {481.23, 418.28, 62.95, 1953.27, 1816.22, 32.10, 169.15, 137.05}},
       {"no contribution", 3000, 1, 0, 0,
        {3000.00, 441.50, 39.73, 201.00, 265.50, 94.50, 4.50, 1953.27, 1953.27},
-       {481.23, 481.23, 0.00, 1953.27, 1953.27, 0.00, 0.00}},
+       {481.23, 481.23, 0.00, 1953.27, 1953.27, 0.00, 0.00, 0.00}},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -64,11 +65,12 @@ TEST(InsuranceComparison, FiguresOfTheComparisonScreen) {
                                         kr.chamberLevy,
                                         kr.netWage,
                                         k.payout};
-    const std::vector<double> window = {Store(k.taxWithout),    Store(k.taxWith),    Store(k.taxAdvantage),
-                                        Store(k.payoutWithout), Store(k.payoutWith), k.flatTaxTotal,
-                                        Store(k.effectiveCost)};
+    const std::vector<double> window = {
+        Store(k.taxWithout), Store(k.taxWith), Store(k.taxAdvantage),  Store(k.payoutWithout),
+        Store(k.payoutWith), k.flatTaxTotal,   Store(k.effectiveCost), Store(k.payoutDifference)};
     for (std::size_t i = 0; i < column.size(); ++i)
       EXPECT_EQ(Pf(column[i]), Pf(c.column[i])) << "column " << i;
+    ASSERT_EQ(window.size(), c.window.size());
     for (std::size_t i = 0; i < window.size(); ++i)
       EXPECT_EQ(Pf(window[i]), Pf(c.window[i])) << "window " << i;
   }

@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 
+#include "masterdata/engine_rates.h"
 #include "platform/files.h"
 #include "platform/run_error.h"
 #include "support/file_test.h"
@@ -303,6 +304,18 @@ TEST_F(MasterDataStore, WriteProtectedSaveSucceedsOnceTheProtectionIsGone) {
   SaveMasterData(Example());
   EXPECT_EQ(FileBytes("Stamm.dat"), FormatMasterData(Example()));
   EXPECT_EQ(dir.names(), std::set<std::string>{"Stamm.dat"});
+}
+
+// The engine reads the five fund rates, the church tax rate and the three levy values, each from
+// its own field.
+TEST(EngineRatesOfMasterData, EachRateFromItsField) {
+  EngineRates expected;
+  expected.fundRates = {13.255, 12.8, 0, 0.75, 13};
+  expected.churchTaxRate = 8;
+  expected.chamberLevyRate = 0.15;
+  expected.chamberLevyMinGross = 2000;
+  expected.chamberLevyMax = 80;
+  EXPECT_EQ(RatesOf(Example()), expected);
 }
 
 TEST(DistributedMasterData, IsInTheExactFileFormat) {
