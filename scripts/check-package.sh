@@ -7,6 +7,8 @@
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${ZEBRI_JOBS:-8}
+# The build tools, lintian and hardening-check, where they are missing.
+"$top/scripts/install-deps.sh"
 # One date for both builds: the last commit's, or now outside a git checkout.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH=$(git -C "$top" log -1 --format=%ct 2>/dev/null || date +%s)

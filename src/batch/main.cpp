@@ -147,8 +147,10 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   CLI::App app(kDescription, "lohn93");
   app.footer(kFooter);
-  app.failure_message(
-      [](const CLI::App* a, const CLI::Error& e) { return "lohn93: " + CLI::FailureMessage::simple(a, e); });
+  // An option error on one line that starts with the program's name, the user's bytes escaped.
+  app.failure_message([](const CLI::App*, const CLI::Error& e) {
+    return "lohn93: " + Escaped(e.what()) + " (lohn93 --help tells more)\n";
+  });
   std::string inputName = "-";
   std::string format, output, stamm = "Stamm.dat", masterJson, delimiter;
   BatchOptions options;

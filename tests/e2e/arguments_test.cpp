@@ -88,7 +88,12 @@ TEST(Arguments, WrongArgumentsAreRefusedWithTheProgramName) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("lohn93: ", 0), 0u) << r.err;
+    // One line, so that no part of the message stands without the name.
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   }
+  const ProgramRun bogus = RunIn(dir, "lohn93", "\"$(printf -- '--a\033[2Jb')\"");
+  EXPECT_EQ(bogus.err,
+            "lohn93: The following argument was not expected: --a\\x1b[2Jb (lohn93 --help tells more)\n");
 }
 
 // --help and --version whose output cannot be written (a full disk) end with a message and a

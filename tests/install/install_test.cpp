@@ -104,6 +104,14 @@ TEST_F(Installed, TreeHoldsEveryFile) {
               std::string(program) + " " ZEBRI_VERSION "\n");
   EXPECT_EQ(RunShell("'" + prefix.string() + "/share/zebri93/installer' --version"),
             "installer " ZEBRI_VERSION "\n");
+  // The installed lohn93 without a Stamm.dat names the sample of the installed share folder.
+  fs::create_directory(dir_.path() / "empty");
+  const std::string missing = RunShell("cd '" + (dir_.path() / "empty").string() + "' && '" +
+                                       prefix.string() + "/bin/lohn93' x.csv 2>&1 </dev/null");
+  EXPECT_NE(
+      missing.find("; a sample lies in " + fs::canonical(prefix / "share/zebri93/Stamm.dat").string() + "\n"),
+      std::string::npos)
+      << missing;
   // Every man page names the version and a date on its title line.
   for (const char* page : {"ZEBRI93", "lohn93", "prn2pdf", "installer"}) {
     const std::string title =
