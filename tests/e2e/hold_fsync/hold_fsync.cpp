@@ -7,8 +7,6 @@
 //   ZEBRI_TEST_HOLD_LOOK (a table print run under way, lines collected for LPT1.PRN); with
 //   ZEBRI_TEST_RELEASE_LOOK it goes on once that file exists, and then waits for a key (so a
 //   key typed meanwhile is seen by that very look).
-// It replaces libc's own functions, so libc's fortified inline wrappers must not stand in the way.
-#undef _FORTIFY_SOURCE
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/syscall.h>
