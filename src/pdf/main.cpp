@@ -329,9 +329,14 @@ int main(int argc, char** argv) {
       if (std::filesystem::is_directory(names.back(), error))
         return Fail(names.back() + ": cannot be written: " + Reason(EISDIR));
     }
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      failing = names[i];
-      parts[i].file->commit(names[i]);
+    std::vector<OutputFile*> files;
+    for (Renderer::Part& part : parts) files.push_back(part.file.get());
+    std::size_t failed = 0;
+    try {
+      CommitAll(files, names, failed);
+    } catch (const std::system_error&) {
+      failing = names[failed];
+      throw;
     }
   } catch (const std::system_error& e) {
     return Fail(failing + ": cannot be written: " + WriteReason(e.code().value()));

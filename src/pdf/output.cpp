@@ -14,6 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/end_signals.h"
+
 namespace zebri::pdf {
 namespace {
 
@@ -230,6 +232,51 @@ void OutputFile::commit(const std::string& as) {
   if (regular && (::ftruncate(out, st.st_size) != 0 || ::fsync(out) != 0)) fail(errno);
   if (::close(out) != 0) Fail(errno);
   committed_ = true;
+}
+
+void CommitAll(const std::vector<OutputFile*>& files, const std::vector<std::string>& names,
+               std::size_t& failed) {
+  EndSignalsHeld held;
+  // How each file took its name: an existing file traded places with it and waits under the
+  // temporary name until all are renamed; where the file system trades no places, the old file
+  // is gone for good.
+  enum class Took { Fresh, Traded, Replaced };
+  std::vector<Took> took;
+  auto takeBack = [&](int err) {
+    for (std::size_t i = took.size(); i-- > 0;) {
+      const char* temporary = files[i]->temporary_.c_str();
+      const char* name = names[i].c_str();
+      if (took[i] == Took::Traded) {
+        ::renameat2(AT_FDCWD, temporary, AT_FDCWD, name, RENAME_EXCHANGE);
+      } else if (took[i] == Took::Fresh && ::rename(name, temporary) != 0) {
+        ::unlink(name);
+      }
+    }
+    Fail(err);
+  };
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    failed = i;
+    OutputFile& file = *files[i];
+    file.close();
+    const char* temporary = file.temporary_.c_str();
+    const char* name = names[i].c_str();
+    struct stat old;
+    const bool exists = ::lstat(name, &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) takeBack(EISDIR);
+    if (exists && ::renameat2(AT_FDCWD, temporary, AT_FDCWD, name, RENAME_EXCHANGE) == 0) {
+      took.push_back(Took::Traded);
+    } else if (::rename(temporary, name) == 0) {
+      took.push_back(exists ? Took::Replaced : Took::Fresh);
+    } else {
+      takeBack(errno);
+    }
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (took[i] == Took::Traded) ::unlink(files[i]->temporary_.c_str());  // the old file
+    files[i]->committed_ = true;
+    --gPending;
+  }
+  if (!names.empty()) SyncFolder(FolderOf(names.front()));
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

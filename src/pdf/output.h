@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zebri::pdf {
 
@@ -34,6 +35,9 @@ class OutputFile {
   void commit(const std::string& as = {});
 
  private:
+  friend void CommitAll(const std::vector<OutputFile*>& files, const std::vector<std::string>& names,
+                        std::size_t& failed);
+
   std::string target_;
   std::string temporary_;  // empty: the anonymous kind
   int fd_ = -1;
@@ -42,6 +46,12 @@ class OutputFile {
   unsigned mode_ = 0;
   bool keepMode_ = false;
 };
+
+// Closed files of the renamed kind to their names, all or none: where a rename fails, the
+// files renamed before it are taken back (a file one of them replaced is put back) and the
+// failure is thrown, `failed` the index of its name. The end signals wait meanwhile.
+void CommitAll(const std::vector<OutputFile*>& files, const std::vector<std::string>& names,
+               std::size_t& failed);
 
 // Both names exist and are one file (the same path, a link or a hard link).
 bool SameFile(const std::string& a, const std::string& b);

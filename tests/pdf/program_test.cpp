@@ -247,6 +247,27 @@ TEST_F(Prn2pdf, LastAllOrSplit) {
     EXPECT_TRUE(!name.starts_with("teil-0") || std::filesystem::is_directory(dir.path() / name)) << name;
     EXPECT_EQ(name.find(".prn2pdf-"), std::string::npos) << name;
   }
+
+  // A rename that fails part-way (the second name is one byte too long) takes back the first:
+  // a new file is removed, a file it replaced comes back.
+  std::filesystem::remove(dir.path() / "teil-03-Steuertabelle-Monat-93.pdf");
+  dir.write("zwei.prn", DaysResult() + MonthTable());
+  const std::string base(221, 'x');
+  const std::string first = base + "-01-Lohn-Mai-93.pdf";
+  for (const bool existed : {false, true}) {
+    SCOPED_TRACE(existed ? "replacing" : "new");
+    if (existed) dir.write(first, "old");
+    const Outcome partWay = Shell(dir, "prn2pdf --split zwei.prn -o " + base + ".pdf");
+    EXPECT_EQ(partWay.status, 2);
+    EXPECT_EQ(
+        partWay.err.find("prn2pdf: " + base + "-02-allgemeine-Tabelle-Monat-93.pdf: cannot be written: "), 0u)
+        << partWay.err;
+    for (const std::string& name : dir.names()) {
+      EXPECT_TRUE(!name.starts_with(base) || (existed && name == first)) << name;
+      EXPECT_EQ(name.find(".prn2pdf-"), std::string::npos) << name;
+    }
+    if (existed) { EXPECT_EQ(dir.read(first), "old"); }
+  }
 }
 
 TEST_F(Prn2pdf, BadInputAndUnwritableOutput) {
