@@ -44,7 +44,8 @@ of 12 mm: a table page with its heading on top, its lines closer together when t
 than the sheet holds. --paper fanfold shows the 12-inch continuous paper instead, 72 lines a
 sheet, as the printer fed it.
 A printout starts with the printer's reset string (types 1 and 2), after the form feed that
-ends the one before (type 3), or where the control strings change from type 1 or 2 to type 3.
+ends the one before (type 3), or where the control strings change from type 1 or 2 to type 3
+or type 3 sets its pitch again after printing.
 --last (the default) renders the last printout of the file, --all every printout, --split
 every printout into a file of its own, named with its number and title (OUT-01-Title.pdf, ...).
 The output (default: INPUT with the extension .pdf) is written to a temporary file and renamed;
