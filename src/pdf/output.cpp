@@ -157,6 +157,15 @@ OutputFile::OutputFile(const std::string& target, bool renamed) {
   }
   if (!inPlace_) {
     fd_ = CreateTemporary(FolderOf(target_), temporary_);
+    // The new file keeps the old one's group; where it cannot, the old file is written over.
+    if (fd_ >= 0 && keepMode_ && ::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+      ::close(fd_);
+      ::unlink(temporary_.c_str());
+      --gPending;
+      temporary_.clear();
+      fd_ = -1;
+      errno = EPERM;
+    }
     if (fd_ >= 0) return;
     if (!exists || (errno != EACCES && errno != EPERM)) Fail(errno);
     inPlace_ = true;  // the folder takes no new file, the file itself may be written

@@ -11,12 +11,13 @@ namespace zebri::pdf {
 
 // A file under way. The bytes go to a temporary file beside the target (a symbolic link is
 // followed: the file it names is replaced, the link stays), which commit() renames over it
-// with the old file's mode. Where renaming would lose something (the target is a device or a
-// FIFO, has more than one hard link or another owner, or its folder takes no new file) the
-// bytes wait in an anonymous temporary file and commit() writes them over the target in place,
-// room reserved first. An existing target that may not be written is refused at once. An
-// uncommitted temporary file is removed, also when SIGINT, SIGTERM, SIGHUP or SIGQUIT end the
-// program. Failures throw std::system_error with the errno.
+// with the old file's group and mode. Where renaming would lose something (the target is a
+// device or a FIFO, has more than one hard link, another owner or a group the new file cannot
+// be given, or its folder takes no new file) the bytes wait in an anonymous temporary file and
+// commit() writes them over the target in place, room reserved first. An existing target that
+// may not be written is refused at once. An uncommitted temporary file is removed, also when
+// SIGINT, SIGTERM, SIGHUP or SIGQUIT end the program. Failures throw std::system_error with the
+// errno.
 // `renamed`: always the temporary file in the folder of `target`, for commit(as).
 class OutputFile {
  public:
