@@ -181,7 +181,7 @@ class Renderer {
   std::vector<Part> parts_;
 };
 
-enum class Outcome { Read, Empty, NotPrinter, Failed };
+enum class Outcome { Read, Empty, NotPrinter, TooLong, Failed };
 
 // Feeds the printer file to the stream in whole lines, checking every byte; `err` tells a
 // failed read.
@@ -200,7 +200,7 @@ Outcome ReadInto(int fd, PrinterStream& stream, int& err) {
     if (n == 0) break;
     any = true;
     std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
-    if (!check.accept(bytes)) return Outcome::NotPrinter;
+    if (!check.accept(bytes)) return check.lineTooLong() ? Outcome::TooLong : Outcome::NotPrinter;
     const std::size_t end = bytes.rfind('\n');
     if (end == std::string_view::npos) {
       carried.append(bytes);
@@ -279,6 +279,9 @@ int main(int argc, char** argv) {
       case Outcome::Empty: return Fail(input + ": the file is empty");
       case Outcome::NotPrinter:
         return Fail(input + ": not a printer file (it holds bytes no printout sends)");
+      case Outcome::TooLong:
+        return Fail(input + ": not a printer file (a line longer than " +
+                    std::to_string(PrinterFileCheck::kLongestLine) + " bytes)");
       case Outcome::Failed: return Fail(input + ": cannot be read: " + Reason(err));
       case Outcome::Read: break;
     }

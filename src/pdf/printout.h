@@ -121,6 +121,8 @@ class PrinterFileCheck {
   static constexpr std::size_t kLongestLine = 1000;
   // False from the first byte on that no printer output holds.
   bool accept(std::string_view bytes);
+  // Refused for a line longer than kLongestLine, not for a byte.
+  bool lineTooLong() const { return !fine_ && lineLength_ > kLongestLine; }
 
  private:
   std::size_t lineLength_ = 0;
