@@ -272,6 +272,8 @@ void CommitAll(const std::vector<OutputFile*>& files, const std::vector<std::str
     struct stat old;
     const bool exists = ::lstat(name, &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) takeBack(EISDIR);
+    // An existing file that may not be written is not replaced (a link without its file may).
+    if (exists && ::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0 && errno != ENOENT) takeBack(errno);
     if (exists && ::renameat2(AT_FDCWD, temporary, AT_FDCWD, name, RENAME_EXCHANGE) == 0) {
       took.push_back(Took::Traded);
     } else if (::rename(temporary, name) == 0) {

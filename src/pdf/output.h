@@ -48,9 +48,10 @@ class OutputFile {
   bool keepMode_ = false;
 };
 
-// Closed files of the renamed kind to their names, all or none: where a rename fails, the
-// files renamed before it are taken back (a file one of them replaced is put back) and the
-// failure is thrown, `failed` the index of its name. The end signals wait meanwhile.
+// Closed files of the renamed kind to their names, all or none: where a rename fails or a name
+// holds a folder or a file that may not be written, the files renamed before it are taken back
+// (a file one of them replaced is put back) and the failure is thrown, `failed` the index of
+// its name. The end signals wait meanwhile.
 void CommitAll(const std::vector<OutputFile*>& files, const std::vector<std::string>& names,
                std::size_t& failed);
 

@@ -323,13 +323,17 @@ TEST_F(Prn2pdf, BadInputAndUnwritableOutput) {
       EXPECT_EQ(name.find(".prn2pdf-"), std::string::npos) << name;  // no temporary file left
     }
   }
-  // An output that may not be replaced stays as it was.
+  // An output that may not be replaced stays as it was, also as a file of a split.
   dir.write("in.prn", "Text\r\n");
   dir.write("out.pdf", "old");
-  std::filesystem::permissions(dir.path() / "out.pdf", std::filesystem::perms::owner_read);
+  dir.write("out-01-Text.pdf", "old");
+  for (const char* name : {"out.pdf", "out-01-Text.pdf"})
+    std::filesystem::permissions(dir.path() / name, std::filesystem::perms::owner_read);
   if (Shell(dir, "test -w out.pdf").status != 0) {  // root may write anyway
     EXPECT_EQ(Shell(dir, "prn2pdf in.prn -o out.pdf").status, 2);
     EXPECT_EQ(dir.read("out.pdf"), "old");
+    EXPECT_EQ(Shell(dir, "prn2pdf --split in.prn -o out.pdf").status, 2);
+    EXPECT_EQ(dir.read("out-01-Text.pdf"), "old");
   }
 }
 
