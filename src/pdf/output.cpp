@@ -111,10 +111,13 @@ int CreateTemporary(const std::string& folder, std::string& name) {
     sigfillset(&all);
     ::sigprocmask(SIG_BLOCK, &all, &before);
     if (gPrefix[0] == '\0') {
+      const sigset_t ends = EndSignals();
       struct sigaction action {};
       action.sa_handler = RemoveTemporaries;
-      sigemptyset(&action.sa_mask);
-      for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &action, nullptr);
+      action.sa_mask = ends;
+      for (int sig = 1; sig < NSIG; ++sig) {
+        if (sigismember(&ends, sig) == 1) ::sigaction(sig, &action, nullptr);
+      }
     }
     prefix.copy(gPrefix, prefix.size());
     gPrefix[prefix.size()] = '\0';

@@ -15,9 +15,9 @@ namespace zebri::pdf {
 // device or a FIFO, has more than one hard link, another owner or a group the new file cannot
 // be given, or its folder takes no new file) the bytes wait in an anonymous temporary file and
 // commit() writes them over the target in place, room reserved first. An existing target that
-// may not be written is refused at once. An uncommitted temporary file is removed, also when
-// SIGINT, SIGTERM, SIGHUP or SIGQUIT end the program. Failures throw std::system_error with the
-// errno.
+// may not be written is refused at once. An uncommitted temporary file is removed, also when a
+// signal ends the program (the file size limit's among them). Failures throw std::system_error
+// with the errno.
 // `renamed`: always the temporary file in the folder of `target`, for commit(as).
 class OutputFile {
  public:

@@ -552,6 +552,10 @@ TEST_F(Prn2pdf, EndedBySignalLeavesNothing) {
     EXPECT_EQ(run.status, 128 + SIGTERM);
     for (const std::string& name : dir.names()) EXPECT_EQ(name.find("pdf"), std::string::npos) << name;
   }
+  // The file size limit ends it too.
+  const Outcome limited = Shell(dir, "ulimit -f 100 && prn2pdf --all jahr.prn -o jahr.pdf");
+  EXPECT_EQ(limited.status, 128 + SIGXFSZ);
+  for (const std::string& name : dir.names()) EXPECT_EQ(name.find("pdf"), std::string::npos) << name;
 }
 
 // --version and --help fail when what they print cannot be written.
