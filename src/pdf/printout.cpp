@@ -306,6 +306,9 @@ struct PrinterStream::State {
     if (pageMarked) {
       if (reading.printoutPages) {
         while (!page.lines.empty() && !IsMarked(page.lines.back())) page.lines.pop_back();
+        // A laser printout begun above a line that its first string shares with text.
+        const auto before = std::find_if(page.lines.begin(), page.lines.end(), IsMarked);
+        page.lines.erase(page.lines.begin(), before);
       }
       if (!printoutHanded) {
         printoutHanded = true;

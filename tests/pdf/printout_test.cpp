@@ -134,6 +134,16 @@ TEST(Interpret, PrintoutsStartAtTheResetOrAfterTheLaserPageEnd) {
       EXPECT_EQ(TextOf(printouts[1].pages[0]), Slice(PrintedLines(next), 0, 72));
     }
   }
+  // A laser string that shares its line with text: the printout begins two lines above it on
+  // continuous paper, its page at that line.
+  const std::string sharing = "eins\r\n\r\n\r\n\x1b(s16.66Hzwei\r\n";
+  for (bool pages : {false, true}) {
+    const std::vector<Printout> p = InterpretPrinterBytes(sharing, Reading{0, 72, pages});
+    ASSERT_EQ(p.size(), 2u);
+    const std::vector<std::string> expected =
+        pages ? std::vector<std::string>{"zwei"} : std::vector<std::string>{"", "", "zwei"};
+    EXPECT_EQ(TextOf(p[1].pages[0]), expected);
+  }
   // The income tax table resets the printer once more after its set-up, before anything is
   // printed: still one printout, in normal pitch from there on, its sheet starting there.
   const std::string income = "\x1b@\r\n\x1b\x0f\r\n\r\n\x1b@\r\n\r\nEinkommen\r\n";
