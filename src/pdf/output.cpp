@@ -269,7 +269,9 @@ void CommitAll(const std::vector<OutputFile*>& files, const std::vector<std::str
   for (std::size_t i = 0; i < files.size(); ++i) {
     failed = i;
     OutputFile& file = *files[i];
-    file.close();
+    try {
+      file.close();
+    } catch (const std::system_error& e) { takeBack(e.code().value()); }
     const char* temporary = file.temporary_.c_str();
     const char* name = names[i].c_str();
     struct stat old;
