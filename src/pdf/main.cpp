@@ -44,7 +44,8 @@ of 12 mm: a table page with its heading on top, its lines closer together when t
 than the sheet holds. --paper fanfold shows the 12-inch continuous paper instead, 72 lines a
 sheet, as the printer fed it.
 A printout starts with the printer's reset string (types 1 and 2), after the form feed that
-ends the one before (type 3), or where the control strings change from type 1 or 2 to type 3.
+ends the one before (type 3), or where the control strings change from type 1 or 2 to type 3
+or type 3 sets its pitch again after printing.
 --last (the default) renders the last printout of the file, --all every printout, --split
 every printout into a file of its own, named with its number and title (OUT-01-Title.pdf, ...).
 The output (default: INPUT with the extension .pdf) is written to a temporary file and renamed;
@@ -180,7 +181,7 @@ class Renderer {
   std::vector<Part> parts_;
 };
 
-enum class Outcome { Read, Empty, NotPrinter, Failed };
+enum class Outcome { Read, Empty, NotPrinter, TooLong, Failed };
 
 // Feeds the printer file to the stream in whole lines, checking every byte; `err` tells a
 // failed read.
@@ -199,7 +200,7 @@ Outcome ReadInto(int fd, PrinterStream& stream, int& err) {
     if (n == 0) break;
     any = true;
     std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
-    if (!check.accept(bytes)) return Outcome::NotPrinter;
+    if (!check.accept(bytes)) return check.lineTooLong() ? Outcome::TooLong : Outcome::NotPrinter;
     const std::size_t end = bytes.rfind('\n');
     if (end == std::string_view::npos) {
       carried.append(bytes);
@@ -278,6 +279,9 @@ int main(int argc, char** argv) {
       case Outcome::Empty: return Fail(input + ": the file is empty");
       case Outcome::NotPrinter:
         return Fail(input + ": not a printer file (it holds bytes no printout sends)");
+      case Outcome::TooLong:
+        return Fail(input + ": not a printer file (a line longer than " +
+                    std::to_string(PrinterFileCheck::kLongestLine) + " bytes)");
       case Outcome::Failed: return Fail(input + ": cannot be read: " + Reason(err));
       case Outcome::Read: break;
     }
@@ -329,9 +333,14 @@ int main(int argc, char** argv) {
       if (std::filesystem::is_directory(names.back(), error))
         return Fail(names.back() + ": cannot be written: " + Reason(EISDIR));
     }
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      failing = names[i];
-      parts[i].file->commit(names[i]);
+    std::vector<OutputFile*> files;
+    for (Renderer::Part& part : parts) files.push_back(part.file.get());
+    std::size_t failed = 0;
+    try {
+      CommitAll(files, names, failed);
+    } catch (const std::system_error&) {
+      failing = names[failed];
+      throw;
     }
   } catch (const std::system_error& e) {
     return Fail(failing + ": cannot be written: " + WriteReason(e.code().value()));

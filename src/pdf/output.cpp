@@ -14,6 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/end_signals.h"
+
 namespace zebri::pdf {
 namespace {
 
@@ -109,10 +111,13 @@ int CreateTemporary(const std::string& folder, std::string& name) {
     sigfillset(&all);
     ::sigprocmask(SIG_BLOCK, &all, &before);
     if (gPrefix[0] == '\0') {
+      const sigset_t ends = EndSignals();
       struct sigaction action {};
       action.sa_handler = RemoveTemporaries;
-      sigemptyset(&action.sa_mask);
-      for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(sig, &action, nullptr);
+      action.sa_mask = ends;
+      for (int sig = 1; sig < NSIG; ++sig) {
+        if (sigismember(&ends, sig) == 1) ::sigaction(sig, &action, nullptr);
+      }
     }
     prefix.copy(gPrefix, prefix.size());
     gPrefix[prefix.size()] = '\0';
@@ -155,6 +160,15 @@ OutputFile::OutputFile(const std::string& target, bool renamed) {
   }
   if (!inPlace_) {
     fd_ = CreateTemporary(FolderOf(target_), temporary_);
+    // The new file keeps the old one's group; where it cannot, the old file is written over.
+    if (fd_ >= 0 && keepMode_ && ::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+      ::close(fd_);
+      ::unlink(temporary_.c_str());
+      --gPending;
+      temporary_.clear();
+      fd_ = -1;
+      errno = EPERM;
+    }
     if (fd_ >= 0) return;
     if (!exists || (errno != EACCES && errno != EPERM)) Fail(errno);
     inPlace_ = true;  // the folder takes no new file, the file itself may be written
@@ -230,6 +244,55 @@ void OutputFile::commit(const std::string& as) {
   if (regular && (::ftruncate(out, st.st_size) != 0 || ::fsync(out) != 0)) fail(errno);
   if (::close(out) != 0) Fail(errno);
   committed_ = true;
+}
+
+void CommitAll(const std::vector<OutputFile*>& files, const std::vector<std::string>& names,
+               std::size_t& failed) {
+  EndSignalsHeld held;
+  // How each file took its name: an existing file traded places with it and waits under the
+  // temporary name until all are renamed; where the file system trades no places, the old file
+  // is gone for good.
+  enum class Took { Fresh, Traded, Replaced };
+  std::vector<Took> took;
+  auto takeBack = [&](int err) {
+    for (std::size_t i = took.size(); i-- > 0;) {
+      const char* temporary = files[i]->temporary_.c_str();
+      const char* name = names[i].c_str();
+      if (took[i] == Took::Traded) {
+        ::renameat2(AT_FDCWD, temporary, AT_FDCWD, name, RENAME_EXCHANGE);
+      } else if (took[i] == Took::Fresh && ::rename(name, temporary) != 0) {
+        ::unlink(name);
+      }
+    }
+    Fail(err);
+  };
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    failed = i;
+    OutputFile& file = *files[i];
+    try {
+      file.close();
+    } catch (const std::system_error& e) { takeBack(e.code().value()); }
+    const char* temporary = file.temporary_.c_str();
+    const char* name = names[i].c_str();
+    struct stat old;
+    const bool exists = ::lstat(name, &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) takeBack(EISDIR);
+    // An existing file that may not be written is not replaced (a link without its file may).
+    if (exists && ::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0 && errno != ENOENT) takeBack(errno);
+    if (exists && ::renameat2(AT_FDCWD, temporary, AT_FDCWD, name, RENAME_EXCHANGE) == 0) {
+      took.push_back(Took::Traded);
+    } else if (::rename(temporary, name) == 0) {
+      took.push_back(exists ? Took::Replaced : Took::Fresh);
+    } else {
+      takeBack(errno);
+    }
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (took[i] == Took::Traded) ::unlink(files[i]->temporary_.c_str());  // the old file
+    files[i]->committed_ = true;
+    --gPending;
+  }
+  if (!names.empty()) SyncFolder(FolderOf(names.front()));
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -181,6 +181,9 @@ struct PrinterStream::State {
       // A forced type passes over the strings of the other family as its printer would.
       if (!forced || code.family == family) {
         if (!forced) useFamily(code.family);
+        // Every laser printout sets its pitch first: one that comes after printing begins the
+        // next printout, also where the one before lost its page end to a printer error.
+        if (family == PrinterFamily::Laser && code.action == Action::Sixteen) startLaserPrintout();
         act(code.action);
       }
       return i + code.bytes.size();
@@ -205,14 +208,21 @@ struct PrinterStream::State {
   void useFamily(PrinterFamily wanted) {
     if (wanted == family) return;
     family = wanted;
-    if (wanted != PrinterFamily::Laser || !printoutMarked() || lineMarked) return;
+    if (wanted == PrinterFamily::Laser) startLaserPrintout();
+  }
+
+  // A new laser printout from the line at most two lines above, once the current one has left
+  // a mark and none is on this line yet.
+  void startLaserPrintout() {
+    if (!printoutMarked() || lineMarked) return;
+    const PrinterFamily laser = family;
     int top = line;
     const int lines = static_cast<int>(page.lines.size());
     while (top > 0 && line - top < 2 && (top - 1 >= lines || !IsMarked(page.lines[top - 1]))) --top;
     if (page.lines.size() > static_cast<std::size_t>(top)) page.lines.resize(top);
     const int at = x, above = line - top;
     endPrintout();
-    family = wanted;
+    family = laser;
     line = std::min(above, sheetLines - 1);
     x = at;
   }
@@ -296,6 +306,9 @@ struct PrinterStream::State {
     if (pageMarked) {
       if (reading.printoutPages) {
         while (!page.lines.empty() && !IsMarked(page.lines.back())) page.lines.pop_back();
+        // A laser printout begun above a line that its first string shares with text.
+        const auto before = std::find_if(page.lines.begin(), page.lines.end(), IsMarked);
+        page.lines.erase(page.lines.begin(), before);
       }
       if (!printoutHanded) {
         printoutHanded = true;

@@ -75,8 +75,9 @@ struct Reading {
 // tabs; a line wraps past its width. Other control bytes and unknown escape sequences leave no
 // mark, and a known control string of either family is never printed. A printout begins at the
 // reset string when the one before has left a mark, or where a laser printout (whose reset is
-// empty) shows its first control string after a dot-matrix one, two lines above it; a form feed
-// of the laser family ends the printout at the end of its line. Pages and printouts without a
+// empty) shows its first control string after a dot-matrix one or sets its pitch after a laser
+// printout has left a mark, two lines above it; a form feed of the laser family ends the
+// printout at the end of its line. Pages and printouts without a
 // mark are left out. Each page is handed on as soon as it is complete, with the number of its
 // printout (0 for the first).
 class PrinterStream {
@@ -120,6 +121,8 @@ class PrinterFileCheck {
   static constexpr std::size_t kLongestLine = 1000;
   // False from the first byte on that no printer output holds.
   bool accept(std::string_view bytes);
+  // Refused for a line longer than kLongestLine, not for a byte.
+  bool lineTooLong() const { return !fine_ && lineLength_ > kLongestLine; }
 
  private:
   std::size_t lineLength_ = 0;

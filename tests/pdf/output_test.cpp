@@ -67,6 +67,24 @@ TEST(OutputFile, TakesTheTargetsPlaceOnlyWhenCommitted) {
                 std::filesystem::perms::group_read);
 }
 
+// The new file keeps the old one's group (a group only root may give here).
+TEST(OutputFile, KeepsTheGroup) {
+  TempDir dir;
+  dir.write("out.pdf", "old");
+  constexpr gid_t kOtherGroup = 65534;
+  if (::chown("out.pdf", static_cast<uid_t>(-1), kOtherGroup) != 0) GTEST_SKIP() << "no other group to give";
+  {
+    OutputFile file("out.pdf");
+    Write(file, "new");
+    file.commit();
+  }
+  struct stat st;
+  ASSERT_EQ(::stat("out.pdf", &st), 0);
+  EXPECT_EQ(st.st_gid, kOtherGroup);
+  EXPECT_EQ(dir.read("out.pdf"), "new");
+  EXPECT_EQ(dir.names().size(), 1u);
+}
+
 TEST(OutputFile, LinksKeepTheirPlace) {
   TempDir dir;
   dir.write("target.pdf", "old");

@@ -120,6 +120,30 @@ TEST(Interpret, PrintoutsStartAtTheResetOrAfterTheLaserPageEnd) {
     EXPECT_EQ(TextOf(printouts[1].pages[0]), Slice(PrintedLines(MonthTable()), 0, 72));
     EXPECT_EQ(TextOf(printouts[2].pages[0]), Slice(PrintedLines(NetResult()), 0, 72));
   }
+  // A laser printout cut short by a printer error sends no page end: the next one begins where
+  // it sets its pitch, two lines below its start.
+  const std::string laserResult = AsLaser(DaysResult());
+  std::string cutShort = laserResult;
+  for (int n = 0; n < 10; ++n) cutShort.resize(cutShort.rfind("\r\n", cutShort.size() - 3) + 2);
+  for (const std::string& next : {AsLaser(MonthTable()), laserResult}) {
+    for (int type : {0, 3}) {
+      SCOPED_TRACE("cut short, type " + std::to_string(type));
+      const std::vector<Printout> printouts = InterpretPrinterBytes(cutShort + next, type, 72);
+      ASSERT_EQ(printouts.size(), 2u);
+      EXPECT_EQ(TextOf(printouts[0].pages[0]), Slice(PrintedLines(cutShort), 0, 72));
+      EXPECT_EQ(TextOf(printouts[1].pages[0]), Slice(PrintedLines(next), 0, 72));
+    }
+  }
+  // A laser string that shares its line with text: the printout begins two lines above it on
+  // continuous paper, its page at that line.
+  const std::string sharing = "eins\r\n\r\n\r\n\x1b(s16.66Hzwei\r\n";
+  for (bool pages : {false, true}) {
+    const std::vector<Printout> p = InterpretPrinterBytes(sharing, Reading{0, 72, pages});
+    ASSERT_EQ(p.size(), 2u);
+    const std::vector<std::string> expected =
+        pages ? std::vector<std::string>{"zwei"} : std::vector<std::string>{"", "", "zwei"};
+    EXPECT_EQ(TextOf(p[1].pages[0]), expected);
+  }
   // The income tax table resets the printer once more after its set-up, before anything is
   // printed: still one printout, in normal pitch from there on, its sheet starting there.
   const std::string income = "\x1b@\r\n\x1b\x0f\r\n\r\n\x1b@\r\n\r\nEinkommen\r\n";

@@ -247,6 +247,27 @@ TEST_F(Prn2pdf, LastAllOrSplit) {
     EXPECT_TRUE(!name.starts_with("teil-0") || std::filesystem::is_directory(dir.path() / name)) << name;
     EXPECT_EQ(name.find(".prn2pdf-"), std::string::npos) << name;
   }
+
+  // A rename that fails part-way (the second name is one byte too long) takes back the first:
+  // a new file is removed, a file it replaced comes back.
+  std::filesystem::remove(dir.path() / "teil-03-Steuertabelle-Monat-93.pdf");
+  dir.write("zwei.prn", DaysResult() + MonthTable());
+  const std::string base(221, 'x');
+  const std::string first = base + "-01-Lohn-Mai-93.pdf";
+  for (const bool existed : {false, true}) {
+    SCOPED_TRACE(existed ? "replacing" : "new");
+    if (existed) dir.write(first, "old");
+    const Outcome partWay = Shell(dir, "prn2pdf --split zwei.prn -o " + base + ".pdf");
+    EXPECT_EQ(partWay.status, 2);
+    EXPECT_EQ(
+        partWay.err.find("prn2pdf: " + base + "-02-allgemeine-Tabelle-Monat-93.pdf: cannot be written: "), 0u)
+        << partWay.err;
+    for (const std::string& name : dir.names()) {
+      EXPECT_TRUE(!name.starts_with(base) || (existed && name == first)) << name;
+      EXPECT_EQ(name.find(".prn2pdf-"), std::string::npos) << name;
+    }
+    if (existed) { EXPECT_EQ(dir.read(first), "old"); }
+  }
 }
 
 TEST_F(Prn2pdf, BadInputAndUnwritableOutput) {
@@ -265,7 +286,8 @@ TEST_F(Prn2pdf, BadInputAndUnwritableOutput) {
       {"under a file", "Text\r\n", "in.prn/x",
        "prn2pdf: in.prn/x: cannot be read: a part of the path is not a folder\n"},
       {"NUL bytes", "\0\0\0\0", "in.prn", "prn2pdf: in.prn: not a printer file"},
-      {"long lines", nullptr, "lang.prn", "prn2pdf: lang.prn: not a printer file"},
+      {"long lines", nullptr, "lang.prn",
+       "prn2pdf: lang.prn: not a printer file (a line longer than 1000 bytes)\n"},
       {"random bytes", nullptr, "zufall.bin", "prn2pdf: zufall.bin: not a printer file"},
       {"a PDF", nullptr, "ein.pdf", "prn2pdf: ein.pdf: not a printer file"},
       {"zeros", nullptr, "/dev/zero -o null.pdf", "prn2pdf: /dev/zero: not a printer file"},
@@ -301,13 +323,17 @@ TEST_F(Prn2pdf, BadInputAndUnwritableOutput) {
       EXPECT_EQ(name.find(".prn2pdf-"), std::string::npos) << name;  // no temporary file left
     }
   }
-  // An output that may not be replaced stays as it was.
+  // An output that may not be replaced stays as it was, also as a file of a split.
   dir.write("in.prn", "Text\r\n");
   dir.write("out.pdf", "old");
-  std::filesystem::permissions(dir.path() / "out.pdf", std::filesystem::perms::owner_read);
+  dir.write("out-01-Text.pdf", "old");
+  for (const char* name : {"out.pdf", "out-01-Text.pdf"})
+    std::filesystem::permissions(dir.path() / name, std::filesystem::perms::owner_read);
   if (Shell(dir, "test -w out.pdf").status != 0) {  // root may write anyway
     EXPECT_EQ(Shell(dir, "prn2pdf in.prn -o out.pdf").status, 2);
     EXPECT_EQ(dir.read("out.pdf"), "old");
+    EXPECT_EQ(Shell(dir, "prn2pdf --split in.prn -o out.pdf").status, 2);
+    EXPECT_EQ(dir.read("out-01-Text.pdf"), "old");
   }
 }
 
@@ -526,6 +552,10 @@ TEST_F(Prn2pdf, EndedBySignalLeavesNothing) {
     EXPECT_EQ(run.status, 128 + SIGTERM);
     for (const std::string& name : dir.names()) EXPECT_EQ(name.find("pdf"), std::string::npos) << name;
   }
+  // The file size limit ends it too.
+  const Outcome limited = Shell(dir, "ulimit -f 100 && prn2pdf --all jahr.prn -o jahr.pdf");
+  EXPECT_EQ(limited.status, 128 + SIGXFSZ);
+  for (const std::string& name : dir.names()) EXPECT_EQ(name.find("pdf"), std::string::npos) << name;
 }
 
 // --version and --help fail when what they print cannot be written.
