@@ -3,10 +3,13 @@
 // F3 pause it holds every byte printed so far. The expected printout is that of a run to its end.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "calculator.h"
 
@@ -83,6 +86,39 @@ TEST(PrintRun, EndedBySignalTheFileHoldsEveryPrintedLine) {
       EXPECT_TRUE(calc.cooked());
     }
     EXPECT_TRUE(collected) << "the collected lines are missing";
+  }
+}
+
+// A fault signal sent from outside (SIGSEGV, say) just after a block write, while the block is
+// still in the collection: it waits until the collection is emptied, so no line is written twice.
+TEST(PrintRun, FaultSignalAfterABlockWriteWritesNoLineTwice) {
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  const std::string& whole = WholePrintout();
+  const rlimit noCore{0, 0};  // for the calculator, through the tmux server started below
+  setrlimit(RLIMIT_CORE, &noCore);
+  for (int sig : {SIGSEGV, SIGBUS}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempDir dir;
+    dir.write("Stamm.dat", kExampleStammDat);
+    TempDir marks;
+    const auto held = marks.path() / "held";
+    const auto release = marks.path() / "release";
+    Calculator calc(dir, std::string("LD_PRELOAD=") + ZEBRI_HOLD_FSYNC_LIBRARY +
+                             " ASAN_OPTIONS=verify_asan_link_order=0:$ASAN_OPTIONS ZEBRI_TEST_HOLD_WRITE=" +
+                             held.string() + " ZEBRI_TEST_RELEASE_WRITE=" + release.string());
+    Tmux& t = calc.tmux();
+    StartMonthTable(t, "d");
+    WaitUntil([&] { return std::filesystem::exists(held); }, "the first block written");
+    calc.signal(sig);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a handler would have run by now
+    std::ofstream{release};
+    const std::string s = t.waitFor("EXIT=");
+    EXPECT_NE(s.find("EXIT=" + std::to_string(128 + sig)), std::string::npos) << s;
+    const std::string file = dir.read("LPT1.PRN");
+    EXPECT_GE(file.size(), std::size_t{64 * 1024});
+    EXPECT_TRUE(StartsWith(whole, file)) << "not the printout's start: a line written twice";
+    EXPECT_FALSE(calc.alternateScreen());
+    EXPECT_TRUE(calc.cooked());
   }
 }
 
