@@ -71,8 +71,9 @@ void RetakeTerminal() {
 void OnEndSignal(int sig, siginfo_t* info, void*) {
   // Sent from outside and taken by another thread (the table workers take the faults): passed
   // on to the program's own thread, which holds it back while a file or the printer's bytes are
-  // half changed.
-  if (info && info->si_code <= 0 && g.mainThread > 0 && gettid() != g.mainThread) {
+  // half changed. A thread's own abort() is handled where it happens.
+  if (info && info->si_code <= 0 && info->si_pid != getpid() && g.mainThread > 0 &&
+      gettid() != g.mainThread) {
     tgkill(getpid(), g.mainThread, sig);
     return;
   }
