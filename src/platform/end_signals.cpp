@@ -45,7 +45,7 @@ sigset_t EndSignalsButFaults() {
 }
 
 EndSignalsHeld::EndSignalsHeld() {
-  const sigset_t set = EndSignalsButFaults();
+  const sigset_t set = EndSignals();
   pthread_sigmask(SIG_BLOCK, &set, &previous_);
 }
 

@@ -13,11 +13,13 @@ namespace zebri {
 sigset_t EndSignals();
 
 // The same without the faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL), which the failing instruction
-// raises itself: the end signals that may be held back.
+// raises itself.
 sigset_t EndSignalsButFaults();
 
-// Holds back every end signal but the faults for the scope, in the calling thread; one that
-// arrives meanwhile is delivered at the end of the scope.
+// Holds back every end signal for the scope, in the calling thread; one that arrives meanwhile is
+// delivered at the end of the scope. A fault sent from outside waits as well; for stretches that
+// only make system calls and move their own bytes, where a real fault (which would end the
+// program by its default action) cannot come.
 class EndSignalsHeld {
  public:
   EndSignalsHeld();

@@ -32,6 +32,7 @@ struct TerminalState {
   termios rawMode{};
   int wakeRead = -1;  // self-pipe: a resize wakes poll()
   int wakeWrite = -1;
+  pid_t mainThread = 0;  // the thread that owns the terminal, the files and the printer's bytes
   bool owned = false;
 };
 
@@ -67,7 +68,15 @@ void RetakeTerminal() {
   (void)n;
 }
 
-void OnEndSignal(int sig) {
+void OnEndSignal(int sig, siginfo_t* info, void*) {
+  // Sent from outside and taken by another thread (the table workers take the faults): passed
+  // on to the program's own thread, which holds it back while a file or the printer's bytes are
+  // half changed. A thread's own abort() is handled where it happens.
+  if (info && info->si_code <= 0 && info->si_pid != getpid() && g.mainThread > 0 &&
+      gettid() != g.mainThread) {
+    tgkill(getpid(), g.mainThread, sig);
+    return;
+  }
   // A command that has the terminal ends with us; the terminal is then ours to restore.
   const bool commandEnded = EndRunningCommand();
   RemovePendingTemporaryFile();
@@ -156,8 +165,8 @@ void InstallHandlers() {
   struct sigaction sa {};
   sa.sa_mask = EndSignalsButFaults();  // one way out at a time, and no stop (SIGTTOU) in its restore
   for (int sig : kStopSignals) sigaddset(&sa.sa_mask, sig);
-  sa.sa_handler = OnEndSignal;
-  sa.sa_flags = SA_ONSTACK;
+  sa.sa_sigaction = OnEndSignal;
+  sa.sa_flags = SA_ONSTACK | SA_SIGINFO;
   for (int sig = 1; sig < NSIG; ++sig)
     if (sigismember(&ends, sig) == 1) sigaction(sig, &sa, &gPrevious[sig]);
   sigemptyset(&sa.sa_mask);
@@ -197,6 +206,7 @@ TerminalDevice::TerminalDevice(int inFd, int outFd) : in_(inFd), out_(outFd) {
   g.original = original;
   g.wakeRead = wake[0];
   g.wakeWrite = wake[1];
+  g.mainThread = gettid();
   g.resized = 0;
   g.owned = true;
   static const bool atExitRegistered = (std::atexit(AtExit), true);

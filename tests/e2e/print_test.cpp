@@ -3,10 +3,13 @@
 // F3 pause it holds every byte printed so far. The expected printout is that of a run to its end.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "calculator.h"
 
@@ -47,32 +50,73 @@ bool StartsWith(const std::string& text, const std::string& start) {
   return text.compare(0, start.size(), start) == 0;
 }
 
+// A look at the keyboard may come just after a block write, with no line collected since: then
+// the file holds every printed line whether or not the handler writes. Later looks are tried
+// until one finds lines collected; a handler that writes nothing never gets there.
 TEST(PrintRun, EndedBySignalTheFileHoldsEveryPrintedLine) {
   if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   const std::string& whole = WholePrintout();
   ASSERT_GT(whole.size(), 1u << 20);
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
+    bool collected = false;
+    for (int look = 5; look < 10 && !collected; ++look) {
+      SCOPED_TRACE("held at look " + std::to_string(look));
+      TempDir dir;
+      dir.write("Stamm.dat", kExampleStammDat);
+      TempDir marks;
+      const auto held = marks.path() / "held";
+      Calculator calc(dir, std::string("LD_PRELOAD=") + ZEBRI_HOLD_FSYNC_LIBRARY +
+                               " ASAN_OPTIONS=verify_asan_link_order=0:$ASAN_OPTIONS ZEBRI_TEST_HOLD_LOOK=" +
+                               held.string() + " ZEBRI_TEST_HOLD_LOOK_AT=" + std::to_string(look));
+      Tmux& t = calc.tmux();
+      StartMonthTable(t, "d");
+      WaitUntil([&] { return std::filesystem::exists(held); }, "the run's look at the keyboard");
+      const std::string blocks = dir.read("LPT1.PRN");  // what the block writes have put there
+
+      calc.signal(sig);
+      const std::string s = t.waitFor("EXIT=");
+      EXPECT_NE(s.find("EXIT=" + std::to_string(128 + sig)), std::string::npos) << s;
+      const std::string file = dir.read("LPT1.PRN");
+      collected = file.size() > blocks.size();
+      EXPECT_LT(file.size(), whole.size());
+      EXPECT_TRUE(StartsWith(whole, file)) << "not the printout's start";
+      EXPECT_TRUE(file.size() >= 2 && file.compare(file.size() - 2, 2, "\r\n") == 0) << "a line cut short";
+      EXPECT_FALSE(calc.alternateScreen());
+      EXPECT_TRUE(calc.cooked());
+    }
+    EXPECT_TRUE(collected) << "the collected lines are missing";
+  }
+}
+
+// A fault signal sent from outside (SIGSEGV, say) just after a block write, while the block is
+// still in the collection: it waits until the collection is emptied, so no line is written twice.
+TEST(PrintRun, FaultSignalAfterABlockWriteWritesNoLineTwice) {
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  const std::string& whole = WholePrintout();
+  const rlimit noCore{0, 0};  // for the calculator, through the tmux server started below
+  setrlimit(RLIMIT_CORE, &noCore);
+  for (int sig : {SIGSEGV, SIGBUS}) {
+    SCOPED_TRACE(strsignal(sig));
     TempDir dir;
     dir.write("Stamm.dat", kExampleStammDat);
     TempDir marks;
     const auto held = marks.path() / "held";
+    const auto release = marks.path() / "release";
     Calculator calc(dir, std::string("LD_PRELOAD=") + ZEBRI_HOLD_FSYNC_LIBRARY +
-                             " ASAN_OPTIONS=verify_asan_link_order=0:$ASAN_OPTIONS ZEBRI_TEST_HOLD_LOOK=" +
-                             held.string());
+                             " ASAN_OPTIONS=verify_asan_link_order=0:$ASAN_OPTIONS ZEBRI_TEST_HOLD_WRITE=" +
+                             held.string() + " ZEBRI_TEST_RELEASE_WRITE=" + release.string());
     Tmux& t = calc.tmux();
     StartMonthTable(t, "d");
-    WaitUntil([&] { return std::filesystem::exists(held); }, "the run's fifth look at the keyboard");
-    const std::string blocks = dir.read("LPT1.PRN");  // what the block writes have put there
-
+    WaitUntil([&] { return std::filesystem::exists(held); }, "the first block written");
     calc.signal(sig);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a handler would have run by now
+    std::ofstream{release};
     const std::string s = t.waitFor("EXIT=");
     EXPECT_NE(s.find("EXIT=" + std::to_string(128 + sig)), std::string::npos) << s;
     const std::string file = dir.read("LPT1.PRN");
-    EXPECT_GT(file.size(), blocks.size()) << "the collected lines are missing";
-    EXPECT_LT(file.size(), whole.size());
-    EXPECT_TRUE(StartsWith(whole, file)) << "not the printout's start";
-    EXPECT_TRUE(file.size() >= 2 && file.compare(file.size() - 2, 2, "\r\n") == 0) << "a line cut short";
+    EXPECT_GE(file.size(), std::size_t{64 * 1024});
+    EXPECT_TRUE(StartsWith(whole, file)) << "not the printout's start: a line written twice";
     EXPECT_FALSE(calc.alternateScreen());
     EXPECT_TRUE(calc.cooked());
   }
