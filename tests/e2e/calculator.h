@@ -108,6 +108,13 @@ inline pid_t PidFrom(const std::filesystem::path& file) {
   return pid;
 }
 
+// The environment that preloads the library holding the program at a chosen moment
+// (hold_fsync/hold_fsync.cpp), followed by the settings that say where.
+inline std::string Held(const std::string& settings) {
+  return std::string("LD_PRELOAD=") + ZEBRI_HOLD_FSYNC_LIBRARY +
+         " ASAN_OPTIONS=verify_asan_link_order=0:$ASAN_OPTIONS " + settings;
+}
+
 // The calculator started in `dir` (which should hold its Stamm.dat) with the environment
 // settings `env` in front (e.g. "PAGER=cat"), through the command `runner` when one is given
 // (e.g. "setpriv --reuid=1234 ..."; the pid file's folder may be written by anyone then). Its

@@ -66,9 +66,8 @@ TEST(PrintRun, EndedBySignalTheFileHoldsEveryPrintedLine) {
       dir.write("Stamm.dat", kExampleStammDat);
       TempDir marks;
       const auto held = marks.path() / "held";
-      Calculator calc(dir, std::string("LD_PRELOAD=") + ZEBRI_HOLD_FSYNC_LIBRARY +
-                               " ASAN_OPTIONS=verify_asan_link_order=0:$ASAN_OPTIONS ZEBRI_TEST_HOLD_LOOK=" +
-                               held.string() + " ZEBRI_TEST_HOLD_LOOK_AT=" + std::to_string(look));
+      Calculator calc(dir, Held("ZEBRI_TEST_HOLD_LOOK=" + held.string() +
+                                " ZEBRI_TEST_HOLD_LOOK_AT=" + std::to_string(look)));
       Tmux& t = calc.tmux();
       StartMonthTable(t, "d");
       WaitUntil([&] { return std::filesystem::exists(held); }, "the run's look at the keyboard");
@@ -103,9 +102,8 @@ TEST(PrintRun, FaultSignalAfterABlockWriteWritesNoLineTwice) {
     TempDir marks;
     const auto held = marks.path() / "held";
     const auto release = marks.path() / "release";
-    Calculator calc(dir, std::string("LD_PRELOAD=") + ZEBRI_HOLD_FSYNC_LIBRARY +
-                             " ASAN_OPTIONS=verify_asan_link_order=0:$ASAN_OPTIONS ZEBRI_TEST_HOLD_WRITE=" +
-                             held.string() + " ZEBRI_TEST_RELEASE_WRITE=" + release.string());
+    Calculator calc(dir, Held("ZEBRI_TEST_HOLD_WRITE=" + held.string() +
+                              " ZEBRI_TEST_RELEASE_WRITE=" + release.string()));
     Tmux& t = calc.tmux();
     StartMonthTable(t, "d");
     WaitUntil([&] { return std::filesystem::exists(held); }, "the first block written");
@@ -134,9 +132,8 @@ TEST(PrintRun, AtThePauseTheFileHoldsEveryPrintedByte) {
   TempDir marks;
   const auto held = marks.path() / "held";
   const auto release = marks.path() / "release";
-  Calculator calc(dir, std::string("LD_PRELOAD=") + ZEBRI_HOLD_FSYNC_LIBRARY +
-                           " ASAN_OPTIONS=verify_asan_link_order=0:$ASAN_OPTIONS ZEBRI_TEST_HOLD_LOOK=" +
-                           held.string() + " ZEBRI_TEST_RELEASE_LOOK=" + release.string());
+  Calculator calc(
+      dir, Held("ZEBRI_TEST_HOLD_LOOK=" + held.string() + " ZEBRI_TEST_RELEASE_LOOK=" + release.string()));
   Tmux& t = calc.tmux();
   StartMonthTable(t, "d");
   WaitUntil([&] { return std::filesystem::exists(held); }, "the run's fifth look at the keyboard");

@@ -68,9 +68,7 @@ TEST_P(EndedDuringASave, LeavesNoTemporaryFileAndTheTerminalRestored) {
   dir.write("Stamm.dat", kExampleStammDat);
   TempDir marks;
   const auto held = marks.path() / "held";
-  Calculator calc(
-      dir, std::string("LD_PRELOAD=") + ZEBRI_HOLD_FSYNC_LIBRARY +
-               " ASAN_OPTIONS=verify_asan_link_order=0:$ASAN_OPTIONS ZEBRI_TEST_HOLD_FSYNC=" + held.string());
+  Calculator calc(dir, Held("ZEBRI_TEST_HOLD_FSYNC=" + held.string()));
   Tmux& t = calc.tmux();
   SaveChangedMasterData(t);
   WaitUntil([&] { return std::filesystem::exists(held); }, "the save reaching its sync");
