@@ -52,11 +52,19 @@ EndSignalsHeld::EndSignalsHeld() {
 EndSignalsHeld::~EndSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 void AnnounceCollectedBytes(int fd, const char* data, std::size_t size) {
+  const std::size_t shown = fd < 0 || data == nullptr ? 0 : size;
+  // The same bytes, grown or written out (every printed line): the size alone, without the
+  // full fences of the general case.
+  if (gCollected.fd.load(std::memory_order_relaxed) == fd &&
+      gCollected.data.load(std::memory_order_relaxed) == data) {
+    gCollected.size.store(shown, std::memory_order_release);
+    return;
+  }
   // The size goes first and last, so that a handler never pairs a size with the wrong bytes.
   gCollected.size.store(0);
   gCollected.fd.store(fd);
   gCollected.data.store(data);
-  gCollected.size.store(fd < 0 || data == nullptr ? 0 : size);
+  gCollected.size.store(shown);
 }
 
 void WriteCollectedBytes() {
