@@ -2,11 +2,13 @@
 // order. A value that is rounded or cut to pfennigs is stored unrounded first.
 #include "engine/deductions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
 #include "engine/arithmetic.h"
 #include "engine/constants.h"
+#include "engine/lanes.h"
 
 namespace zebri {
 namespace {
@@ -97,13 +99,25 @@ void ChamberLevy(const WageCase& c, WageResult& r, const EngineRates& rates) {
   r.chamberLevy = Store(Ext(kChamberPfennigFactor) * Int(100 * Ext(r.chamberLevy)));
 }
 
+template <std::size_t N>
+void DeductionsInLanes(const WageCase* c, WageResult* r, const EngineRates& rates) {
+  EachLane<N>([&](std::size_t i) { ChurchTax(c[i], r[i], rates); });
+  EachLane<N>([&](std::size_t i) { CeilingsAndBases(c[i], r[i]); });
+  EachLane<N>([&](std::size_t i) { Contributions(c[i], r[i], rates); });
+  EachLane<N>([&](std::size_t i) { ChamberLevy(c[i], r[i], rates); });
+}
+
 }  // namespace
 
 void computeDeductions(const WageCase& wageCase, WageResult& result, const EngineRates& rates) {
-  ChurchTax(wageCase, result, rates);
-  CeilingsAndBases(wageCase, result);
-  Contributions(wageCase, result, rates);
-  ChamberLevy(wageCase, result, rates);
+  DeductionsInLanes<1>(&wageCase, &result, rates);
+}
+
+void computeDeductionsOfCases(std::span<const WageCase> cases, std::span<WageResult> results,
+                              const EngineRates& rates) {
+  InLaneGroups(std::min(cases.size(), results.size()), [&]<std::size_t N>(std::size_t first) {
+    DeductionsInLanes<N>(&cases[first], &results[first], rates);
+  });
 }
 
 double computeNetWage(double gross, const WageResult& r) {
