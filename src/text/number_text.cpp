@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "engine/arithmetic.h"
 
@@ -302,6 +303,43 @@ DecimalForm DecimalFormOf(double x) {
   return d;
 }
 
+// The two-place path. |x| is m / 2^s with a whole m below 2^53, so |x| * 100 is the whole
+// number p = 100 m, below 2^60, over 2^s: exact, and so is its rounding to hundredths. The
+// decimal form first rounds the value to a whole number of units of 10^(e - 13) hundredths (e
+// its decimal exponent estimate, so 10^e <= 3.17 |x|): an error of at most half a unit and the
+// scaling's rounding, below 2^-49 times |x| * 100. Where the hundredths lie farther than 2^-48
+// of their own magnitude from a half, both round alike. Nonzero magnitudes below 2^-8 have 0
+// hundredths either way; from 2^40 on, far beyond any amount, the general path decides.
+constexpr int kTwoPlaceLowest = 1023 - 8;    // biased exponent of 2^-8
+constexpr int kTwoPlaceHighest = 1023 + 40;  // of 2^40, the first not taken
+
+std::optional<std::uint64_t> TwoPlaceHundredthsOf(double x) {
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  if (biased < kTwoPlaceLowest) return 0;
+  if (biased >= kTwoPlaceHighest) return std::nullopt;  // also NaN and the infinities
+  const std::uint64_t m = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
+  const int s = 1075 - biased;  // 13 to 60
+  const std::uint64_t p = m * 100;
+  const std::uint64_t half = 1ULL << (s - 1);
+  const std::uint64_t rest = p & ((half << 1) - 1);
+  const std::uint64_t distance = rest > half ? rest - half : half - rest;
+  if (distance <= (p >> 48) + 1) return std::nullopt;  // distance / 2^s <= (p / 2^s) * 2^-48
+  return (p + half) >> s;
+}
+
+// The text of q hundredths, "-" first when negative, at least one digit before the point,
+// written before `end`; returns where it starts.
+char* TwoPlaceTextBefore(char* end, std::uint64_t q, int wholeDigits, bool negative) {
+  char* p = PairsBefore(end, static_cast<std::uint32_t>(q % 100), 2);
+  *--p = '.';
+  const std::uint64_t whole = q / 100;
+  if (whole == 0) *--p = '0';
+  else p = DigitsBefore(p, whole, wholeDigits);
+  if (negative) *--p = '-';
+  return p;
+}
+
 void AppendNonFinite(std::string& out, double x) {
   if (std::isnan(x)) out += " NaN";
   else out += x < 0 ? "-Inf" : " Inf";
@@ -353,7 +391,7 @@ std::string NumberTextBare(double x) {
   return text;
 }
 
-void AppendMasked(std::string& out, std::string_view mask, double x) {
+void AppendMaskedGeneral(std::string& out, std::string_view mask, double x) {
   const auto overflow = [&] {
     out += '%';
     AppendNumberText(out, x, true);
@@ -392,7 +430,7 @@ void AppendMasked(std::string& out, std::string_view mask, double x) {
   if (f.negative) *--p = '-';
 }
 
-void AppendMaskedDigits(std::string& out, double x, int fraction) {
+void AppendMaskedDigitsGeneral(std::string& out, double x, int fraction) {
   const ScaledForm f = ScaledFormOf(x);
   const auto [q, zeros] = KeptDigitsOf(f, fraction);
   char buffer[48];
@@ -408,6 +446,38 @@ void AppendMaskedDigits(std::string& out, double x, int fraction) {
   }
   if (f.negative) *--p = '-';
   out.append(p, static_cast<std::size_t>(end - p));
+}
+
+std::optional<std::uint64_t> TwoPlaceHundredths(double x) { return TwoPlaceHundredthsOf(x); }
+
+void AppendMasked(std::string& out, std::string_view mask, double x) {
+  const std::size_t width = mask.size();
+  if (width >= 4 && mask[width - 3] == '.') {
+    if (const std::optional<std::uint64_t> q = TwoPlaceHundredthsOf(x)) {
+      const int wholeDigits = DigitCount(*q / 100);
+      const bool negative = std::signbit(x) && x != 0.0;
+      if (wholeDigits + (negative ? 1 : 0) <= static_cast<int>(width - 3)) {
+        const std::size_t start = out.size();
+        out.resize(start + width, ' ');
+        TwoPlaceTextBefore(out.data() + out.size(), *q, wholeDigits, negative);
+        return;
+      }
+    }
+  }
+  AppendMaskedGeneral(out, mask, x);
+}
+
+void AppendMaskedDigits(std::string& out, double x, int fraction) {
+  if (fraction == 2) {
+    if (const std::optional<std::uint64_t> q = TwoPlaceHundredthsOf(x)) {
+      char buffer[24];
+      char* const end = buffer + sizeof buffer;
+      const char* p = TwoPlaceTextBefore(end, *q, DigitCount(*q / 100), std::signbit(x) && x != 0.0);
+      out.append(p, static_cast<std::size_t>(end - p));
+      return;
+    }
+  }
+  AppendMaskedDigitsGeneral(out, x, fraction);
 }
 
 std::string FormatMasked(std::string_view mask, double x) {
