@@ -16,8 +16,8 @@
 namespace zebri::testing {
 
 // The masks of two fraction places.
-inline constexpr std::string_view kTwoPlaceMasks[] = {"###.##",     "####.##",      "######.##",
-                                                      "#######.##", "#########.##", "##########.##"};
+inline constexpr std::string_view kTwoPlaceMasks[] = {
+    "#.##", "##.##", "###.##", "####.##", "######.##", "#######.##", "#########.##", "##########.##"};
 
 // A whole number of pfennigs with 1 to 14 digits, each length as likely.
 inline double PfennigCount(Rng& rng) {
