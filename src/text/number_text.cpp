@@ -442,7 +442,7 @@ std::string NumberTextBare(double x) {
   return text;
 }
 
-void AppendMaskedGeneral(std::string& out, std::string_view mask, double x) {
+[[gnu::noinline]] void AppendMaskedGeneral(std::string& out, std::string_view mask, double x) {
   const auto overflow = [&] {
     out += '%';
     AppendNumberText(out, x, true);
@@ -481,7 +481,7 @@ void AppendMaskedGeneral(std::string& out, std::string_view mask, double x) {
   if (f.negative) *--p = '-';
 }
 
-void AppendMaskedDigitsGeneral(std::string& out, double x, int fraction) {
+[[gnu::noinline]] void AppendMaskedDigitsGeneral(std::string& out, double x, int fraction) {
   const ScaledForm f = ScaledFormOf(x);
   const auto [q, zeros] = KeptDigitsOf(f, fraction);
   char buffer[48];
@@ -505,40 +505,51 @@ std::optional<std::uint64_t> TwoPlaceHundredths(double x) {
   return q;
 }
 
+namespace {
+
+// The two-place text of q hundredths of 10^10 and more, right-aligned in `width`, or false when
+// it does not fit.
+[[gnu::noinline]] bool AppendWideTwoPlaceText(std::string& out, std::uint64_t q, bool negative,
+                                              std::size_t width) {
+  const int wholeDigits = std::max(DigitCount(q / 100), 1);
+  const std::size_t length = static_cast<std::size_t>(wholeDigits) + 3 + (negative ? 1 : 0);
+  if (length > width) return false;
+  const std::size_t start = out.size();
+  out.resize(start + width, ' ');
+  TwoPlaceTextBefore(out.data() + out.size(), q, wholeDigits, negative);
+  return true;
+}
+
+}  // namespace
+
 void AppendMasked(std::string& out, std::string_view mask, double x) {
   const std::size_t width = mask.size();
-  if (width >= 4 && mask[width - 3] == '.') {
+  if (width >= 4 && width <= 16 && mask[width - 3] == '.') [[likely]] {
     const std::uint64_t q = TwoPlaceHundredthsOf(x);
     const bool negative = std::signbit(x) && x != 0.0;
-    if (q < TwoPlaceText::kLimit && width <= 16) {
+    if (q < TwoPlaceText::kLimit) [[likely]] {
       const TwoPlaceText text(q, negative);
-      if (text.length() <= width) return text.appendLast(out, width);
-    } else if (q != kNoHundredths) {
-      const int wholeDigits = std::max(DigitCount(q / 100), 1);  // a 0 before the point
-      if (wholeDigits + (negative ? 1 : 0) <= static_cast<int>(width - 3)) {
-        const std::size_t start = out.size();
-        out.resize(start + width, ' ');
-        TwoPlaceTextBefore(out.data() + out.size(), q, wholeDigits, negative);
-        return;
-      }
+      if (text.length() <= width) [[likely]]
+        return text.appendLast(out, width);
+    } else if (q != kNoHundredths && AppendWideTwoPlaceText(out, q, negative, width)) {
+      return;
     }
   }
   AppendMaskedGeneral(out, mask, x);
 }
 
 void AppendMaskedDigits(std::string& out, double x, int fraction) {
-  if (fraction == 2) {
+  if (fraction == 2) [[likely]] {
     const std::uint64_t q = TwoPlaceHundredthsOf(x);
     const bool negative = std::signbit(x) && x != 0.0;
-    if (q < TwoPlaceText::kLimit) {
+    if (q < TwoPlaceText::kLimit) [[likely]] {
       const TwoPlaceText text(q, negative);
       return text.appendLast(out, text.length());
     }
     if (q != kNoHundredths) {
-      char buffer[24];
-      char* const end = buffer + sizeof buffer;
-      const char* p = TwoPlaceTextBefore(end, q, std::max(DigitCount(q / 100), 1), negative);
-      out.append(p, static_cast<std::size_t>(end - p));
+      const int wholeDigits = std::max(DigitCount(q / 100), 1);
+      AppendWideTwoPlaceText(out, q, negative,
+                             static_cast<std::size_t>(wholeDigits) + 3 + (negative ? 1 : 0));
       return;
     }
   }
