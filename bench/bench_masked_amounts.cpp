@@ -1,10 +1,14 @@
 // Nanoseconds an amount of the masked number texts: AppendMaskedDigits with two places (what
 // lohn93 writes), AppendMasked and FormatMasked with the amount mask (the table rows, the
 // screens), over pfennig amounts, amounts with the binary error of a computation, and arbitrary
-// values up to 10^7. Prints the median and the best of several rounds.
+// values up to 10^7. Prints the median and the best of several rounds, and for comparison a
+// plain cents formatter (the value times 100 rounded to a whole number, std::to_chars and a point
+// put in: not the rounding of the number texts), as a measure of the machine at the time.
 // bench_masked_amounts [rounds]
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -86,6 +90,18 @@ int main(int argc, char** argv) {
       {"arbitrary", ArbitraryValues(rng, kCount)},
   };
   for (const auto& s : sets) {
+    Measure("plain cents formatter (reference)", s.name, s.values, rounds, [](std::string& out, double x) {
+      char text[24];
+      const long long cents = std::llround(x * 100);
+      const unsigned long long magnitude = cents < 0 ? 0ULL - static_cast<unsigned long long>(cents) : cents;
+      char* p = text;
+      if (cents < 0) *p++ = '-';
+      p = std::to_chars(p, text + sizeof text, magnitude / 100).ptr;
+      *p++ = '.';
+      *p++ = static_cast<char>('0' + magnitude % 100 / 10);
+      *p++ = static_cast<char>('0' + magnitude % 10);
+      out.append(text, static_cast<std::size_t>(p - text));
+    });
     Measure("AppendMaskedDigits(x, 2)", s.name, s.values, rounds,
             [](std::string& out, double x) { AppendMaskedDigits(out, x, 2); });
     Measure("AppendMasked(\"#######.##\")", s.name, s.values, rounds,
