@@ -343,7 +343,7 @@ char* TwoPlaceTextBefore(char* end, std::uint64_t q, int wholeDigits, bool negat
 }
 
 // The eight decimal digits of v below 10^8 (not yet characters), leading zeros included, as
-// the bytes of a word in memory order, the first digit in the lowest byte: the two halves of
+// the bytes of a little-endian word, the first digit in the lowest byte: the two halves of
 // four digits, each split in pairs and the pairs in digits, all lanes at once.
 std::uint64_t EightDigits(std::uint32_t v) {
   const std::uint64_t halves = (v / 10000) | static_cast<std::uint64_t>(v % 10000) << 32;
@@ -372,7 +372,8 @@ struct TwoPlaceText {
     const std::uint64_t digits = EightDigits(static_cast<std::uint32_t>(whole));
     const int leading = std::countr_zero(digits | 1ULL << 56) >> 3;  // zero bytes, at most 7
     const std::uint64_t blanked = (1ULL << (8 * leading)) - 1;
-    const std::uint64_t word = digits + 0x3030303030303030ULL - (0x1010101010101010ULL & blanked);
+    std::uint64_t word = digits + 0x3030303030303030ULL - (0x1010101010101010ULL & blanked);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
     std::memcpy(bytes, "                ", 16);
     std::memcpy(bytes + 16, &word, 8);
     bytes[24] = '.';
