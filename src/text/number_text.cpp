@@ -265,14 +265,16 @@ inline KeptDigits KeptDigitsOf(const ScaledForm& f, int fraction) {
   return {withFirstDropped / 10 + (withFirstDropped % 10 >= 5 ? 1 : 0), 0};
 }
 
+// The two digits of each number from 0 to 99.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // Writes the last `count` digits of n before `end`, backwards, two at a time; returns where
 // they start.
 template <class Unsigned>
 char* PairsBefore(char* end, Unsigned n, int count) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   for (; count >= 2; count -= 2, n /= 100) {
     end -= 2;
     std::memcpy(end, kPairs + 2 * (n % 100), 2);
@@ -364,10 +366,6 @@ struct TwoPlaceText {
   int first;  // where the text starts
 
   TwoPlaceText(std::uint64_t q, bool negative) {
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
     const std::uint64_t whole = q / 100;
     const std::uint64_t digits = EightDigits(static_cast<std::uint32_t>(whole));
     const int leading = std::countr_zero(digits | 1ULL << 56) >> 3;  // zero bytes, at most 7
