@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "engine/arithmetic.h"
 
@@ -196,7 +197,7 @@ unsigned long long DividedByPowerOfTen(unsigned long long n, int k) {
   }
 }
 
-// Decimal digits of n (1 for 0): from the bit length, one less when n is below that power.
+// Decimal digits of n (0 for 0): from the bit length, one less when n is below that power.
 int DigitCount(unsigned long long n) {
   const int bits = 64 - __builtin_clzll(n | 1);
   const int guess = (bits * 1233) >> 12;  // 1233 / 4096 is just above log10 2
@@ -264,14 +265,16 @@ inline KeptDigits KeptDigitsOf(const ScaledForm& f, int fraction) {
   return {withFirstDropped / 10 + (withFirstDropped % 10 >= 5 ? 1 : 0), 0};
 }
 
+// The two digits of each number from 0 to 99.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // Writes the last `count` digits of n before `end`, backwards, two at a time; returns where
 // they start.
 template <class Unsigned>
 char* PairsBefore(char* end, Unsigned n, int count) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   for (; count >= 2; count -= 2, n /= 100) {
     end -= 2;
     std::memcpy(end, kPairs + 2 * (n % 100), 2);
@@ -301,6 +304,91 @@ DecimalForm DecimalFormOf(double x) {
   d.count = static_cast<int>(last - first);
   return d;
 }
+
+// The two-place path. |x| is m / 2^s with a whole m below 2^53, so |x| * 100 is the whole
+// number p = 100 m, below 2^60, over 2^s: exact, and so is its rounding to hundredths. The
+// decimal form first rounds the value to a whole number of units of 10^(e - 13) hundredths (e
+// its decimal exponent estimate, so 10^e <= 3.17 |x|): an error of at most half a unit and the
+// scaling's rounding, below 2^-49 times |x| * 100. Where the hundredths lie farther than 2^-48
+// of their own magnitude from a half, both round alike. Nonzero magnitudes below 2^-8 have 0
+// hundredths either way; from 2^40 on, far beyond any amount, the general path decides.
+constexpr int kTwoPlaceLowest = 1023 - 8;       // biased exponent of 2^-8
+constexpr int kTwoPlaceHighest = 1023 + 40;     // of 2^40, the first not taken
+constexpr std::uint64_t kNoHundredths = ~0ULL;  // where the general path decides
+
+// |x| in hundredths by the two-place path, or kNoHundredths.
+std::uint64_t TwoPlaceHundredthsOf(double x) {
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  if (biased < kTwoPlaceLowest) return 0;
+  if (biased >= kTwoPlaceHighest) return kNoHundredths;  // also NaN and the infinities
+  const std::uint64_t m = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
+  const int s = 1075 - biased;  // 13 to 60
+  const std::uint64_t p = m * 100;
+  const std::uint64_t half = 1ULL << (s - 1);
+  const std::uint64_t rest = p & ((half << 1) - 1);
+  const std::uint64_t distance = rest > half ? rest - half : half - rest;
+  if (distance <= (p >> 48) + 1) return kNoHundredths;  // distance / 2^s <= (p / 2^s) * 2^-48
+  return (p + half) >> s;
+}
+
+// The text of q hundredths, "-" first when negative, at least one digit before the point,
+// written before `end`; returns where it starts.
+char* TwoPlaceTextBefore(char* end, std::uint64_t q, int wholeDigits, bool negative) {
+  char* p = PairsBefore(end, static_cast<std::uint32_t>(q % 100), 2);
+  *--p = '.';
+  const std::uint64_t whole = q / 100;
+  if (whole == 0) *--p = '0';
+  else p = DigitsBefore(p, whole, wholeDigits);
+  if (negative) *--p = '-';
+  return p;
+}
+
+// The eight decimal digits of v below 10^8 (not yet characters), leading zeros included, as
+// the bytes of a little-endian word, the first digit in the lowest byte: the two halves of
+// four digits, each split in pairs and the pairs in digits, all lanes at once.
+std::uint64_t EightDigits(std::uint32_t v) {
+  const std::uint64_t halves = (v / 10000) | static_cast<std::uint64_t>(v % 10000) << 32;
+  const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007f0000007fULL;  // each half / 100
+  const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000f000f000f000fULL;  // each pair / 10
+  return tens | (pairs - tens * 10) << 8;
+}
+
+// The text TwoPlaceTextBefore gives for q hundredths below 10^10, right-aligned up to kEnd
+// after 16 blanks and followed by 16 bytes of padding, so that every text of up to 16 bytes is
+// appended as 16 bytes and cut: no copy of a varying length. The whole's digits are one word,
+// its leading zeros blanks (all but the last), the byte before the first digit "-" or a blank.
+struct TwoPlaceText {
+  static constexpr std::uint64_t kLimit = 10000000000ULL;
+  static constexpr int kEnd = 27;
+  char bytes[kEnd + 16];
+  int first;  // where the text starts
+
+  TwoPlaceText(std::uint64_t q, bool negative) {
+    const std::uint64_t whole = q / 100;
+    const std::uint64_t digits = EightDigits(static_cast<std::uint32_t>(whole));
+    const int leading = std::countr_zero(digits | 1ULL << 56) >> 3;  // zero bytes, at most 7
+    const std::uint64_t blanked = (1ULL << (8 * leading)) - 1;
+    std::uint64_t word = digits + 0x3030303030303030ULL - (0x1010101010101010ULL & blanked);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    std::memcpy(bytes, "                ", 16);
+    std::memcpy(bytes + 16, &word, 8);
+    bytes[24] = '.';
+    std::memcpy(bytes + 25, kPairs + 2 * (q - whole * 100), 2);
+    std::memcpy(bytes + kEnd, "                ", 16);
+    bytes[15 + leading] = negative ? '-' : ' ';
+    first = 16 + leading - (negative ? 1 : 0);
+  }
+
+  std::size_t length() const { return static_cast<std::size_t>(kEnd - first); }
+
+  // The last `width` bytes (at most 16: the text and blanks before it), appended to out.
+  void appendLast(std::string& out, std::size_t width) const {
+    out.append(bytes + kEnd - width, 16);
+    out.resize(out.size() - (16 - width));
+  }
+};
 
 void AppendNonFinite(std::string& out, double x) {
   if (std::isnan(x)) out += " NaN";
@@ -353,7 +441,7 @@ std::string NumberTextBare(double x) {
   return text;
 }
 
-void AppendMasked(std::string& out, std::string_view mask, double x) {
+[[gnu::noinline]] void AppendMaskedGeneral(std::string& out, std::string_view mask, double x) {
   const auto overflow = [&] {
     out += '%';
     AppendNumberText(out, x, true);
@@ -392,7 +480,7 @@ void AppendMasked(std::string& out, std::string_view mask, double x) {
   if (f.negative) *--p = '-';
 }
 
-void AppendMaskedDigits(std::string& out, double x, int fraction) {
+[[gnu::noinline]] void AppendMaskedDigitsGeneral(std::string& out, double x, int fraction) {
   const ScaledForm f = ScaledFormOf(x);
   const auto [q, zeros] = KeptDigitsOf(f, fraction);
   char buffer[48];
@@ -408,6 +496,63 @@ void AppendMaskedDigits(std::string& out, double x, int fraction) {
   }
   if (f.negative) *--p = '-';
   out.append(p, static_cast<std::size_t>(end - p));
+}
+
+std::optional<std::uint64_t> TwoPlaceHundredths(double x) {
+  const std::uint64_t q = TwoPlaceHundredthsOf(x);
+  if (q == kNoHundredths) return std::nullopt;
+  return q;
+}
+
+namespace {
+
+// The two-place text of q hundredths of 10^10 and more, right-aligned in `width`, or false when
+// it does not fit.
+[[gnu::noinline]] bool AppendWideTwoPlaceText(std::string& out, std::uint64_t q, bool negative,
+                                              std::size_t width) {
+  const int wholeDigits = std::max(DigitCount(q / 100), 1);
+  const std::size_t length = static_cast<std::size_t>(wholeDigits) + 3 + (negative ? 1 : 0);
+  if (length > width) return false;
+  const std::size_t start = out.size();
+  out.resize(start + width, ' ');
+  TwoPlaceTextBefore(out.data() + out.size(), q, wholeDigits, negative);
+  return true;
+}
+
+}  // namespace
+
+void AppendMasked(std::string& out, std::string_view mask, double x) {
+  const std::size_t width = mask.size();
+  if (width >= 4 && width <= 16 && mask[width - 3] == '.') [[likely]] {
+    const std::uint64_t q = TwoPlaceHundredthsOf(x);
+    const bool negative = std::signbit(x) && x != 0.0;
+    if (q < TwoPlaceText::kLimit) [[likely]] {
+      const TwoPlaceText text(q, negative);
+      if (text.length() <= width) [[likely]]
+        return text.appendLast(out, width);
+    } else if (q != kNoHundredths && AppendWideTwoPlaceText(out, q, negative, width)) {
+      return;
+    }
+  }
+  AppendMaskedGeneral(out, mask, x);
+}
+
+void AppendMaskedDigits(std::string& out, double x, int fraction) {
+  if (fraction == 2) [[likely]] {
+    const std::uint64_t q = TwoPlaceHundredthsOf(x);
+    const bool negative = std::signbit(x) && x != 0.0;
+    if (q < TwoPlaceText::kLimit) [[likely]] {
+      const TwoPlaceText text(q, negative);
+      return text.appendLast(out, text.length());
+    }
+    if (q != kNoHundredths) {
+      const int wholeDigits = std::max(DigitCount(q / 100), 1);
+      AppendWideTwoPlaceText(out, q, negative,
+                             static_cast<std::size_t>(wholeDigits) + 3 + (negative ? 1 : 0));
+      return;
+    }
+  }
+  AppendMaskedDigitsGeneral(out, x, fraction);
 }
 
 std::string FormatMasked(std::string_view mask, double x) {

@@ -2,6 +2,8 @@
 // on screen and paper, and the decimal reader that takes them back.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +42,16 @@ void AppendMasked(std::string& out, std::string_view mask, double x);
 // (0 to 3) after it, without the leading blanks, appended to out: with 2 places 1953.26999999955
 // gives "1953.27", -0.005 gives "-0.01", 0 gives "0.00". For finite values below 10^16.
 void AppendMaskedDigits(std::string& out, double x, int fraction);
+
+// AppendMasked with a mask of two fraction places and AppendMaskedDigits with two places first
+// take the two-place path: |x| in hundredths, rounded half away from zero from the value's
+// exact binary form, where that gives the same hundredths as the decimal form. Nothing where the
+// two could differ (near a half, at 2^40 and beyond, NaN and the infinities); 0 for magnitudes
+// below 2^-8.
+std::optional<std::uint64_t> TwoPlaceHundredths(double x);
+// AppendMasked and AppendMaskedDigits without the two-place path, what it is compared with.
+void AppendMaskedGeneral(std::string& out, std::string_view mask, double x);
+void AppendMaskedDigitsGeneral(std::string& out, double x, int fraction);
 
 // The decimal number at the start of the text: leading blanks and tabs, an optional sign,
 // digits with at most one '.', an optional exponent (E, e, D or d, an optional sign and at least

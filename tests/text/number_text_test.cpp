@@ -11,6 +11,8 @@
 #include <random>
 #include <string>
 
+#include "text/two_place_cases.h"
+
 namespace zebri {
 namespace {
 
@@ -58,6 +60,64 @@ TEST(FormatMasked, FollowsTheDecimalForm) {
   for (const auto& c : cases) {
     EXPECT_EQ(FormatMasked(c.mask, c.x), c.expected) << c.mask << " with " << c.x;
   }
+}
+
+// The two-place path of AppendMasked and AppendMaskedDigits gives the texts of the general path:
+// where it answers at all, and by falling back where the two could differ.
+TEST(TwoPlacePath, GivesTheTextsOfTheGeneralPath) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const struct {
+    double x;
+    bool taken;  // whether the two-place path answers
+  } edges[] = {
+      {0.0, true},
+      {-0.0, true},
+      {0x1p-8, true},
+      {-testing::UnitsAway(0x1p-8, -1), true},
+      {testing::UnitsAway(0x1p40, -1), true},
+      {-0x1p40, false},
+      {1953.27, true},
+      {1953.26999999955, true},
+      {-0.004, true},
+      {0.005, false},    // just above the half
+      {123.455, false},  // just below the half, where the decimal form lies on it
+      {-12.345, false},
+      {0.125, false},  // exactly on the half
+      {-2.375, false},
+      {9999999.99, true},    // the largest of the amount mask
+      {9999999.995, false},  // which rounds past it
+      {9999999.994999, true},
+      {-999999.99, true},
+      {-999999.996, true},    // "-" and eight places: more than the amount mask holds
+      {9999999999.99, true},  // the largest of the widest mask
+      {1e10, true},
+      {std::numeric_limits<double>::denorm_min(), true},
+      {-std::numeric_limits<double>::denorm_min(), true},
+      {std::numeric_limits<double>::max(), false},
+      {std::nan(""), false},
+      {kInf, false},
+      {-kInf, false},
+  };
+  for (const auto& e : edges) {
+    EXPECT_EQ(testing::TwoPlaceDifference(e.x), "") << e.x;
+    EXPECT_EQ(TwoPlaceHundredths(e.x).has_value(), e.taken) << e.x;
+  }
+  EXPECT_EQ(TwoPlaceHundredths(1953.26999999955), 195327u);
+  EXPECT_EQ(FormatMasked(kAmountMask, -0.0), "      0.00");
+  EXPECT_EQ(FormatMasked(kAmountMask, -0.004), "     -0.00");
+  EXPECT_EQ(FormatMasked(kAmountMask, -999999.996), "%-999999.996");
+
+  testing::Rng rng(23);
+  int taken = 0, fellBack = 0, differences = 0;
+  for (int i = 0; i < 300000; ++i) {
+    const double x = testing::TwoPlaceCase(rng);
+    (TwoPlaceHundredths(x) ? taken : fellBack) += 1;
+    const std::string difference = testing::TwoPlaceDifference(x);
+    if (!difference.empty() && ++differences <= 5) ADD_FAILURE() << x << " " << difference;
+  }
+  // Both sides of the path's bounds are met.
+  EXPECT_GT(fellBack, 10000);
+  EXPECT_GT(taken, 200000);
 }
 
 struct TextCase {
