@@ -18,7 +18,7 @@ using namespace constants;
 double CutToPfennigs(double v) { return Store(Int(100 * Ext(v)) / 100); }
 double RoundToPfennigs(double v) { return Store(Int(100 * (kContributionRoundingAddend + Ext(v))) / 100); }
 
-void ChurchTax(const WageCase& c, WageResult& r, const EngineRates& rates) {
+ZEBRI_LANE_STEP void ChurchTax(const WageCase& c, WageResult& r, const EngineRates& rates) {
   r.churchChildReduction = 0;
   if (c.churchTaxLiable == 0) {
     r.churchTax = 0;
@@ -44,7 +44,7 @@ void ChurchTax(const WageCase& c, WageResult& r, const EngineRates& rates) {
   if (r.churchTax < 0) r.churchTax = 0;
 }
 
-void CeilingsAndBases(const WageCase& c, WageResult& r) {
+ZEBRI_LANE_STEP void CeilingsAndBases(const WageCase& c, WageResult& r) {
   if (c.period == kPeriodMonth) {
     r.pensionCeiling = kPensionCeilingMonth;
     r.healthCeiling = kHealthCeilingMonth;
@@ -75,7 +75,7 @@ bool FundRate(const WageCase& c, const EngineRates& rates, double& rate) {
   return true;
 }
 
-void Contributions(const WageCase& c, WageResult& r, const EngineRates& rates) {
+ZEBRI_LANE_STEP void Contributions(const WageCase& c, WageResult& r, const EngineRates& rates) {
   double rate = 0;
   if (c.healthFund == 0 || !FundRate(c, rates, rate)) {
     r.healthContribution = 0;
@@ -88,7 +88,7 @@ void Contributions(const WageCase& c, WageResult& r, const EngineRates& rates) {
 }
 
 // The threshold and the maximum apply to the whole period entered; a year has no levy.
-void ChamberLevy(const WageCase& c, WageResult& r, const EngineRates& rates) {
+ZEBRI_LANE_STEP void ChamberLevy(const WageCase& c, WageResult& r, const EngineRates& rates) {
   if (c.period == kPeriodYear) {
     r.chamberLevy = 0;
     return;

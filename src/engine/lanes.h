@@ -9,6 +9,11 @@
 
 namespace zebri {
 
+// Marks a step that lanes run one after the other: kept out of line, since inlined side by side
+// the lanes' extended values outgrow the eight x87 registers and are spilled in the slow 80-bit
+// form.
+#define ZEBRI_LANE_STEP [[gnu::noinline]]
+
 // The most cases one call computes side by side.
 inline constexpr std::size_t kMaxLanes = 4;
 

@@ -63,7 +63,7 @@ struct TariffLane {
   double t = 0;
 };
 
-void WorkingIncome(const TariffCase& c, TariffLane& l) {
+ZEBRI_LANE_STEP void WorkingIncome(const TariffCase& c, TariffLane& l) {
   l.none = c.taxClass == 0;
   if (l.none) return;
   l.splitting = c.taxClass == 3 || c.taxClass == 5 || c.taxClass == 6;
@@ -72,7 +72,7 @@ void WorkingIncome(const TariffCase& c, TariffLane& l) {
   l.x = l.unrounded ? l.v : Store(kTariffRoundingStep * Int(Ext(l.v) / kTariffRoundingStep));
 }
 
-void ZoneTax(TariffLane& l) {
+ZEBRI_LANE_STEP void ZoneTax(TariffLane& l) {
   if (l.none) return;
   const double v = l.v;
   const double x = l.x;

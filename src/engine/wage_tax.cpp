@@ -20,7 +20,7 @@ bool IsClass56(const WageCase& c) { return IsClass(c, 5) || IsClass(c, 6); }
 
 // The allowance comes off per period unit and a pfennig is added per unit (not for the year).
 // A wage that cannot be annualised keeps the previous value.
-double AnnualTaxWage(const WageCase& c, double previous) {
+ZEBRI_LANE_STEP double AnnualTaxWage(const WageCase& c, double previous) {
   if (c.period == kPeriodMonth) {
     return Store(kMonthsPerYear * ((Ext(kPfennigPerPeriodUnit) + c.taxableWage) - c.periodAllowance));
   } else if (c.period == kPeriodDay || c.period == kPeriodWeek) {
@@ -45,7 +45,7 @@ inline double StepEnd(double amount, double offset, double width) {
 
 // Vorsorgepauschale of the general table: the advance deduction, the basic maximum and half of
 // the rest above it, each capped, in 54-DM steps.
-double GeneralProvision(bool three, double annualWage) {
+ZEBRI_LANE_STEP double GeneralProvision(bool three, double annualWage) {
   double advance =
       Store((three ? kAdvanceDeductionClass3 : kAdvanceDeduction) - Ext(kAdvanceReductionRate) * annualWage);
   if (advance < 0) advance = 0;
@@ -65,7 +65,7 @@ double GeneralProvision(bool three, double annualWage) {
 }
 
 // Reduced Vorsorgepauschale of the special table.
-double ReducedProvision(bool three, double annualWage) {
+ZEBRI_LANE_STEP double ReducedProvision(bool three, double annualWage) {
   const double share = Store(Ext(kReducedProvisionRate) * annualWage);
   const double cap = three ? kReducedProvisionCapClass3 : kReducedProvisionCap;
   const double capped = std::min(cap, share);
@@ -88,7 +88,7 @@ void LumpSums(const WageCase& c, const TableRowShare& row, WageResult& r) {
                                          : row.provisionAllowance;
 }
 
-void TaxableIncome(const WageCase& c, WageResult& r) {
+ZEBRI_LANE_STEP void TaxableIncome(const WageCase& c, WageResult& r) {
   r.householdAllowance = IsClass(c, 2) ? kHouseholdAllowance : 0;
   r.childAllowanceTotal = IsClass56(c)    ? 0
                           : IsClass(c, 4) ? Store(Ext(kChildAllowanceClass4) * c.childAllowances)
@@ -102,7 +102,7 @@ void TaxableIncome(const WageCase& c, WageResult& r) {
 
 // Classes V and VI: twice the Grundtabelle tax of 1.25 base less that of 0.75 base, 53 % above
 // the limit, at least 19 % of the base.
-void Class56Tax(const WageCase& c, WageResult& r) {
+ZEBRI_LANE_STEP void Class56Tax(const WageCase& c, WageResult& r) {
   double base = Store(kTableStepWidth * Int(Ext(r.taxableIncome) / kTableStepWidth));
   double topPart = 0;
   if (base > kClass56Limit) {
@@ -126,7 +126,7 @@ void Class56Tax(const WageCase& c, WageResult& r) {
 }
 
 // Wage tax of the period, the daily and weekly tax cut to pfennigs before it is multiplied.
-void PeriodWageTax(const WageCase& c, WageResult& r) {
+ZEBRI_LANE_STEP void PeriodWageTax(const WageCase& c, WageResult& r) {
   if (c.period == kPeriodMonth) {
     r.wageTax = Store(Ext(r.annualTax) / kMonthsPerYear);
     r.wageTax = Store(IntNoBranch(100 * Ext(r.wageTax)) / 100);
