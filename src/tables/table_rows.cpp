@@ -50,12 +50,24 @@ void ComputeTableRow(WageCase wageCase, double amount, WageResult& result, Table
   }
   result = results[kLanes - 1];
   row.text.clear();
-  row.ends[0] = 0;
-  AppendMasked(row.text, kAmountMask, amount);
-  row.ends[1] = row.text.size();
-  for (std::size_t i = 0; i < kCellsPerRow; ++i) {
-    AppendMasked(row.text, kAmountMask, row.taxes[i]);
-    row.ends[i + 2] = row.text.size();
+  row.lineEnds[0] = 0;
+  const auto masked = [&](std::size_t item, double x) {
+    row.itemBegins[item] = row.text.size();
+    AppendMasked(row.text, kAmountMask, x);
+    row.itemEnds[item] = row.text.size();
+  };
+  for (std::size_t line = 0; line < kLinesPerRow; ++line) {
+    const RowLine& l = kRowLines[line];
+    if (line == 0) masked(0, amount);
+    else row.text.append(kRowLineIndent);
+    row.text.append(l.lead);
+    masked(l.noChildCell + 1, row.taxes[l.noChildCell]);
+    row.text.append(l.classLabel);
+    for (std::size_t j = 0; j < kChildCellsPerLine; ++j) {
+      if (j > 0) row.text.push_back(' ');
+      masked(l.firstChildCell + j + 1, row.taxes[l.firstChildCell + j]);
+    }
+    row.lineEnds[line + 1] = row.text.size();
   }
 }
 
