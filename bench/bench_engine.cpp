@@ -128,6 +128,38 @@ BENCHMARK(BM_YearTable<Cells::InLanes>)->Name("BM_YearTable")->Unit(benchmark::k
 BENCHMARK(BM_YearTable<Cells::InSeries>)->Name("BM_YearTable/in_series")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YearTable<Cells::OnTheirOwn>)->Name("BM_YearTable/cell_by_cell")->Unit(benchmark::kMillisecond);
 
+// Whole gross-to-net cases as lohn93 computes them, monthly, every class with and without
+// children, wages across the range: four side by side, or one after the other.
+template <bool kSideBySide>
+void BM_WageCases(benchmark::State& state) {
+  const EngineRates rates = Rates();
+  std::array<WageCase, 4> cases;
+  std::array<WageResult, 4> results;
+  std::array<NetSearch, 4> searches;
+  double wage = 500;
+  long n = 0;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < 4; ++i, ++n) {
+      WageCase& c = cases[i];
+      c.period = kPeriodMonth;
+      c.periodCount = 1;
+      c.taxClass = static_cast<double>(1 + n % 6);
+      c.childAllowances = static_cast<double>(n % 3);
+      c.grossWage = c.taxableWage = c.insurableWage = wage;
+      wage = wage < 12000 ? wage + 7.31 : 500;
+    }
+    if (kSideBySide) {
+      RunFullOfCases(cases, results, searches, rates);
+    } else {
+      for (std::size_t i = 0; i < 4; ++i) RunFull(cases[i], results[i], searches[i], rates);
+    }
+    benchmark::DoNotOptimize(results);
+  }
+  state.SetItemsProcessed(state.iterations() * 4);
+}
+BENCHMARK(BM_WageCases<true>)->Name("BM_WageCases");
+BENCHMARK(BM_WageCases<false>)->Name("BM_WageCases/one_by_one");
+
 // One net-to-gross search of a monthly class I case.
 void BM_NetSearch(benchmark::State& state) {
   const EngineRates rates = Rates();
