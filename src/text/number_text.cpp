@@ -344,6 +344,12 @@ char* TwoPlaceTextBefore(char* end, std::uint64_t q, int wholeDigits, bool negat
   return p;
 }
 
+// Whether a finite x is below zero (a minus zero is not).
+bool IsNegative(double x) {
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  return (bits >> 63) != 0 && (bits << 1) != 0;
+}
+
 // The eight decimal digits of v below 10^8 (not yet characters), leading zeros included, as
 // the bytes of a little-endian word, the first digit in the lowest byte: the two halves of
 // four digits, each split in pairs and the pairs in digits, all lanes at once.
@@ -525,7 +531,7 @@ void AppendMasked(std::string& out, std::string_view mask, double x) {
   const std::size_t width = mask.size();
   if (width >= 4 && width <= 16 && mask[width - 3] == '.') [[likely]] {
     const std::uint64_t q = TwoPlaceHundredthsOf(x);
-    const bool negative = std::signbit(x) && x != 0.0;
+    const bool negative = IsNegative(x);
     if (q < TwoPlaceText::kLimit) [[likely]] {
       const TwoPlaceText text(q, negative);
       if (text.length() <= width) [[likely]]
@@ -540,7 +546,7 @@ void AppendMasked(std::string& out, std::string_view mask, double x) {
 void AppendMaskedDigits(std::string& out, double x, int fraction) {
   if (fraction == 2) [[likely]] {
     const std::uint64_t q = TwoPlaceHundredthsOf(x);
-    const bool negative = std::signbit(x) && x != 0.0;
+    const bool negative = IsNegative(x);
     if (q < TwoPlaceText::kLimit) [[likely]] {
       const TwoPlaceText text(q, negative);
       return text.appendLast(out, text.length());
