@@ -364,7 +364,8 @@ std::uint64_t EightDigits(std::uint32_t v) {
 // The text TwoPlaceTextBefore gives for q hundredths below 10^10, right-aligned up to kEnd
 // after 16 blanks and followed by 16 bytes of padding, so that every text of up to 16 bytes is
 // appended as 16 bytes and cut: no copy of a varying length. The whole's digits are one word,
-// its leading zeros blanks (all but the last), the byte before the first digit "-" or a blank.
+// its leading zeros blanks (a whole of 0 keeps its one 0), the byte before the first digit "-"
+// or a blank.
 struct TwoPlaceText {
   static constexpr std::uint64_t kLimit = 10000000000ULL;
   static constexpr int kEnd = 27;
@@ -512,12 +513,13 @@ std::optional<std::uint64_t> TwoPlaceHundredths(double x) {
 
 namespace {
 
-// The two-place text of q hundredths of 10^10 and more, right-aligned in `width`, or false when
-// it does not fit.
+// The two-place text of q hundredths (10^10 and more) right-aligned in `width` (0: the text's
+// own length), appended to out; false, with nothing appended, when it does not fit.
 [[gnu::noinline]] bool AppendWideTwoPlaceText(std::string& out, std::uint64_t q, bool negative,
                                               std::size_t width) {
   const int wholeDigits = std::max(DigitCount(q / 100), 1);
   const std::size_t length = static_cast<std::size_t>(wholeDigits) + 3 + (negative ? 1 : 0);
+  if (width == 0) width = length;
   if (length > width) return false;
   const std::size_t start = out.size();
   out.resize(start + width, ' ');
@@ -552,9 +554,7 @@ void AppendMaskedDigits(std::string& out, double x, int fraction) {
       return text.appendLast(out, text.length());
     }
     if (q != kNoHundredths) {
-      const int wholeDigits = std::max(DigitCount(q / 100), 1);
-      AppendWideTwoPlaceText(out, q, negative,
-                             static_cast<std::size_t>(wholeDigits) + 3 + (negative ? 1 : 0));
+      AppendWideTwoPlaceText(out, q, negative, 0);
       return;
     }
   }
