@@ -344,6 +344,12 @@ char* TwoPlaceTextBefore(char* end, std::uint64_t q, int wholeDigits, bool negat
   return p;
 }
 
+// Whether a finite x is below zero (a minus zero is not).
+bool IsNegative(double x) {
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  return (bits >> 63) != 0 && (bits << 1) != 0;
+}
+
 // The eight decimal digits of v below 10^8 (not yet characters), leading zeros included, as
 // the bytes of a little-endian word, the first digit in the lowest byte: the two halves of
 // four digits, each split in pairs and the pairs in digits, all lanes at once.
@@ -358,7 +364,8 @@ std::uint64_t EightDigits(std::uint32_t v) {
 // The text TwoPlaceTextBefore gives for q hundredths below 10^10, right-aligned up to kEnd
 // after 16 blanks and followed by 16 bytes of padding, so that every text of up to 16 bytes is
 // appended as 16 bytes and cut: no copy of a varying length. The whole's digits are one word,
-// its leading zeros blanks (all but the last), the byte before the first digit "-" or a blank.
+// its leading zeros blanks (a whole of 0 keeps its one 0), the byte before the first digit "-"
+// or a blank.
 struct TwoPlaceText {
   static constexpr std::uint64_t kLimit = 10000000000ULL;
   static constexpr int kEnd = 27;
@@ -506,12 +513,13 @@ std::optional<std::uint64_t> TwoPlaceHundredths(double x) {
 
 namespace {
 
-// The two-place text of q hundredths of 10^10 and more, right-aligned in `width`, or false when
-// it does not fit.
+// The two-place text of q hundredths (10^10 and more) right-aligned in `width` (0: the text's
+// own length), appended to out; false, with nothing appended, when it does not fit.
 [[gnu::noinline]] bool AppendWideTwoPlaceText(std::string& out, std::uint64_t q, bool negative,
                                               std::size_t width) {
   const int wholeDigits = std::max(DigitCount(q / 100), 1);
   const std::size_t length = static_cast<std::size_t>(wholeDigits) + 3 + (negative ? 1 : 0);
+  if (width == 0) width = length;
   if (length > width) return false;
   const std::size_t start = out.size();
   out.resize(start + width, ' ');
@@ -525,7 +533,7 @@ void AppendMasked(std::string& out, std::string_view mask, double x) {
   const std::size_t width = mask.size();
   if (width >= 4 && width <= 16 && mask[width - 3] == '.') [[likely]] {
     const std::uint64_t q = TwoPlaceHundredthsOf(x);
-    const bool negative = std::signbit(x) && x != 0.0;
+    const bool negative = IsNegative(x);
     if (q < TwoPlaceText::kLimit) [[likely]] {
       const TwoPlaceText text(q, negative);
       if (text.length() <= width) [[likely]]
@@ -540,15 +548,13 @@ void AppendMasked(std::string& out, std::string_view mask, double x) {
 void AppendMaskedDigits(std::string& out, double x, int fraction) {
   if (fraction == 2) [[likely]] {
     const std::uint64_t q = TwoPlaceHundredthsOf(x);
-    const bool negative = std::signbit(x) && x != 0.0;
+    const bool negative = IsNegative(x);
     if (q < TwoPlaceText::kLimit) [[likely]] {
       const TwoPlaceText text(q, negative);
       return text.appendLast(out, text.length());
     }
     if (q != kNoHundredths) {
-      const int wholeDigits = std::max(DigitCount(q / 100), 1);
-      AppendWideTwoPlaceText(out, q, negative,
-                             static_cast<std::size_t>(wholeDigits) + 3 + (negative ? 1 : 0));
+      AppendWideTwoPlaceText(out, q, negative, 0);
       return;
     }
   }
