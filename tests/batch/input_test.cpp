@@ -198,7 +198,7 @@ TEST(BatchInput, CsvQuoting) {
     return v;
   }();
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0].rfind("id,annualTaxWage,", 0), 0u);
+  EXPECT_EQ(lines[0].rfind("\xEF\xBB\xBFid,annualTaxWage,", 0), 0u);  // the input's byte order mark
   EXPECT_EQ(lines[1].rfind("\"M\xC3\xBCller, Hans \"\"Hansi\"\"\",36019.99,", 0), 0u) << lines[1];
   EXPECT_EQ(lines[2].rfind("\" blank\",36019.99,", 0), 0u);
 }
