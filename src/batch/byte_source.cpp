@@ -57,11 +57,11 @@ constexpr std::size_t kRawRead = std::size_t{1} << 16;
 std::optional<Encoding> EncodingOfWord(std::string_view word) {
   std::string w(word);
   std::transform(w.begin(), w.end(), w.begin(), Lower);
-  if (w == "utf-8" || w == "utf8") return Encoding::Utf8;
-  if (w == "cp1252" || w == "windows-1252") return Encoding::Cp1252;
-  if (w == "latin1" || w == "iso-8859-1") return Encoding::Latin1;
+  if (w == "utf-8") return Encoding::Utf8;
+  if (w == "cp1252") return Encoding::Cp1252;
+  if (w == "latin1") return Encoding::Latin1;
   if (w == "cp437") return Encoding::Cp437;
-  if (w == "utf-16" || w == "utf16") return Encoding::Utf16;
+  if (w == "utf-16") return Encoding::Utf16;
   return std::nullopt;
 }
 

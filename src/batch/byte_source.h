@@ -47,8 +47,7 @@ class StreamSource : public ByteSource {
 
 enum class Encoding { Utf8, Cp1252, Latin1, Cp437, Utf16 };
 
-// The encoding named on the command line: utf-8, cp1252, latin1, cp437, utf-16 (any case, also
-// utf8, windows-1252, iso-8859-1, utf16).
+// The encoding named on the command line: utf-8, cp1252, latin1, cp437, utf-16 (any case).
 std::optional<Encoding> EncodingOfWord(std::string_view word);
 
 // The bytes of another source as UTF-8. A byte order mark at the start (UTF-8, UTF-16 little or

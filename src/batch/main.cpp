@@ -168,10 +168,8 @@ int main(int argc, char** argv) {
   app.add_option("-o,--output", output, "output file (\"-\": standard output)");
   app.add_option("--output-format", outputFormat, "output format")
       ->check(CLI::IsMember({"csv", "jsonl", "xlsx"}));
-  app.add_option("--encoding", encoding, "input encoding: utf-8, cp1252, latin1, cp437 or utf-16")
-      ->check([](const std::string& s) {
-        return EncodingOfWord(s) ? std::string() : "not utf-8, cp1252, latin1, cp437 or utf-16";
-      });
+  app.add_option("--encoding", encoding, "input encoding (default: UTF-8, or what a byte order mark says)")
+      ->check(CLI::IsMember({"utf-8", "cp1252", "latin1", "cp437", "utf-16"}, CLI::ignore_case));
   app.add_option("--delimiter", delimiter, "CSV field separator: \",\", \";\" or tab")
       ->check([](const std::string& s) { return DelimiterOf(s) ? std::string() : "not ',', ';' or tab"; });
   app.add_flag("--decimal-comma", options.decimalComma,
