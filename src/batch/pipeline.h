@@ -45,6 +45,7 @@ class Pipeline {
   int error() const { return error_; }  // errno of the failed write or flush, where it gave one
   long computed() const { return computed_; }
   long refused() const { return refused_; }
+  long unreachable() const { return unreachable_; }
 
  private:
   void takeSpare();
@@ -76,6 +77,7 @@ class Pipeline {
   std::atomic<int> error_ = 0;
   long computed_ = 0;
   long refused_ = 0;
+  long unreachable_ = 0;
 };
 
 }  // namespace zebri::batch

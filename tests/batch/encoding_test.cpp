@@ -110,7 +110,10 @@ TEST(BatchEncoding, BrokenUtf16IsRefused) {
   lone += Utf16(std::u16string(1, char16_t{0xD800}) + u"x,1,3000\nok,1,3000\n", false, false);
   const BatchRun run = RunOn(lone);
   EXPECT_EQ(run.status, kExitRowsRejected);
-  EXPECT_EQ(run.err, "line 2: id: not valid UTF-8\n");
+  EXPECT_EQ(
+      run.err,
+      "lohn93: standard input: line 2: id: \"\\xed\\xa0\\x80x\" is not valid UTF-8 (for a Windows file: "
+      "--encoding cp1252)\n");
   EXPECT_EQ(FirstId(run.out), "ok");
 
   const BatchRun odd = RunOn(Utf16(u"taxClass,grossWage\n1,3000\n1,300", false, true) + "0");

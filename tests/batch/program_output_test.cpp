@@ -55,8 +55,8 @@ TEST(BatchOutput, OutputFileTakesItsFormatAndReplacesTheOldOne) {
   dir.write("cases.csv", kCases);
   const std::string csv = Shell(dir, "cases.csv").out;
   const std::string jsonl = Shell(dir, "--output-format jsonl cases.csv").out;
-  ASSERT_EQ(csv.rfind("id,annualTaxWage,", 0), 0u) << csv;
-  ASSERT_EQ(jsonl.rfind("{\"id\":\"anna\",", 0), 0u) << jsonl;
+  ASSERT_EQ(csv.rfind("line,status,id,annualTaxWage,", 0), 0u) << csv;
+  ASSERT_EQ(jsonl.rfind("{\"line\":2,\"status\":\"ok\",\"id\":\"anna\",", 0), 0u) << jsonl;
 
   struct Case {
     const char* arguments;
@@ -200,17 +200,17 @@ TEST(BatchOutput, ResultsOfASlowInputComeAsItsRowsCome) {
     std::string got;
     Send(c, "id,taxClass,grossWage\n");
     Child::ReadUntil(c.out, "\n", got);
-    EXPECT_EQ(got.rfind("id,annualTaxWage,", 0), 0u) << got;
+    EXPECT_EQ(got.rfind("line,status,id,annualTaxWage,", 0), 0u) << got;
     for (const std::string id : {"A", "B", "C"}) {
       Send(c, id + ",1,3000\n");
-      Child::ReadUntil(c.out, "\n" + id + ",36019.99,", got);
-      EXPECT_NE(got.find("\n" + id + ",36019.99,"), std::string::npos) << got;
+      Child::ReadUntil(c.out, ",ok," + id + ",36019.99,", got);
+      EXPECT_NE(got.find(",ok," + id + ",36019.99,"), std::string::npos) << got;
     }
     // Two rows at once, then a wait: both are out.
     Send(c, "D,1,3000\nE,1,3000\n");
-    Child::ReadUntil(c.out, "\nE,36019.99,", got);
-    EXPECT_NE(got.find("\nD,36019.99,"), std::string::npos) << got;
-    EXPECT_NE(got.find("\nE,36019.99,"), std::string::npos) << got;
+    Child::ReadUntil(c.out, ",ok,E,36019.99,", got);
+    EXPECT_NE(got.find(",ok,D,36019.99,"), std::string::npos) << got;
+    EXPECT_NE(got.find(",ok,E,36019.99,"), std::string::npos) << got;
     ::close(c.in);
     int status = 0;
     ::waitpid(c.pid, &status, 0);
