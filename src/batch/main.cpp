@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -219,36 +220,53 @@ int main(int argc, char** argv) {
   if (!encoding.empty()) options.encoding = EncodingOfWord(encoding);
   if (!delimiter.empty()) options.delimiter = *DelimiterOf(delimiter);
 
-  if (inputNames.size() > 1) {
-    std::cerr << "lohn93: more than one input file is not taken yet\n";
-    return kExitUnreadable;
-  }
-  const std::string& inputName = inputNames.front();
-  options.inputFormat = FormatOfWord(format);
-  if (!options.inputFormat && inputName != "-") options.inputFormat = FormatOfName(inputName);
   if (decimalComma || decimalPoint) options.decimalComma = decimalComma;
   if (!header.empty()) options.header = header == "de" ? HeaderLanguage::German : HeaderLanguage::English;
-  if (inputName != "-") options.inputName = inputName;
-  if (options.inputFormat == Format::Xlsx || options.outputFormat == Format::Xlsx) {
-    std::cerr << "lohn93: .xlsx files are not read or written by this build\n";
-    return kExitUnreadable;
-  }
-  if (!output.empty() && inputName != "-" && SameFile(inputName, output)) {
-    std::cerr << fmt::format("lohn93: {}: is an input file; nothing is written\n", options.outputName);
+  if (options.outputFormat == Format::Xlsx) {
+    std::cerr << "lohn93: .xlsx files are not written by this build\n";
     return kExitUnreadable;
   }
 
-  int fd = STDIN_FILENO;
-  if (inputName != "-") {
-    fd = ::open(inputName.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))) {
-      std::cerr << fmt::format("lohn93: {}: cannot be opened\n", Escaped(inputName));
+  // Every input opened before anything is read; standard input at most once.
+  struct Opened {
+    std::string name;
+    std::optional<Format> format;
+    int fd;
+  };
+  std::vector<Opened> opened;
+  std::vector<std::unique_ptr<FdSource>> sources;
+  options.inputSize = 0;
+  for (const std::string& name : inputNames) {
+    const bool standardInput = name == "-";
+    Opened in{standardInput ? "standard input" : name, FormatOfWord(format), STDIN_FILENO};
+    if (!in.format && !standardInput) in.format = FormatOfName(name);
+    if (in.format == Format::Xlsx) {
+      std::cerr << fmt::format("lohn93: {}: .xlsx files are not read by this build\n", Escaped(name));
       return kExitUnreadable;
     }
+    if (!output.empty() && !standardInput && SameFile(name, output)) {
+      std::cerr << fmt::format("lohn93: {}: is an input file; nothing is written\n", options.outputName);
+      return kExitUnreadable;
+    }
+    if (!standardInput) {
+      in.fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+      struct stat st {};
+      if (in.fd < 0 || (::fstat(in.fd, &st) == 0 && S_ISDIR(st.st_mode))) {
+        std::cerr << fmt::format("lohn93: {}: cannot be opened\n", Escaped(name));
+        return kExitUnreadable;
+      }
+    }
+    struct stat st {};
+    if (options.inputSize >= 0 && ::fstat(in.fd, &st) == 0 && S_ISREG(st.st_mode))
+      options.inputSize += st.st_size;
+    else options.inputSize = -1;
+    opened.push_back(in);
   }
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) options.inputSize = st.st_size;
+  if (std::count_if(inputNames.begin(), inputNames.end(), [](const std::string& n) { return n == "-"; }) >
+      1) {
+    std::cerr << "lohn93: standard input (\"-\") is named more than once\n";
+    return kExitUnreadable;
+  }
   options.progress = !quiet && ::isatty(STDERR_FILENO);
   options.outIsTerminal = output.empty() && ::isatty(STDOUT_FILENO);
   // An end signal (Ctrl+C) leaves no progress line standing, and no temporary output file.
@@ -265,8 +283,12 @@ int main(int argc, char** argv) {
   }
   FdOutput outBuffer(file ? file->fd() : STDOUT_FILENO);
   std::ostream out(&outBuffer);
-  FdSource source(fd);
-  const int status = RunBatch(source, out, std::cerr, options, RatesOf(*master));
+  std::vector<BatchInput> inputs;
+  for (const Opened& in : opened) {
+    sources.push_back(std::make_unique<FdSource>(in.fd));
+    inputs.push_back({*sources.back(), in.name, in.format});
+  }
+  const int status = RunBatch(inputs, out, std::cerr, options, RatesOf(*master));
   if (file && status != kExitUnreadable) {
     // Results that could not all be read or written never replace the file.
     try {
