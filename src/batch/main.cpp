@@ -40,10 +40,10 @@ constexpr const char* kDescription =
     "same engine as the interactive calculator ZEBRI93, to the pfennig.";
 
 constexpr const char* kFooter = R"(
-Input (a file, or standard input for "-" or no file):
-  CSV with a header row (RFC 4180 quoting, UTF-8, lines ending in LF or CR LF), or JSON Lines
-  (one object per line). The format comes from --format, else from the extension (.csv,
-  .jsonl, .ndjson), else from the first character ('{' means JSON Lines). CSV fields are
+Input (files, read in order; standard input for "-" or no file):
+  CSV with a header row (RFC 4180 quoting, lines ending in LF or CR LF), or JSON Lines (one
+  object per line). The format comes from --format, else from the extension (.csv, .jsonl,
+  .ndjson, .json), else from the first character ('{' means JSON Lines). CSV fields are
   separated by --delimiter, else by ';' or a tab when the header holds one, else by ','.
   Columns / keys, with the values the input form accepts; taxClass and grossWage are required
   (a row without them, or with them empty, is refused); missing or empty other ones take the
@@ -65,7 +65,7 @@ Input (a file, or standard input for "-" or no file):
   JSON numbers always have ".") and at most 7 places before the decimal mark, a minus sign
   counting as one (-999999.99 to 9999999.99). A row longer than 1 MiB is refused.
 
-Output (standard output, the input's format unless --output says otherwise):
+Output (standard output, or the file of -o; its format below):
   id, every computed amount (annualTaxWage ... netWage), payout, and for net-to-gross rows
   foundGross, trials and reachable (1/0 in CSV, true/false in JSON; empty or absent otherwise).
   Amounts are written as the calculator's screen shows them: two places, rounded as the screen
@@ -73,6 +73,23 @@ Output (standard output, the input's format unless --output says otherwise):
   computed value instead (1953.26999999955). CSV output is separated as the input (with
   --decimal-comma and no --delimiter: ';'), amounts with --decimal-comma have a comma, so a
   spreadsheet set to German reads them as numbers.
+
+Encodings: input is UTF-8 unless --encoding names cp1252 (Windows), latin1, cp437 (DOS) or
+utf-16; a byte order mark (UTF-8, or UTF-16 in either byte order) says it by itself, whatever
+--encoding says. A text that is no UTF-8 refuses its row. Output is UTF-8; CSV output starts
+with a byte order mark when the (first) input did.
+
+Output file: -o FILE writes a temporary file beside FILE and renames it over FILE once every
+input is read and every result written (a replaced FILE keeps its mode and group; after an
+error, exit status 2, or a signal FILE stays as it was). The format is --output-format, else
+FILE's extension (.csv, .jsonl, .ndjson, .json, .xlsx), else the input's. "--output csv" and
+"--output jsonl" without --output-format keep their old meaning, the format of standard
+output (a file of that name is -o ./csv). Results are written as they are computed: when the
+input pauses (a pipe, tail -f), every result of the records read so far is out at once.
+
+Several inputs go in order into one output, with a leading file column; they must give the
+same columns (one that does not is left out, and the exit status is 2), and the output takes
+the delimiter, decimal mark and header language of the first.
 
 Master data: --stamm FILE (default Stamm.dat in the current directory, any case of the name),
 or --master-json FILE with {"funds": [{"name": ..., "rate": ...}, ...], "churchTaxRate": ...,
