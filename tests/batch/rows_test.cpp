@@ -2,6 +2,8 @@
 // names in any spelling and German, German numbers and yes/no words.
 #include <gtest/gtest.h>
 
+#include "batch/row_worker.h"
+
 #include "batch_fixture.h"
 
 namespace zebri::batch::test {
@@ -266,6 +268,36 @@ TEST(BatchRows, YesNoValues) {
       Format::Jsonl, Format::Csv);
   EXPECT_EQ(json.err, "");
   EXPECT_EQ(ReadCsvOutput(json.out).at(0).at("netWage"), unliable);
+}
+
+// Rows of cells, as a sheet gives them, go through the same header matching and checks.
+TEST(BatchRows, CellRecordsShareTheChecks) {
+  const EngineRates rates = ExampleRates();
+  RunContext context{Format::Csv, {}, {}, {}, rates, "sheet", false, true};
+  std::vector<std::string> errors;
+  ASSERT_TRUE(MatchHeader({"Name", "Steuerklasse", "BRUTTOLOHN", ""}, false, context.layout.columns, errors));
+  context.result.columns = OutputColumns({false, true, false, context.layout.columns.textColumns});
+  context.numbers = {',', NumberStyle::Reason::Option};
+  RowWorker worker(context);
+  Chunk chunk;
+  const std::vector<std::vector<std::string_view>> records = {
+      {"Anna", "1", "3.000,00", ""}, {"", " ", ""}, {"Bert", "7", "1"}, {"Carl", "1"}};
+  long line = 2;
+  for (const std::vector<std::string_view>& cells : records) {
+    Chunk::Ref ref{chunk.bytes.size(), 0, line++, false};
+    AppendCells(chunk.bytes, cells);
+    ref.size = chunk.bytes.size() - ref.offset;
+    chunk.records.push_back(ref);
+  }
+  worker.process(chunk);
+  EXPECT_EQ(chunk.err,
+            "lohn93: sheet: line 4: Steuerklasse: 7 is not one of 0, 1, 2, 3, 4, 5, 6\n"
+            "lohn93: sheet: line 5: 2 fields where the header has 3\n");
+  EXPECT_EQ(chunk.computed, 1);
+  EXPECT_EQ(chunk.refused, 2);
+  const std::vector<CsvRow> rows = ReadCsvOutput("header\n" + chunk.out);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(chunk.out.rfind("2,ok,Anna,36019.99,", 0), 0u) << chunk.out;
 }
 
 }  // namespace
