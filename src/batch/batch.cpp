@@ -89,6 +89,12 @@ class InputRun {
           err << fmt::format("lohn93: {}: line {}: {}\n", shownName, header.line, e);
         return false;
       }
+      // The names of the columns copied go into the output, which is UTF-8.
+      for (const TextColumn& c : context_.layout.columns.textColumns) {
+        if (IsUtf8(c.name)) continue;
+        err << fmt::format("lohn93: {}: line {}: column {}\n", shownName, header.line, NotUtf8(c.name));
+        return false;
+      }
     }
     reader_.setCsv(input == Format::Csv, context_.layout.delimiter);
     context_.numbers = InputNumbers(options, input, context_.layout);

@@ -98,8 +98,9 @@ Output (standard output, or the file of -o; its format below):
 
 Encodings: input is UTF-8 unless --encoding names cp1252 (Windows), latin1, cp437 (DOS) or
 utf-16; a byte order mark (UTF-8, or UTF-16 in either byte order) says it by itself, whatever
---encoding says. A text that is no UTF-8 refuses its row. Output is UTF-8; CSV output starts
-with a byte order mark when the (first) input did.
+--encoding says. A text that is no UTF-8 refuses its row (a column name: the input), with a
+hint to --encoding cp1252. Output is UTF-8; CSV output starts with a byte order mark when the
+(first) input did.
 
 Output file: -o FILE writes a temporary file beside FILE and renames it over FILE once every
 input is read and every result written (a replaced FILE keeps its mode and group; after an

@@ -240,11 +240,6 @@ bool IsControl(unsigned cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
 
 enum class IdFault { None, NotUtf8, Control };
 
-// Text that is no UTF-8 most often comes from a file saved by Windows.
-std::string NotUtf8(std::string_view text) {
-  return fmt::format("\"{}\" is not valid UTF-8 (for a Windows file: --encoding cp1252)", Shown(text));
-}
-
 IdFault CheckId(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     unsigned cp = 0;
@@ -404,6 +399,13 @@ std::string Escaped(std::string_view text, std::size_t limit, bool keepControls)
 }
 
 std::string Shown(std::string_view text) { return Escaped(text, 40); }
+
+// Text that is no UTF-8 most often comes from a file saved by Windows.
+std::string NotUtf8(std::string_view text) {
+  return fmt::format("\"{}\" is not valid UTF-8 (for a Windows file: --encoding cp1252)", Shown(text));
+}
+
+bool IsUtf8(std::string_view text) { return Escaped(text, std::string_view::npos, true) == text; }
 
 bool BuildCase(const RawRow& row, const NumberStyle& style, const FieldNames& names, WageCase& c, RowId& id,
                std::vector<FieldError>& errors) {

@@ -109,4 +109,9 @@ std::string_view TrimmedBlanks(std::string_view text);
 // A value in a message: Escaped, at most 40 bytes of it.
 std::string Shown(std::string_view text);
 
+// Whether the text is well-formed UTF-8; and the reason a text that is not is refused, with the
+// option that reads a Windows file.
+bool IsUtf8(std::string_view text);
+std::string NotUtf8(std::string_view text);
+
 }  // namespace zebri::batch
