@@ -108,7 +108,8 @@ error, exit status 2, or a signal FILE stays as it was). The format is --output-
 FILE's extension (.csv, .jsonl, .ndjson, .json, .xlsx), else the input's. "--output csv" and
 "--output jsonl" without --output-format keep their old meaning, the format of standard
 output (a file of that name is -o ./csv). Results are written as they are computed: when the
-input pauses (a pipe, tail -f), every result of the records read so far is out at once.
+input pauses (a pipe, tail -f), every result of the records read so far is out at once; -o
+on a FIFO or a device writes to it as standard output is written.
 
 Several inputs go in order into one output, with a leading file column; they must give the
 same columns (one that does not is left out, and the exit status is 2), and the output takes
@@ -315,16 +316,29 @@ int main(int argc, char** argv) {
   // An end signal (Ctrl+C) leaves no progress line standing, and no temporary output file.
   if (options.progress) AtEndSignal(ClearShownProgressLine);
 
+  // A file is replaced once complete; a FIFO, terminal or other device takes the results as
+  // they come, as standard output does.
   std::unique_ptr<OutputFile> file;
-  if (!output.empty()) {
+  int outFd = STDOUT_FILENO;
+  struct stat target {};
+  if (!output.empty() && ::stat(output.c_str(), &target) == 0 && !S_ISREG(target.st_mode) &&
+      !S_ISDIR(target.st_mode)) {
+    outFd = ::open(output.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (outFd < 0) {
+      std::cerr << fmt::format("lohn93: {}: {}\n", options.outputName, std::strerror(errno));
+      return kExitUnreadable;
+    }
+    options.outIsTerminal = ::isatty(outFd);
+  } else if (!output.empty()) {
     try {
       file = std::make_unique<OutputFile>(output);
     } catch (const std::system_error& e) {
       std::cerr << fmt::format("lohn93: {}: {}\n", options.outputName, std::strerror(e.code().value()));
       return kExitUnreadable;
     }
+    outFd = file->fd();
   }
-  FdOutput outBuffer(file ? file->fd() : STDOUT_FILENO);
+  FdOutput outBuffer(outFd);
   std::ostream out(&outBuffer);
   std::vector<BatchInput> inputs;
   for (const Opened& in : opened) {

@@ -235,14 +235,16 @@ void Send(const Child& c, const std::string& text) {
 }
 
 // While the input waits, the results of the rows read so far are out: each before the next row
-// is sent, whatever the number of jobs.
+// is sent, whatever the number of jobs, also through -o on a pipe.
 TEST(BatchOutput, ResultsOfASlowInputComeAsItsRowsCome) {
   if (Program().empty()) GTEST_SKIP() << "ZEBRI_BINARY_DIR is not set";
   TempDir dir;
   dir.write("Stamm.dat", kExampleStammDat);
-  for (const char* jobs : {"1", "4"}) {
-    SCOPED_TRACE(jobs);
-    Child c = Start(dir, {"--jobs", jobs}, false);
+  const std::vector<std::vector<std::string>> runs = {
+      {"--jobs", "1"}, {"--jobs", "4"}, {"-o", "/dev/stdout"}};
+  for (const std::vector<std::string>& arguments : runs) {
+    SCOPED_TRACE(arguments[0] + " " + arguments[1]);
+    Child c = Start(dir, arguments, false);
     std::string got;
     Send(c, "id,taxClass,grossWage\n");
     Child::ReadUntil(c.out, "\n", got);
