@@ -44,7 +44,10 @@ bool MatchHeader(const std::vector<std::string>& names, bool strict, InputLayout
     // Beside a gross wage column, a net wage column is what it says: a text brought along.
     if (f.netWage && grossNamed) f = FieldName{};
     if (f.slot < 0) {
+      // The name goes into the output's header, which is UTF-8.
       if (strict) errors.push_back(fmt::format("unknown column \"{}\"", Shown(names[i])));
+      else if (!IsUtf8(names[i]))
+        errors.push_back(fmt::format("column \"{}\" is not valid UTF-8", Shown(names[i])));
       layout.roles.push_back(kFirstCopied - static_cast<int>(layout.copiedCount++));
       layout.textColumns.push_back({names[i], false});
       layout.names.copied.push_back(Shown(names[i]));
