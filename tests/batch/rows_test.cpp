@@ -140,6 +140,10 @@ TEST(BatchRows, OtherColumnsAreCopiedThrough) {
   const BatchRun refused = RunWith("id;Name;taxClass;grossWage;\nA;x;1;1;\n", strict);
   EXPECT_EQ(refused.status, kExitUnreadable);
   EXPECT_EQ(refused.err, "lohn93: standard input: line 1: unknown column \"Name\"\n");
+  // A copied name goes into the output's header: it must be text.
+  const BatchRun notText = RunWith("id;N\xFCme;taxClass;grossWage\nA;x;1;1\n", BatchOptions{});
+  EXPECT_EQ(notText.status, kExitUnreadable);
+  EXPECT_EQ(notText.err, "lohn93: standard input: line 1: column \"N\\xfcme\" is not valid UTF-8\n");
 }
 
 // The form's labels name the fields, in any spelling; the output header follows in German.
