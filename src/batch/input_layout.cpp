@@ -9,7 +9,11 @@ namespace zebri::batch {
 
 namespace {
 
-bool IsBlankText(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
+bool IsBlankText(std::string_view s) {
+  for (const char c : s)
+    if (c != ' ' && c != '\t') return false;
+  return true;
+}
 
 std::string_view Trimmed(std::string_view s) {
   const std::size_t from = s.find_first_not_of(" \t");
