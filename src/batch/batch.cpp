@@ -74,27 +74,24 @@ class InputRun {
     const std::string& shownName = context_.source;
     if (input == Format::Csv) {
       Record header;
-      bool found = false;
-      while (!found && reader_.next(header)) found = header.tooLong || !IsBlank(header.text);
-      std::vector<std::string> errors;
-      if (!found) {
-        if (reader_.failed())
-          err << fmt::format("lohn93: {}: line {}: the input could not be read further\n", shownName,
-                             reader_.lines() + 1);
-        else err << fmt::format("lohn93: {}: line 1: the header row is missing\n", shownName);
-        return false;
-      }
-      if (!ReadCsvHeader(header, options.delimiter, options.strict, context_.layout, errors)) {
-        for (const std::string& e : errors)
-          err << fmt::format("lohn93: {}: line {}: {}\n", shownName, header.line, e);
-        return false;
-      }
-      // The names of the columns copied go into the output, which is UTF-8.
-      for (const TextColumn& c : context_.layout.columns.textColumns) {
-        if (IsUtf8(c.name)) continue;
-        err << fmt::format("lohn93: {}: line {}: column {}\n", shownName, header.line, NotUtf8(c.name));
-        return false;
-      }
+      // Blank lines, and rows of empty cells as spreadsheets write them, come before the header.
+      do {
+        bool found = false;
+        while (!found && reader_.next(header)) found = header.tooLong || !IsBlank(header.text);
+        std::vector<std::string> errors;
+        if (!found) {
+          if (reader_.failed())
+            err << fmt::format("lohn93: {}: line {}: the input could not be read further\n", shownName,
+                               reader_.lines() + 1);
+          else err << fmt::format("lohn93: {}: line 1: the header row is missing\n", shownName);
+          return false;
+        }
+        if (!ReadCsvHeader(header, options.delimiter, options.strict, context_.layout, errors)) {
+          for (const std::string& e : errors)
+            err << fmt::format("lohn93: {}: line {}: {}\n", shownName, header.line, e);
+          return false;
+        }
+      } while (context_.layout.columns.namedColumns == 0);
     }
     reader_.setCsv(input == Format::Csv, context_.layout.delimiter);
     context_.numbers = InputNumbers(options, input, context_.layout);

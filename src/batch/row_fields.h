@@ -103,15 +103,16 @@ bool BuildCase(const RawRow& row, const NumberStyle& style, const FieldNames& na
 std::string Escaped(std::string_view text, std::size_t limit = std::string_view::npos,
                     bool keepControls = false);
 
+// Whether the text is well-formed UTF-8 (control characters included).
+bool IsUtf8(std::string_view text);
+
 // Without blanks and tabs at either end.
 std::string_view TrimmedBlanks(std::string_view text);
 
 // A value in a message: Escaped, at most 40 bytes of it.
 std::string Shown(std::string_view text);
 
-// Whether the text is well-formed UTF-8; and the reason a text that is not is refused, with the
-// option that reads a Windows file.
-bool IsUtf8(std::string_view text);
+// The reason a text that is no UTF-8 is refused, with the option that reads a Windows file.
 std::string NotUtf8(std::string_view text);
 
 }  // namespace zebri::batch

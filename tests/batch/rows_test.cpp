@@ -37,6 +37,7 @@ std::string HeaderOf(const std::string& out) { return out.substr(0, out.find('\n
 
 TEST(BatchRows, EveryRecordKeepsItsRow) {
   const BatchRun run = RunWith(
+      ",,,\n"
       "id,taxClass,grossWage,grossFromNet\n"
       "A,1,3000,0\n"
       "B,7,2000,0\n"
@@ -47,13 +48,13 @@ TEST(BatchRows, EveryRecordKeepsItsRow) {
       BatchOptions{});
   EXPECT_EQ(run.status, kExitRowsRejected);  // unreachable rows count as refused ones
   EXPECT_EQ(run.err,
-            "lohn93: standard input: line 3: taxClass: 7 is not one of 0, 1, 2, 3, 4, 5, 6\n"
-            "lohn93: standard input: line 6: grossWage: no gross wage gives the net wage -5\n");
+            "lohn93: standard input: line 4: taxClass: 7 is not one of 0, 1, 2, 3, 4, 5, 6\n"
+            "lohn93: standard input: line 7: grossWage: no gross wage gives the net wage -5\n");
   EXPECT_EQ(HeaderOf(run.out).rfind("line,status,id,annualTaxWage,", 0), 0u) << run.out;
   EXPECT_NE(HeaderOf(run.out).find(",netWage,payout,foundGross,trials,reachable,message"), std::string::npos);
   const std::vector<CsvRow> rows = ReadCsvOutput(run.out);
   ASSERT_EQ(rows.size(), 4u);
-  const char* lines[] = {"2", "3", "6", "7"};
+  const char* lines[] = {"3", "4", "7", "8"};
   const char* statuses[] = {"ok", "refused", "unreachable", "ok"};
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(rows[i].at("line"), lines[i]);
@@ -141,6 +142,12 @@ TEST(BatchRows, OtherColumnsAreCopiedThrough) {
   const BatchRun refused = RunWith("id;Name;taxClass;grossWage;\nA;x;1;1;\n", strict);
   EXPECT_EQ(refused.status, kExitUnreadable);
   EXPECT_EQ(refused.err, "lohn93: standard input: line 1: unknown column \"Name\"\n");
+  // A copied name goes into the output's header: it must be text.
+  const BatchRun notText = RunWith("id;N\xFCme;taxClass;grossWage\nA;x;1;1\n", BatchOptions{});
+  EXPECT_EQ(notText.status, kExitUnreadable);
+  EXPECT_EQ(
+      notText.err,
+      "lohn93: standard input: line 1: column \"N\\xfcme\" is not valid UTF-8 (for a Windows file: --encoding cp1252)\n");
 }
 
 // The form's labels name the fields, in any spelling; the output header follows in German.
