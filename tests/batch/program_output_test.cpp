@@ -113,6 +113,7 @@ TEST(BatchOutput, FailuresSayWhy) {
       {"-o /dev/full cases.csv",         "lohn93: /dev/full: No space left on device\n"},
       {"-o missing/r.csv cases.csv",     "lohn93: missing/r.csv: No such file or directory\n"},
       {"-o cases.csv cases.csv",         "lohn93: cases.csv: is an input file; nothing is written\n"},
+      {"-o cases.csv - <cases.csv",      "lohn93: cases.csv: is an input file; nothing is written\n"},
       {"-o ./CASES.csv cases.csv",       nullptr},  // another file
   };
   // clang-format on
