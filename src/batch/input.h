@@ -5,12 +5,14 @@
 #include <csv.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "batch/byte_source.h"
+#include "batch/input_layout.h"
 #include "batch/row_fields.h"
 
 namespace zebri::batch {
@@ -33,9 +35,11 @@ class RecordReader {
   void unread();              // hands the record of the last next() out again
   void setCsv(bool csv, char delimiter);
   bool failed() const { return source_.failed(); }
-  long lines() const { return line_; }     // physical lines read
-  long long position() const;              // bytes of the source handed out
-  bool waited() const { return waited_; }  // the last next() met a short read
+  long lines() const { return line_; }  // physical lines read
+  long long position() const;           // bytes of the source handed out
+  // Called before a read that would wait for the source (a pipe or terminal that has nothing
+  // yet), so that what was handed out can be finished meanwhile.
+  void setBeforeWait(std::function<void()> action) { beforeWait_ = std::move(action); }
 
  private:
   bool fill();
@@ -58,20 +62,21 @@ class RecordReader {
   long line_ = 0;
   long long consumed_ = 0;  // bytes read from the source
   bool eof_ = false;
-  bool waited_ = false;
+  std::function<void()> beforeWait_;
   int state_ = 0;  // CSV quote state while a record is scanned
 };
 
 // The columns of a CSV input, from its header row.
 struct CsvLayout {
   char delimiter = ',';
-  std::vector<int> slots;  // slot of each column
-  bool idColumn = false;
+  InputLayout columns;
 };
 
 // Reads the header record into the layout; on a faulty header appends the reasons.
-// delimiter 0: the first of ";", tab found in the header, else ",".
-bool ReadCsvHeader(const Record& header, char delimiter, CsvLayout& layout, std::vector<std::string>& errors);
+// delimiter 0: the first of ";", tab found in the header, else ",". strict: a column that is no
+// field refuses the header.
+bool ReadCsvHeader(const Record& header, char delimiter, bool strict, CsvLayout& layout,
+                   std::vector<std::string>& errors);
 
 // Parses CSV records of one layout; one per thread.
 class CsvRowParser {
@@ -80,7 +85,7 @@ class CsvRowParser {
   ~CsvRowParser();
   CsvRowParser(const CsvRowParser&) = delete;
   CsvRowParser& operator=(const CsvRowParser&) = delete;
-  // Fills row from the record; false for a blank record (no row at all).
+  // Fills row from the record; false for a blank record (no row at all, or every field empty).
   bool parse(std::string_view text, RawRow& row);
 
  private:

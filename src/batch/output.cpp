@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -13,38 +14,6 @@ namespace zebri::batch {
 
 namespace {
 
-// The result fields in output order.
-struct ResultField {
-  std::string_view name;
-  double WageResult::*member;
-};
-
-constexpr ResultField kResultFields[] = {
-    {"annualTaxWage", &WageResult::annualTaxWage},
-    {"employeeAllowance", &WageResult::employeeAllowance},
-    {"specialExpenseAllowance", &WageResult::specialExpenseAllowance},
-    {"provisionAllowance", &WageResult::provisionAllowance},
-    {"householdAllowance", &WageResult::householdAllowance},
-    {"childAllowanceTotal", &WageResult::childAllowanceTotal},
-    {"classSixDeduction", &WageResult::classSixDeduction},
-    {"taxableIncome", &WageResult::taxableIncome},
-    {"annualTax", &WageResult::annualTax},
-    {"wageTax", &WageResult::wageTax},
-    {"churchChildReduction", &WageResult::churchChildReduction},
-    {"churchTax", &WageResult::churchTax},
-    {"pensionCeiling", &WageResult::pensionCeiling},
-    {"healthCeiling", &WageResult::healthCeiling},
-    {"healthBase", &WageResult::healthBase},
-    {"pensionBase", &WageResult::pensionBase},
-    {"unemploymentBase", &WageResult::unemploymentBase},
-    {"healthContribution", &WageResult::healthContribution},
-    {"pensionContribution", &WageResult::pensionContribution},
-    {"unemploymentContribution", &WageResult::unemploymentContribution},
-    {"chamberBase", &WageResult::chamberBase},
-    {"chamberLevy", &WageResult::chamberLevy},
-    {"netWage", &WageResult::netWage},
-};
-
 void AppendInt(std::string& out, long long v) {
   char buf[24];
   const auto res = std::to_chars(buf, buf + sizeof buf, v);
@@ -53,10 +22,11 @@ void AppendInt(std::string& out, long long v) {
 
 // RFC 4180: quoted when it holds the delimiter, a quote, a line end or outer blanks.
 void AppendCsvText(std::string& out, std::string_view s, char delimiter) {
-  const char special[] = {delimiter, '"', '\r', '\n', '\0'};
-  const bool quote =
-      s.find_first_of(special) != std::string_view::npos ||
-      (!s.empty() && (s.front() == ' ' || s.back() == ' ' || s.front() == '\t' || s.back() == '\t'));
+  bool quote = !s.empty() && (s.front() == ' ' || s.back() == ' ' || s.front() == '\t' || s.back() == '\t');
+  for (std::size_t i = 0; i < s.size() && !quote; ++i) {
+    const char c = s[i];
+    quote = c == delimiter || c == '"' || c == '\r' || c == '\n';
+  }
   if (!quote) {
     out += s;
     return;
@@ -124,10 +94,21 @@ void AppendShownAmount(std::string& out, double v) { AppendMaskedDigits(out, v, 
 
 bool AmountsShowable(const RowResult& row) {
   constexpr double kLimit = 1e13;
+  static const std::vector<double WageResult::*> members = [] {
+    std::vector<double WageResult::*> m;
+    for (const OutputColumn& c : OutputColumns({}))
+      if (c.member) m.push_back(c.member);
+    return m;
+  }();
   auto showable = [](double v) { return std::isfinite(v) && std::fabs(v) < kLimit; };
-  for (const ResultField& f : kResultFields)
-    if (!showable(row.result.*f.member)) return false;
+  for (double WageResult::*m : members)
+    if (!showable(row.result.*m)) return false;
   return showable(row.payout) && (!row.netToGross || showable(row.foundGross));
+}
+
+void FillCells(const std::vector<OutputColumn>& columns, const RowOutput& row, std::vector<Cell>& cells) {
+  cells.resize(columns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i) cells[i] = CellOf(columns[i], row);
 }
 
 namespace {
@@ -151,81 +132,85 @@ void AppendJsonAmount(std::string& out, const ResultLayout& layout, double v) {
   else AppendShownAmount(out, v);
 }
 
-void AppendCsvRow(std::string& out, const ResultLayout& layout, const RowId& id, const RowResult& row) {
-  const char d = layout.delimiter;
-  if (layout.withIdColumn) {
-    AppendCsvText(out, id.text, d);
-    out += d;
+void AppendCsvCell(std::string& out, const ResultLayout& layout, CellKind kind, const Cell& c) {
+  if (c.empty) return;
+  switch (kind) {
+    case CellKind::Text: AppendCsvText(out, c.text, layout.delimiter); break;
+    case CellKind::Amount: AppendCsvAmount(out, layout, c.number); break;
+    case CellKind::Whole: AppendInt(out, static_cast<long long>(c.number)); break;
+    case CellKind::Flag: out += c.number != 0 ? '1' : '0'; break;
   }
-  for (const ResultField& f : kResultFields) {
-    AppendCsvAmount(out, layout, row.result.*f.member);
-    out += d;
-  }
-  AppendCsvAmount(out, layout, row.payout);
-  out += d;
-  if (row.netToGross) {
-    AppendCsvAmount(out, layout, row.foundGross);
-    out += d;
-    AppendInt(out, row.trials);
-    out += d;
-    out += row.reachable ? '1' : '0';
-  } else {
-    out += d;
-    out += d;
-  }
-  out += '\n';
 }
 
-void AppendJsonRow(std::string& out, const ResultLayout& layout, const RowId& id, const RowResult& row) {
-  out += '{';
-  if (id.given) {
-    out += "\"id\":";
-    if (id.number) out += id.text;
-    else AppendJsonText(out, id.text);
-    out += ',';
+// Key and value; false for an empty cell whose key is left out.
+bool AppendJsonCell(std::string& out, const ResultLayout& layout, const OutputColumn& column, const Cell& c,
+                    bool first) {
+  if (c.empty && column.optional) return false;
+  if (!first) out += ',';
+  AppendJsonText(out, ColumnName(column, layout.language));
+  out += ':';
+  if (c.empty) {
+    out += "null";
+    return true;
   }
-  for (const ResultField& f : kResultFields) {
-    out += '"';
-    out += f.name;
-    out += "\":";
-    AppendJsonAmount(out, layout, row.result.*f.member);
-    out += ',';
+  switch (column.kind) {
+    case CellKind::Text:
+      if (c.jsonNumber) out += c.text;
+      else AppendJsonText(out, c.text);
+      break;
+    case CellKind::Amount: AppendJsonAmount(out, layout, c.number); break;
+    case CellKind::Whole: AppendInt(out, static_cast<long long>(c.number)); break;
+    case CellKind::Flag: out += c.number != 0 ? "true" : "false"; break;
   }
-  out += "\"payout\":";
-  AppendJsonAmount(out, layout, row.payout);
-  if (row.netToGross) {
-    out += ",\"foundGross\":";
-    AppendJsonAmount(out, layout, row.foundGross);
-    out += ",\"trials\":";
-    AppendInt(out, row.trials);
-    out += row.reachable ? ",\"reachable\":true" : ",\"reachable\":false";
-  }
-  out += "}\n";
+  return true;
 }
 
 }  // namespace
 
 void AppendHeader(std::string& out, const ResultLayout& layout) {
   if (layout.format != Format::Csv) return;
-  const char d = layout.delimiter;
-  if (layout.withIdColumn) {
-    out += "id";
-    out += d;
+  for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+    if (i > 0) out += layout.delimiter;
+    AppendCsvText(out, ColumnName(layout.columns[i], layout.language), layout.delimiter);
   }
-  for (const ResultField& f : kResultFields) {
-    out += f.name;
-    out += d;
-  }
-  for (const char* name : {"payout", "foundGross", "trials"}) {
-    out += name;
-    out += d;
-  }
-  out += "reachable\n";
+  out += '\n';
 }
 
-void AppendResultRow(std::string& out, const ResultLayout& layout, const RowId& id, const RowResult& row) {
-  if (layout.format == Format::Csv) AppendCsvRow(out, layout, id, row);
-  else AppendJsonRow(out, layout, id, row);
+void AppendRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells) {
+  const std::size_t n = layout.columns.size();
+  if (layout.format == Format::Csv) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i > 0) out += layout.delimiter;
+      if (i < cells.size()) AppendCsvCell(out, layout, layout.columns[i].kind, cells[i]);
+    }
+    out += '\n';
+    return;
+  }
+  out += '{';
+  bool first = true;
+  for (std::size_t i = 0; i < n; ++i)
+    if (AppendJsonCell(out, layout, layout.columns[i], i < cells.size() ? cells[i] : Cell{}, first))
+      first = false;
+  out += "}\n";
+}
+
+// The same as above with each cell made as it is written.
+void AppendRow(std::string& out, const ResultLayout& layout, const RowOutput& row) {
+  if (layout.format == Format::Csv) {
+    bool first = true;
+    for (const OutputColumn& column : layout.columns) {
+      if (!first) out += layout.delimiter;
+      first = false;
+      AppendCsvCell(out, layout, column.kind, CellOf(column, row));
+    }
+    out += '\n';
+    return;
+  }
+  out += '{';
+  bool first = true;
+  for (const OutputColumn& column : layout.columns)
+    if (AppendJsonCell(out, layout, column, CellOf(column, row), first)) first = false;
+  out += "}\n";
 }
 
 }  // namespace zebri::batch

@@ -1,8 +1,11 @@
-// Result rows as CSV or JSON Lines.
+// Result rows as CSV or JSON Lines: the cells of a row from what it gave, and the writers.
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "batch/columns.h"
 #include "batch/formats.h"
 #include "batch/row_fields.h"
 #include "engine/wage_case.h"
@@ -29,10 +32,53 @@ void AppendAmount(std::string& out, double value);
 // Whether every amount of the row is one the writer can show (finite, below 10^13).
 bool AmountsShowable(const RowResult& row);
 
+// Everything a row's cells are made of. An unreachable row has a result whose amounts are not
+// written (its trials are); a refused one has none.
+struct RowOutput {
+  RowStatus status = RowStatus::Ok;
+  long line = 0;
+  std::string_view file;
+  const RowId* id = nullptr;
+  const std::vector<std::string>* copied = nullptr;
+  const RowResult* result = nullptr;
+  std::string_view message;
+};
+
+// The cell of a column in a row (inline: the writers make every cell with it), and the cells
+// of a row, one per column.
+[[gnu::always_inline]] inline Cell CellOf(const OutputColumn& column, const RowOutput& row) {
+  const RowResult* result = row.result;
+  const bool ok = row.status == RowStatus::Ok && result;
+  const bool search = result && result->netToGross;
+  switch (column.source) {
+    case ColumnSource::File: return {row.file, 0, false, false};
+    case ColumnSource::Line: return {{}, static_cast<double>(row.line), false, false};
+    case ColumnSource::Status: return {StatusText(row.status), 0, false, false};
+    case ColumnSource::Id:
+      if (!row.id || !row.id->given) return {};
+      return {row.id->text, 0, false, row.id->number};
+    case ColumnSource::Copied:
+      if (!row.copied || static_cast<std::size_t>(column.copied) >= row.copied->size())
+        return {{}, 0, false, false};
+      return {(*row.copied)[static_cast<std::size_t>(column.copied)], 0, false, false};
+    case ColumnSource::Result: return ok ? Cell{{}, result->result.*column.member, false, false} : Cell{};
+    case ColumnSource::Payout: return ok ? Cell{{}, result->payout, false, false} : Cell{};
+    case ColumnSource::FoundGross: return ok && search ? Cell{{}, result->foundGross, false, false} : Cell{};
+    case ColumnSource::Trials:
+      return search ? Cell{{}, static_cast<double>(result->trials), false, false} : Cell{};
+    case ColumnSource::Reachable:
+      return search ? Cell{{}, result->reachable ? 1.0 : 0.0, false, false} : Cell{};
+    case ColumnSource::Message: return {row.message, 0, row.message.empty(), false};
+  }
+  return {};
+}
+void FillCells(const std::vector<OutputColumn>& columns, const RowOutput& row, std::vector<Cell>& cells);
+
 // How result rows are written.
 struct ResultLayout {
   Format format = Format::Csv;
-  bool withIdColumn = true;   // CSV: the header and every row carry an id column
+  std::vector<OutputColumn> columns = OutputColumns({});
+  HeaderLanguage language = HeaderLanguage::English;
   char delimiter = ',';       // CSV
   bool decimalComma = false;  // CSV: amounts with a decimal comma
   bool exact = false;         // amounts in the form that reads back exactly, not as shown
@@ -40,6 +86,8 @@ struct ResultLayout {
 
 // CSV: the column names; JSON Lines: nothing.
 void AppendHeader(std::string& out, const ResultLayout& layout);
-void AppendResultRow(std::string& out, const ResultLayout& layout, const RowId& id, const RowResult& row);
+// A row from its cells, or from what it gave (the same cells, made as they are written).
+void AppendRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells);
+void AppendRow(std::string& out, const ResultLayout& layout, const RowOutput& row);
 
 }  // namespace zebri::batch

@@ -13,12 +13,17 @@ class Progress {
   Progress(std::ostream& err, bool enabled, bool outIsTerminal, long long inputSize);
 
   void update(long rows, long long position);
+  // Rows and bytes of the inputs before the one being read: update() counts on from them.
+  void startInput(long rows, long long position) {
+    rowsBefore_ = rows;
+    positionBefore_ = position;
+  }
   // Before text on the terminal.
   void clearForErr() { clear(); }
   void clearForOut() {
     if (outIsTerminal_) clear();
   }
-  void finish(long computed, long refused);
+  void finish(long computed, long refused, long unreachable = 0);
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -28,10 +33,16 @@ class Progress {
   bool enabled_;
   bool outIsTerminal_;
   long long size_;
+  long rowsBefore_ = 0;
+  long long positionBefore_ = 0;
   Clock::time_point start_ = Clock::now();
   Clock::time_point lastDraw_;
   bool drawn_ = false;  // once: the first line comes with the first rows
   bool shown_ = false;
 };
+
+// Clears the progress line where one stands on standard error: for an end signal that ends the
+// program (async-signal-safe).
+void ClearShownProgressLine();
 
 }  // namespace zebri::batch

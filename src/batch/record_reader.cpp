@@ -11,15 +11,13 @@ namespace {
 constexpr std::size_t kReadSize = std::size_t{1} << 18;
 constexpr std::size_t kFirstBuffer = std::size_t{1} << 16;
 constexpr std::size_t kMaxBuffer = kMaxRecord + 2 * kReadSize;
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Where a CSV record stands, as the parser will see it.
 enum CsvState : int {
-  kFieldStart,     // at the start of a field (blanks before it are skipped)
+  kFieldStart,     // at the start of a field (a blank is part of the field)
   kUnquoted,       // inside an unquoted field
   kQuoted,         // inside a quoted field: a line end belongs to the field
   kQuoteInQuoted,  // a quote in a quoted field: it closes the field or starts a doubled quote
-  kAfterClosing,   // blanks after the closing quote
   kFaulty,         // a quote the parser refuses: the record ends at the line end
 };
 
@@ -44,12 +42,12 @@ bool RecordReader::fill() {
   }
   if (end_ == buffer_.size()) buffer_.resize(std::min(kMaxBuffer, 2 * buffer_.size()));
   const std::size_t want = std::min(kReadSize, buffer_.size() - end_);
+  if (beforeWait_ && !source_.ready()) beforeWait_();
   const std::size_t got = source_.read(buffer_.data() + end_, want);
   if (got == 0) {
     eof_ = true;
     return false;
   }
-  waited_ = waited_ || got < want;
   end_ += got;
   consumed_ += static_cast<long long>(got);
   return true;
@@ -66,7 +64,6 @@ bool RecordReader::continuesAfter(std::size_t from, std::size_t to) {
   for (std::size_t i = 0; i < n; ++i) {
     const char c = p[i];
     const bool delimiter = delimiter_ ? c == delimiter_ : (c == ',' || c == ';' || c == '\t');
-    const bool blank = c == ' ' || (c == '\t' && !delimiter);
     int next = state_;
     if (state_ == kFaulty) break;
     if (state_ == kQuoted) {
@@ -75,8 +72,6 @@ bool RecordReader::continuesAfter(std::size_t from, std::size_t to) {
       next = state_ == kFieldStart ? kQuoted : state_ == kQuoteInQuoted ? kQuoted : kFaulty;
     } else if (delimiter || c == '\r') {
       next = kFieldStart;  // a bare CR ends a row for the parser; the row is refused there
-    } else if (blank) {
-      if (state_ == kQuoteInQuoted) next = kAfterClosing;
     } else {
       next = state_ == kFieldStart || state_ == kUnquoted ? kUnquoted : kFaulty;
     }
@@ -108,16 +103,10 @@ bool RecordReader::next(Record& record) {
     line_ = lineAfterLast_;
     return true;
   }
-  waited_ = false;
   // The rest of a record that was too long, up to the end of its line.
   if (skipping_) {
     skipping_ = false;
     if (!skipLine()) return false;
-  }
-  if (consumed_ == 0 && !eof_) {
-    while (end_ < kByteOrderMark.size() && fill()) {}
-    if (std::string_view(buffer_.data(), end_).substr(0, kByteOrderMark.size()) == kByteOrderMark)
-      start_ = kByteOrderMark.size();
   }
   lastLine_ = line_;
   record.line = line_ + 1;
@@ -147,7 +136,8 @@ bool RecordReader::next(Record& record) {
     searched = end_ - start_;
     if (searched > kMaxRecord) break;
     if (!fill()) {
-      if (start_ == end_) return false;
+      // A read error: a record without its end is not handed out as if it were whole.
+      if (start_ == end_ || source_.failed()) return false;
       const std::size_t size = end_ - start_;
       record.text = std::string_view(buffer_.data() + start_, buffer_[end_ - 1] == '\r' ? size - 1 : size);
       line_ += inner + 1;
