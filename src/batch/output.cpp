@@ -169,9 +169,12 @@ bool AppendJsonCell(std::string& out, const ResultLayout& layout, const OutputCo
 
 void AppendHeader(std::string& out, const ResultLayout& layout) {
   if (layout.format != Format::Csv) return;
-  for (std::size_t i = 0; i < layout.columns.size(); ++i) {
-    if (i > 0) out += layout.delimiter;
-    AppendCsvText(out, ColumnName(layout.columns[i], layout.language), layout.delimiter);
+  bool first = true;
+  for (const OutputColumn& column : layout.columns) {
+    if (column.source == ColumnSource::Kept) continue;  // JSON Lines only
+    if (!first) out += layout.delimiter;
+    first = false;
+    AppendCsvText(out, ColumnName(column, layout.language), layout.delimiter);
   }
   out += '\n';
 }
@@ -179,8 +182,11 @@ void AppendHeader(std::string& out, const ResultLayout& layout) {
 void AppendRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells) {
   const std::size_t n = layout.columns.size();
   if (layout.format == Format::Csv) {
+    bool first = true;
     for (std::size_t i = 0; i < n; ++i) {
-      if (i > 0) out += layout.delimiter;
+      if (layout.columns[i].source == ColumnSource::Kept) continue;
+      if (!first) out += layout.delimiter;
+      first = false;
       if (i < cells.size()) AppendCsvCell(out, layout, layout.columns[i].kind, cells[i]);
     }
     out += '\n';
@@ -199,6 +205,7 @@ void AppendRow(std::string& out, const ResultLayout& layout, const RowOutput& ro
   if (layout.format == Format::Csv) {
     bool first = true;
     for (const OutputColumn& column : layout.columns) {
+      if (column.source == ColumnSource::Kept) continue;  // JSON Lines only
       if (!first) out += layout.delimiter;
       first = false;
       AppendCsvCell(out, layout, column.kind, CellOf(column, row));
@@ -208,9 +215,23 @@ void AppendRow(std::string& out, const ResultLayout& layout, const RowOutput& ro
   }
   out += '{';
   bool first = true;
-  for (const OutputColumn& column : layout.columns)
-    if (AppendJsonCell(out, layout, column, CellOf(column, row), first)) first = false;
+  for (const OutputColumn& column : layout.columns) {
+    if (column.source == ColumnSource::Kept) {
+      for (const auto& [key, value] :
+           row.kept ? *row.kept : std::vector<std::pair<std::string, std::string>>{}) {
+        if (!first) out += ',';
+        first = false;
+        AppendJsonText(out, key);
+        out += ':';
+        out += value;
+      }
+    } else if (AppendJsonCell(out, layout, column, CellOf(column, row), first)) {
+      first = false;
+    }
+  }
   out += "}\n";
 }
+
+void AppendJsonString(std::string& out, std::string_view text) { AppendJsonText(out, text); }
 
 }  // namespace zebri::batch
