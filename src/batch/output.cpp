@@ -201,14 +201,22 @@ void AppendRow(std::string& out, const ResultLayout& layout, const std::vector<C
 }
 
 // The same as above with each cell made as it is written.
-void AppendRow(std::string& out, const ResultLayout& layout, const RowOutput& row) {
+// Flattened: the delimiters and cells of every row are written here.
+[[gnu::flatten]] void AppendRow(std::string& out, const ResultLayout& layout, const RowOutput& row) {
   if (layout.format == Format::Csv) {
+    const bool ok = row.status == RowStatus::Ok && row.result;
+    const char d = layout.delimiter;
     bool first = true;
     for (const OutputColumn& column : layout.columns) {
       if (column.source == ColumnSource::Kept) continue;  // JSON Lines only
-      if (!first) out += layout.delimiter;
+      if (!first) out += d;
       first = false;
-      AppendCsvCell(out, layout, column.kind, CellOf(column, row));
+      // The amounts, most cells of a row, straight from the result (as CellOf has them).
+      if (column.source == ColumnSource::Result) {
+        if (ok) AppendCsvAmount(out, layout, row.result->result.*column.member);
+      } else {
+        AppendCsvCell(out, layout, column.kind, CellOf(column, row));
+      }
     }
     out += '\n';
     return;
