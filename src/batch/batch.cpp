@@ -95,6 +95,8 @@ class InputRun {
     }
     reader_.setCsv(input == Format::Csv, context_.layout.delimiter);
     context_.numbers = InputNumbers(options, input, context_.layout);
+    // Keys of JSON lines that are no field go back into JSON lines; CSV has no column for them.
+    context_.keepUnknown = input == Format::Jsonl && !options.strict;
     return true;
   }
 
@@ -109,6 +111,7 @@ class InputRun {
     // Rows of JSON Lines may or may not carry an id: CSV written from them always has the column.
     columns.idColumn = input != Format::Csv;
     if (input == Format::Csv) columns.textColumns = context_.layout.columns.textColumns;
+    columns.keptColumn = context_.keepUnknown && result.format == Format::Jsonl;
     result.columns = OutputColumns(columns);
     result.language = options.header                                           ? *options.header
                       : input == Format::Csv && context_.layout.columns.german ? HeaderLanguage::German

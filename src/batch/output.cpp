@@ -169,9 +169,12 @@ bool AppendJsonCell(std::string& out, const ResultLayout& layout, const OutputCo
 
 void AppendHeader(std::string& out, const ResultLayout& layout) {
   if (layout.format != Format::Csv) return;
-  for (std::size_t i = 0; i < layout.columns.size(); ++i) {
-    if (i > 0) out += layout.delimiter;
-    AppendCsvText(out, ColumnName(layout.columns[i], layout.language), layout.delimiter);
+  bool first = true;
+  for (const OutputColumn& column : layout.columns) {
+    if (column.source == ColumnSource::Kept) continue;  // JSON Lines only
+    if (!first) out += layout.delimiter;
+    first = false;
+    AppendCsvText(out, ColumnName(column, layout.language), layout.delimiter);
   }
   out += '\n';
 }
@@ -179,8 +182,11 @@ void AppendHeader(std::string& out, const ResultLayout& layout) {
 void AppendRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells) {
   const std::size_t n = layout.columns.size();
   if (layout.format == Format::Csv) {
+    bool first = true;
     for (std::size_t i = 0; i < n; ++i) {
-      if (i > 0) out += layout.delimiter;
+      if (layout.columns[i].source == ColumnSource::Kept) continue;
+      if (!first) out += layout.delimiter;
+      first = false;
       if (i < cells.size()) AppendCsvCell(out, layout, layout.columns[i].kind, cells[i]);
     }
     out += '\n';
@@ -195,22 +201,45 @@ void AppendRow(std::string& out, const ResultLayout& layout, const std::vector<C
 }
 
 // The same as above with each cell made as it is written.
-void AppendRow(std::string& out, const ResultLayout& layout, const RowOutput& row) {
+// Flattened: the delimiters and cells of every row are written here.
+[[gnu::flatten]] void AppendRow(std::string& out, const ResultLayout& layout, const RowOutput& row) {
   if (layout.format == Format::Csv) {
+    const bool ok = row.status == RowStatus::Ok && row.result;
+    const char d = layout.delimiter;
     bool first = true;
     for (const OutputColumn& column : layout.columns) {
-      if (!first) out += layout.delimiter;
+      if (column.source == ColumnSource::Kept) continue;  // JSON Lines only
+      if (!first) out += d;
       first = false;
-      AppendCsvCell(out, layout, column.kind, CellOf(column, row));
+      // The amounts, most cells of a row, straight from the result (as CellOf has them).
+      if (column.source == ColumnSource::Result) {
+        if (ok) AppendCsvAmount(out, layout, row.result->result.*column.member);
+      } else {
+        AppendCsvCell(out, layout, column.kind, CellOf(column, row));
+      }
     }
     out += '\n';
     return;
   }
   out += '{';
   bool first = true;
-  for (const OutputColumn& column : layout.columns)
-    if (AppendJsonCell(out, layout, column, CellOf(column, row), first)) first = false;
+  for (const OutputColumn& column : layout.columns) {
+    if (column.source == ColumnSource::Kept) {
+      for (const auto& [key, value] :
+           row.kept ? *row.kept : std::vector<std::pair<std::string, std::string>>{}) {
+        if (!first) out += ',';
+        first = false;
+        AppendJsonText(out, key);
+        out += ':';
+        out += value;
+      }
+    } else if (AppendJsonCell(out, layout, column, CellOf(column, row), first)) {
+      first = false;
+    }
+  }
   out += "}\n";
 }
+
+void AppendJsonString(std::string& out, std::string_view text) { AppendJsonText(out, text); }
 
 }  // namespace zebri::batch

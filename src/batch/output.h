@@ -40,13 +40,14 @@ struct RowOutput {
   std::string_view file;
   const RowId* id = nullptr;
   const std::vector<std::string>* copied = nullptr;
+  const std::vector<std::pair<std::string, std::string>>* kept = nullptr;
   const RowResult* result = nullptr;
   std::string_view message;
 };
 
 // The cell of a column in a row (inline: the writers make every cell with it), and the cells
 // of a row, one per column.
-[[gnu::always_inline]] inline Cell CellOf(const OutputColumn& column, const RowOutput& row) {
+inline Cell CellOf(const OutputColumn& column, const RowOutput& row) {
   const RowResult* result = row.result;
   const bool ok = row.status == RowStatus::Ok && result;
   const bool search = result && result->netToGross;
@@ -69,6 +70,7 @@ struct RowOutput {
     case ColumnSource::Reachable:
       return search ? Cell{{}, result->reachable ? 1.0 : 0.0, false, false} : Cell{};
     case ColumnSource::Message: return {row.message, 0, row.message.empty(), false};
+    case ColumnSource::Kept: return {};  // written as keys of their own
   }
   return {};
 }
@@ -83,6 +85,9 @@ struct ResultLayout {
   bool decimalComma = false;  // CSV: amounts with a decimal comma
   bool exact = false;         // amounts in the form that reads back exactly, not as shown
 };
+
+// A text as a JSON string, quoted and escaped.
+void AppendJsonString(std::string& out, std::string_view text);
 
 // CSV: the column names; JSON Lines: nothing.
 void AppendHeader(std::string& out, const ResultLayout& layout);

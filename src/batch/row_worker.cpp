@@ -74,6 +74,7 @@ void RowWorker::row(Chunk& chunk) {
     ++chunk.computed;
     out.id = &id_;
     out.copied = &row_.copied;
+    out.kept = &row_.kept;
     out.result = &result_;
   } else {
     ++(status == RowStatus::Unreachable ? chunk.unreachable : chunk.refused);
@@ -101,6 +102,7 @@ void RowWorker::row(Chunk& chunk) {
       shownCopied_[k] = Escaped(row_.copied[k], std::string_view::npos, true);
     out.id = &id_;
     out.copied = &shownCopied_;
+    out.kept = &row_.kept;
     out.result = computed ? &result_ : nullptr;
     out.message = message_;
   }

@@ -52,6 +52,7 @@ struct RunContext {
   std::string source;        // the input's name in messages, escaped
   bool skipRefused = false;  // refused and unreachable rows get no output row
   bool cells = false;        // records are cells (AppendCells) of the columns of layout
+  bool keepUnknown = false;  // JSON Lines: keys that are no field are kept, not refused
   const FieldNames& names() const {
     return input == Format::Jsonl && !cells ? DefaultFieldNames() : layout.columns.names;
   }
@@ -60,7 +61,8 @@ struct RunContext {
 // Parses, validates, computes and writes the rows of chunks; one per thread.
 class RowWorker {
  public:
-  explicit RowWorker(const RunContext& context) : context_(context), csv_(context.layout) {}
+  explicit RowWorker(const RunContext& context)
+      : context_(context), csv_(context.layout), json_(context.keepUnknown) {}
 
   void process(Chunk& chunk);
 
