@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <ostream>
+#include <ranges>
 #include <thread>
 
 #include <fmt/format.h>
@@ -52,9 +54,13 @@ NumberStyle InputNumbers(const BatchOptions& options, Format input, const CsvLay
 namespace {
 
 // The columns as the output names them: what must agree between the inputs of one output.
+// The keys a JSON line brings along count for none: the first input decides whether they are written.
 bool SameColumns(const std::vector<OutputColumn>& a, const std::vector<OutputColumn>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const OutputColumn& x, const OutputColumn& y) {
-    return x.english == y.english && x.german == y.german && x.source == y.source && x.copied == y.copied;
+  const auto named = [](const OutputColumn& c) { return c.source != ColumnSource::Kept; };
+  auto x = a | std::views::filter(named);
+  auto y = b | std::views::filter(named);
+  return std::ranges::equal(x, y, [](const OutputColumn& p, const OutputColumn& q) {
+    return p.english == q.english && p.german == q.german && p.source == q.source && p.copied == q.copied;
   });
 }
 
@@ -101,10 +107,11 @@ class InputRun {
   }
 
   // How its rows are written when it gives the output its form.
-  ResultLayout layout(const BatchOptions& options, bool fileColumn) const {
+  // output: the format the output already has (that of the first input), if any.
+  ResultLayout layout(const BatchOptions& options, bool fileColumn, std::optional<Format> output) const {
     const Format input = context_.input;
     ResultLayout result;
-    result.format = options.outputFormat ? *options.outputFormat : input;
+    result.format = output ? *output : options.outputFormat ? *options.outputFormat : input;
     ColumnChoice columns;
     columns.fileColumn = fileColumn;
     columns.rowColumns = !options.skipRefused;
@@ -170,7 +177,8 @@ int RunBatch(const std::vector<BatchInput>& inputs, std::ostream& out, std::ostr
       unreadable = true;
       continue;
     }
-    const ResultLayout layout = run.layout(options, fileColumn);
+    const ResultLayout layout =
+        run.layout(options, fileColumn, result ? std::optional<Format>(result->format) : std::nullopt);
     if (!result) {
       result = layout;
       // A spreadsheet takes CSV for UTF-8 by the byte order mark that the input had.
