@@ -2,10 +2,14 @@
 // its constant-memory mode (each row goes to a temporary file as it is complete).
 #include "batch/xlsx_write.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -117,13 +121,25 @@ struct XlsxWriter::Book {
 
 XlsxWriter::XlsxWriter() = default;
 
-XlsxWriter::~XlsxWriter() = default;
+XlsxWriter::~XlsxWriter() {
+  book_.reset();
+  if (!path_.empty()) ::unlink(path_.c_str());
+}
 
-bool XlsxWriter::open(const std::string& path) {
+bool XlsxWriter::open() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string name = std::string(dir && *dir ? dir : "/tmp") + "/lohn93-XXXXXX.xlsx";
+  const int fd = ::mkstemps(name.data(), 5);
+  if (fd < 0) {
+    error_ = fmt::format("no temporary file for the workbook: {}", std::strerror(errno));
+    return false;
+  }
+  ::close(fd);
+  path_ = name;
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   book_ = std::make_unique<Book>();
-  book_->workbook = workbook_new_opt(path.c_str(), &options);
+  book_->workbook = workbook_new_opt(path_.c_str(), &options);
   if (book_->workbook) book_->sheet = workbook_add_worksheet(book_->workbook, "lohn93");
   if (!book_->sheet) {
     error_ = "the workbook could not be started (out of memory?)";
@@ -200,7 +216,7 @@ bool XlsxWriter::write(std::string_view encoded) {
   return error_.empty();
 }
 
-bool XlsxWriter::close() {
+bool XlsxWriter::close(int fd) {
   if (!book_) return false;
   for (std::size_t c = 0; c < widths_.size(); ++c) {
     const double width = static_cast<double>(std::min(widths_[c] + 2, kMaxWidth));
@@ -209,6 +225,32 @@ bool XlsxWriter::close() {
   const lxw_error e = workbook_close(book_->workbook);
   book_->workbook = nullptr;
   if (e != LXW_NO_ERROR && error_.empty()) error_ = lxw_strerror(e);
+  if (!error_.empty()) return false;
+  const int in = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    error_ = fmt::format("the workbook could not be read back: {}", std::strerror(errno));
+    return false;
+  }
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got < 0) error_ = fmt::format("the workbook could not be read back: {}", std::strerror(errno));
+      break;
+    }
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t n = ::write(fd, buffer + done, static_cast<std::size_t>(got - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error_ = std::strerror(n < 0 ? errno : EIO);
+        ::close(in);
+        return false;
+      }
+      done += n;
+    }
+  }
+  ::close(in);
   return error_.empty();
 }
 

@@ -29,12 +29,13 @@ class XlsxWriter {
   XlsxWriter(const XlsxWriter&) = delete;
   XlsxWriter& operator=(const XlsxWriter&) = delete;
 
-  // Starts the workbook that close() writes to path; false with error().
-  bool open(const std::string& path);
+  // Starts the workbook in a temporary file of its own ($TMPDIR, else /tmp); false with error().
+  bool open();
   // Encoded cells; the first row is the header. False once writing has failed.
   bool write(std::string_view encoded);
-  // Sets the widths and writes the file; false with error().
-  bool close();
+  // Sets the widths, completes the workbook and writes its bytes to fd (a file or a pipe);
+  // false with error().
+  bool close(int fd);
   const std::string& error() const { return error_; }
 
  private:
@@ -43,6 +44,7 @@ class XlsxWriter {
   bool consume(std::string_view& in);
 
   std::unique_ptr<Book> book_;
+  std::string path_;     // the temporary file
   std::string pending_;  // an encoded cell not yet complete
   std::uint32_t row_ = 0;
   std::uint16_t column_ = 0;

@@ -291,11 +291,13 @@ TEST(Xlsx, WrittenRowsReadBack) {
   AppendXlsxText(cells, std::string(40000, 'y'));
   AppendXlsxRowEnd(cells);
   XlsxWriter writer;
-  ASSERT_TRUE(writer.open((dir.path() / "out.xlsx").string()));
+  ASSERT_TRUE(writer.open());
   // Any split of the bytes gives the same cells.
   for (std::size_t i = 0; i < cells.size(); i += 3)
     ASSERT_TRUE(writer.write(std::string_view(cells).substr(i, 3)));
-  ASSERT_TRUE(writer.close()) << writer.error();
+  const int fd = ::open((dir.path() / "out.xlsx").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_TRUE(writer.close(fd)) << writer.error();
+  ::close(fd);
   const std::string book = dir.read("out.xlsx");
   const Read r = ReadAll(book);
   ASSERT_EQ(r.error, "");
