@@ -125,7 +125,8 @@ class XmlStream {
       error = TooLarge();
       return false;
     }
-    size_ = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    sized_ = (st.valid & ZIP_STAT_SIZE) != 0;
+    size_ = sized_ ? st.size : 0;
     file_ = zip_fopen_index(archive, index, 0);
     if (!file_) {
       error = fmt::format("{}: {}", name_, zip_strerror(archive));
@@ -158,6 +159,10 @@ class XmlStream {
         read_ += static_cast<std::uint64_t>(got);
         if (read_ > cap_) {
           error = TooLarge();
+          return false;
+        }
+        if (sized_ && read_ > size_) {
+          error = fmt::format("{} inflates to more than its {} bytes (a zip bomb?)", name_, size_);
           return false;
         }
         final_ = got == 0;
@@ -201,6 +206,7 @@ class XmlStream {
   zip_file_t* file_ = nullptr;
   std::uint64_t read_ = 0;
   std::uint64_t size_ = 0;
+  bool sized_ = false;
   bool suspended_ = false;
   bool final_ = false;
   bool done_ = false;
@@ -462,6 +468,10 @@ struct XlsxReader::Parse : XmlPart {
     long number = lastRow + 1;
     if (r && (!ParseWhole(r, number) || number < 1 || number > kMaxRowNumber)) {
       fail(fmt::format("row number \"{}\" is not one of 1 to {}", Shown(r), kMaxRowNumber));
+      return;
+    }
+    if (number > kMaxRowNumber) {
+      fail(fmt::format("more than {} rows", kMaxRowNumber));
       return;
     }
     if (number <= lastRow) {

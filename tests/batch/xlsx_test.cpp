@@ -148,6 +148,20 @@ std::string Damaged() {
   return book;
 }
 
+// The sheet part's uncompressed size in the archive's headers set to 100 bytes.
+std::string Understated(std::string book) {
+  const std::string name = "xl/worksheets/sheet1.xml";
+  for (std::size_t at = 0; (at = book.find(name, at)) != std::string::npos; at += name.size()) {
+    const std::size_t local = at - 30, central = at - 46;
+    std::size_t size = 0;
+    if (book.compare(local, 4, "PK\x03\x04") == 0) size = local + 22;
+    else if (book.compare(central, 4, "PK\x01\x02") == 0) size = central + 24;
+    else continue;
+    book.replace(size, 4, std::string("\x64\0\0\0", 4));
+  }
+  return book;
+}
+
 TEST(Xlsx, BrokenAndHostileWorkbooksAreRefusedWithTheReason) {
   XlsxLimits small;
   small.maxSheetXml = 1 << 20;
@@ -218,6 +232,9 @@ TEST(Xlsx, BrokenAndHostileWorkbooksAreRefusedWithTheReason) {
        "xl/sharedStrings.xml: shared strings of more than 10000 bytes of text"},
       {"a zip bomb", WithSheet(head + std::string(2 << 20, ' ') + "</sheetData></worksheet>"),
        "xl/worksheets/sheet1.xml is larger than 1 MiB uncompressed (a zip bomb?)"},
+      {"a zip bomb that understates its size",
+       Understated(WithSheet(head + std::string(1 << 19, ' ') + "</sheetData></worksheet>")),
+       "xl/worksheets/sheet1.xml inflates to more than its 100 bytes (a zip bomb?)"},
       {"an endless tag",
        WithSheet(head + "<row r=\"1\" x=\"" + std::string(100000, 'a') + "\"/></sheetData></worksheet>"),
        "xl/worksheets/sheet1.xml: a tag or comment longer than 4096 bytes"},
