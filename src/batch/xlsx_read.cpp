@@ -20,22 +20,24 @@ namespace zebri::batch {
 
 namespace {
 
-constexpr char kNamespaceSeparator = ' ';
+// Names are taken without their namespace prefix ("x:row" is a row); the namespaces themselves
+// are not resolved, which costs expat much of its speed.
+constexpr char kPrefixEnd = ':';
 constexpr std::size_t kReadSize = std::size_t{1} << 16;
 constexpr int kMaxDepth = 64;
 constexpr long kMaxRowNumber = 1048576;
 
 std::string_view LocalName(const XML_Char* name) {
   const std::string_view s(name);
-  const std::size_t sep = s.rfind(kNamespaceSeparator);
+  const std::size_t sep = s.rfind(kPrefixEnd);
   return sep == std::string_view::npos ? s : s.substr(sep + 1);
 }
 
-// An attribute by local name; with a namespace only (r:id) or only without one.
+// An attribute by local name; with a prefix only (r:id) or only without one.
 const char* Attribute(const XML_Char** attrs, std::string_view local, bool namespaced = false) {
   for (; *attrs; attrs += 2) {
     const std::string_view s(attrs[0]);
-    if ((s.find(kNamespaceSeparator) != std::string_view::npos) == namespaced && LocalName(attrs[0]) == local)
+    if ((s.find(kPrefixEnd) != std::string_view::npos) == namespaced && LocalName(attrs[0]) == local)
       return attrs[1];
   }
   return nullptr;
@@ -99,7 +101,7 @@ class XmlStream {
  public:
   XmlStream(XmlPart& part, std::string name, std::uint64_t cap, std::size_t maxMarkup)
       : part_(part), name_(std::move(name)), cap_(cap), maxMarkup_(maxMarkup) {
-    parser_ = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
+    parser_ = XML_ParserCreate(nullptr);
     part_.parser = parser_;
     XML_SetUserData(parser_, &part_);
     XML_SetElementHandler(parser_, OnStart, OnEnd);
@@ -350,9 +352,44 @@ std::string_view Trimmed(std::string_view s) {
 
 namespace {
 
+// A plain decimal of at most 15 significant digits is the value as typed: only its leading
+// and trailing zeros go.
+bool PlainNumberText(std::string_view v, std::string& out) {
+  const bool negative = !v.empty() && v.front() == '-';
+  std::size_t i = negative ? 1 : 0;
+  const std::size_t intFrom = i;
+  while (i < v.size() && v[i] >= '0' && v[i] <= '9') ++i;
+  std::string_view integer = v.substr(intFrom, i - intFrom), fraction;
+  if (i < v.size() && v[i] == '.') {
+    const std::size_t fracFrom = ++i;
+    while (i < v.size() && v[i] >= '0' && v[i] <= '9') ++i;
+    fraction = v.substr(fracFrom, i - fracFrom);
+  }
+  if (i != v.size() || (integer.empty() && fraction.empty())) return false;
+  while (!integer.empty() && integer.front() == '0') integer.remove_prefix(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  std::size_t significant = integer.size() + fraction.size();
+  if (integer.empty()) significant -= std::min(fraction.size(), fraction.find_first_not_of('0'));
+  if (significant > 15) return false;
+  out.clear();
+  if (integer.empty() && fraction.empty()) {
+    out = "0";
+    return true;
+  }
+  if (negative) out += '-';
+  if (integer.empty()) out += '0';
+  else out += integer;
+  if (!fraction.empty()) {
+    out += '.';
+    out += fraction;
+  }
+  return true;
+}
+
 // The text of a number's value, false when it is none.
 bool NumberText(std::string_view value, std::string& out) {
   const std::string_view v = Trimmed(value);
+  if (PlainNumberText(v, out)) return true;
   double d = 0;
   const char* from = v.data();
   if (!v.empty() && v.front() == '+') ++from;
