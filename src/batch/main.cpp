@@ -161,8 +161,18 @@ int main(int argc, char** argv) {
   app.add_option("--output", output, "output format")->check(CLI::IsMember({"csv", "jsonl"}));
   app.add_option("--delimiter", delimiter, "CSV field separator: \",\", \";\" or tab")
       ->check([](const std::string& s) { return DelimiterOf(s) ? std::string() : "not ',', ';' or tab"; });
-  app.add_flag("--decimal-comma", options.decimalComma,
-               "decimal commas: in CSV cells and JSON texts of the input, in CSV output");
+  bool decimalComma = false, decimalPoint = false;
+  auto* commaOption = app.add_flag("--decimal-comma", decimalComma,
+                                   "decimal commas: in CSV cells and JSON texts of the input, in CSV output "
+                                   "(the default where ';' separates the fields)");
+  app.add_flag("--decimal-point", decimalPoint, "decimal points, also where ';' separates the fields")
+      ->excludes(commaOption);
+  app.add_flag("--skip-refused", options.skipRefused,
+               "rows only for computed cases, without the line, status and message columns");
+  app.add_flag("--strict", options.strict, "refuse a CSV column that is no field instead of copying it");
+  std::string header;
+  app.add_option("--header", header, "language of the output's column names (default: the input's)")
+      ->check(CLI::IsMember({"de", "en"}));
   app.add_flag("--exact", options.exact, "amounts as computed, not rounded as the screen shows them");
   app.add_option("--jobs", options.jobs, "threads that compute rows (default: every available core)")
       ->check(CLI::Range(1, 256))
@@ -188,6 +198,9 @@ int main(int argc, char** argv) {
   options.inputFormat = FormatOfWord(format);
   if (!options.inputFormat && inputName != "-") options.inputFormat = FormatOfName(inputName);
   options.outputFormat = FormatOfWord(output);
+  if (decimalComma || decimalPoint) options.decimalComma = decimalComma;
+  if (!header.empty()) options.header = header == "de" ? HeaderLanguage::German : HeaderLanguage::English;
+  if (inputName != "-") options.inputName = inputName;
   if (!delimiter.empty()) options.delimiter = *DelimiterOf(delimiter);
 
   int fd = STDIN_FILENO;
