@@ -19,13 +19,17 @@ bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
 
 std::optional<Format> FormatOfName(std::string_view fileName) {
   if (EndsWithNoCase(fileName, ".csv")) return Format::Csv;
-  if (EndsWithNoCase(fileName, ".jsonl") || EndsWithNoCase(fileName, ".ndjson")) return Format::Jsonl;
+  if (EndsWithNoCase(fileName, ".jsonl") || EndsWithNoCase(fileName, ".ndjson") ||
+      EndsWithNoCase(fileName, ".json"))
+    return Format::Jsonl;
+  if (EndsWithNoCase(fileName, ".xlsx")) return Format::Xlsx;
   return std::nullopt;
 }
 
 std::optional<Format> FormatOfWord(std::string_view word) {
   if (word == "csv") return Format::Csv;
   if (word == "jsonl") return Format::Jsonl;
+  if (word == "xlsx") return Format::Xlsx;
   return std::nullopt;
 }
 

@@ -16,6 +16,8 @@
 #include <CLI/CLI.hpp>
 
 #include "batch/batch.h"
+#include "batch/xlsx_source.h"
+#include "batch/xlsx_write.h"
 #include "masterdata/engine_rates.h"
 #include "platform/command.h"
 #include "platform/files.h"
@@ -126,6 +128,14 @@ std::optional<char> DelimiterOf(const std::string& text) {
   return std::nullopt;
 }
 
+// Whether the file begins as a zip archive (an .xlsx workbook) does; a pipe is not looked at.
+bool IsWorkbook(int fd) {
+  struct stat st {};
+  char magic[4];
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, magic, 4, 0) == 4 &&
+         std::memcmp(magic, "PK\x03\x04", 4) == 0;
+}
+
 // Writes the text to standard output; a failure (a full disk, a closed pipe) is reported.
 bool Print(const std::string& text) {
   std::string_view rest = text;
@@ -157,8 +167,10 @@ int main(int argc, char** argv) {
   options.jobs = AvailableCores();
   bool quiet = false;
   app.add_option("input", inputName, "input file, \"-\" for standard input")->capture_default_str();
-  app.add_option("--format", format, "input format")->check(CLI::IsMember({"csv", "jsonl"}));
-  app.add_option("--output", output, "output format")->check(CLI::IsMember({"csv", "jsonl"}));
+  app.add_option("--format", format, "input format")->check(CLI::IsMember({"csv", "jsonl", "xlsx"}));
+  app.add_option("--output", output, "output format")->check(CLI::IsMember({"csv", "jsonl", "xlsx"}));
+  std::string sheet;
+  app.add_option("--sheet", sheet, "the sheet of an .xlsx input (default: the first)");
   app.add_option("--delimiter", delimiter, "CSV field separator: \",\", \";\" or tab")
       ->check([](const std::string& s) { return DelimiterOf(s) ? std::string() : "not ',', ';' or tab"; });
   bool decimalComma = false, decimalPoint = false;
@@ -216,6 +228,27 @@ int main(int argc, char** argv) {
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) options.inputSize = st.st_size;
   options.progress = !quiet && ::isatty(STDERR_FILENO);
   options.outIsTerminal = ::isatty(STDOUT_FILENO);
+  if (!options.inputFormat && IsWorkbook(fd)) options.inputFormat = Format::Xlsx;
+  const bool sheetIn = options.inputFormat == Format::Xlsx;
+  if (sheetIn && !options.outputFormat) options.outputFormat = Format::Xlsx;
+  if (options.outputFormat == Format::Xlsx && options.outIsTerminal) {
+    std::cerr << "lohn93: an .xlsx workbook is not written to a terminal (choose --output csv)\n";
+    return kExitUnreadable;
+  }
+  XlsxWriter workbook;
+  XlsxOutStream sheetOut(workbook);
+  const bool sheetOutput = options.outputFormat == Format::Xlsx;
+  if (sheetOutput && !workbook.open()) {
+    std::cerr << fmt::format("lohn93: standard output: {}\n", workbook.error());
+    return kExitUnreadable;
+  }
+  std::ostream& out = sheetOutput ? static_cast<std::ostream&>(sheetOut) : std::cout;
   FdSource source(fd);
-  return RunBatch(source, std::cout, std::cerr, options, RatesOf(*master));
+  const int status = sheetIn ? RunBatchOnSheet(fd, sheet, out, std::cerr, options, RatesOf(*master))
+                             : RunBatch(source, out, std::cerr, options, RatesOf(*master));
+  if (sheetOutput && status != kExitUnreadable && !workbook.close(STDOUT_FILENO)) {
+    std::cerr << fmt::format("lohn93: standard output: {}\n", workbook.error());
+    return kExitUnreadable;
+  }
+  return status;
 }

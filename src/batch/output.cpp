@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "batch/xlsx_write.h"
 #include "text/number_text.h"
 
 namespace zebri::batch {
@@ -219,9 +220,42 @@ void AppendJsonRow(std::string& out, const ResultLayout& layout, const std::vect
   out += "}\n";
 }
 
+// A sheet's cells: an amount as the number the CSV text would give, flags as 1 and 0.
+void AppendSheetRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells) {
+  std::string shown;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const Cell& c = cells[i];
+    if (c.empty) {
+      AppendXlsxEmpty(out);
+      continue;
+    }
+    switch (layout.columns[i].kind) {
+      case CellKind::Text: AppendXlsxText(out, c.text); break;
+      case CellKind::Amount: {
+        double v = c.number;
+        if (!layout.exact) {
+          shown.clear();
+          AppendShownAmount(shown, c.number);
+          std::from_chars(shown.data(), shown.data() + shown.size(), v);
+        }
+        AppendXlsxAmount(out, v);
+        break;
+      }
+      case CellKind::Whole: AppendXlsxInteger(out, static_cast<long long>(c.number)); break;
+      case CellKind::Flag: AppendXlsxInteger(out, c.number != 0 ? 1 : 0); break;
+    }
+  }
+  AppendXlsxRowEnd(out);
+}
+
 }  // namespace
 
 void AppendHeader(std::string& out, const ResultLayout& layout) {
+  if (layout.format == Format::Xlsx) {
+    for (const OutputColumn& c : layout.columns) AppendXlsxText(out, ColumnName(c, layout.language));
+    AppendXlsxRowEnd(out);
+    return;
+  }
   if (layout.format != Format::Csv) return;
   for (std::size_t i = 0; i < layout.columns.size(); ++i) {
     if (i > 0) out += layout.delimiter;
@@ -232,6 +266,7 @@ void AppendHeader(std::string& out, const ResultLayout& layout) {
 
 void AppendRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells) {
   if (layout.format == Format::Csv) AppendCsvRow(out, layout, cells);
+  else if (layout.format == Format::Xlsx) AppendSheetRow(out, layout, cells);
   else AppendJsonRow(out, layout, cells);
 }
 

@@ -57,7 +57,8 @@ struct ResultLayout {
   bool exact = false;         // amounts in the form that reads back exactly, not as shown
 };
 
-// CSV: the column names; JSON Lines: nothing.
+// CSV: the column names; a sheet: its header row (encoded cells, see xlsx_write.h); JSON Lines:
+// nothing.
 void AppendHeader(std::string& out, const ResultLayout& layout);
 void AppendRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells);
 

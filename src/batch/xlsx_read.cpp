@@ -99,8 +99,8 @@ void XMLCALL OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_C
 // never more than `cap` bytes of it and no token longer than maxMarkup.
 class XmlStream {
  public:
-  XmlStream(XmlPart& part, std::string name, std::uint64_t cap, std::size_t maxMarkup)
-      : part_(part), name_(std::move(name)), cap_(cap), maxMarkup_(maxMarkup) {
+  XmlStream(XmlPart& part, const std::string& name, std::uint64_t cap, std::size_t maxMarkup)
+      : part_(part), name_(Shown(name)), cap_(cap), maxMarkup_(maxMarkup) {
     parser_ = XML_ParserCreate(nullptr);
     part_.parser = parser_;
     XML_SetUserData(parser_, &part_);
@@ -719,7 +719,7 @@ bool ReadPart(zip_t* archive, const std::string& name, XmlPart& part, std::uint6
               std::size_t maxMarkup, bool optional, std::string& error) {
   const zip_int64_t index = Locate(archive, name);
   if (index < 0) {
-    if (!optional) error = fmt::format("not an .xlsx workbook ({} is missing)", name);
+    if (!optional) error = fmt::format("not an .xlsx workbook ({} is missing)", Shown(name));
     return optional;
   }
   XmlStream stream(part, name, cap, maxMarkup);
@@ -799,7 +799,7 @@ bool XlsxReader::openArchive(std::string_view sheet) {
   }
   const zip_int64_t index = Locate(archive, sheetPart);
   if (index < 0) {
-    error_ = fmt::format("not an .xlsx workbook ({} is missing)", sheetPart);
+    error_ = fmt::format("not an .xlsx workbook ({} is missing)", Shown(sheetPart));
     return false;
   }
   parse_->stream = std::make_unique<XmlStream>(*parse_, sheetPart, limits_.maxSheetXml, limits_.maxMarkup);
