@@ -5,6 +5,8 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 #include <thread>
 
@@ -49,7 +51,8 @@ NumberStyle InputNumbers(const BatchOptions& options, Format input, const CsvLay
 
 int RunBatch(ByteSource& source, std::ostream& out, std::ostream& err, const BatchOptions& options,
              const EngineRates& rates) {
-  RecordReader reader(source, true);
+  DecodingSource decoded(source, options.encoding);
+  RecordReader reader(decoded, true);
   const Format input = options.inputFormat ? *options.inputFormat : SniffFormat(reader);
   RunContext context{input, {}, {}, {}, rates, Escaped(options.inputName), options.skipRefused};
   const std::string& shownName = context.source;
@@ -88,35 +91,45 @@ int RunBatch(ByteSource& source, std::ostream& out, std::ostream& err, const Bat
   result.decimalComma = options.decimalComma ? *options.decimalComma : result.delimiter == ';';
   result.exact = options.exact;
 
-  std::string header;
+  // A spreadsheet takes CSV for UTF-8 by the byte order mark that the input had.
+  std::string header =
+      decoded.hadByteOrderMark() && context.result.format == Format::Csv ? "\xEF\xBB\xBF" : "";
   AppendHeader(header, context.result);
-  out << header;
+  out << header << std::flush;
+  if (!out) {
+    err << fmt::format("lohn93: {}: {}\n", options.outputName, std::strerror(errno ? errno : EIO));
+    return kExitUnreadable;
+  }
 
   Progress progress(err, options.progress, options.outIsTerminal, options.inputSize);
   long computed = 0, refused = 0, unreachable = 0;
   bool written = false;
+  int outError = 0;
   {
     Pipeline pipeline(context, options.jobs, out, err, progress);
+    // Before the input keeps us waiting, the records read so far are computed and written.
+    reader.setBeforeWait([&] { pipeline.submit(decoded.rawPosition(reader.position())); });
     Record r;
     while (!pipeline.failed() && reader.next(r)) {
       Chunk* chunk = &pipeline.current();
       Chunk::Ref ref{chunk->bytes.size(), r.text.size(), r.line, r.tooLong};
       chunk->bytes.append(r.text);
       chunk->records.push_back(ref);
-      // Shown at once what may be followed by a long wait: a slow source, a line that does not end.
-      if (chunk->records.size() >= kChunkRows || chunk->bytes.size() >= kChunkBytes || reader.waited() ||
-          r.tooLong) {
-        pipeline.submit(reader.position());
-      }
+      // Shown at once what may be followed by a long wait: a line that does not end.
+      if (chunk->records.size() >= kChunkRows || chunk->bytes.size() >= kChunkBytes || r.tooLong)
+        pipeline.submit(decoded.rawPosition(reader.position()));
     }
-    pipeline.submit(reader.position());
+    reader.setBeforeWait({});
+    pipeline.submit(decoded.rawPosition(reader.position()));
     written = pipeline.finish();
+    outError = pipeline.error();
     computed = pipeline.computed();
     refused = pipeline.refused();
     unreachable = pipeline.unreachable();
   }
   if (!written) {
-    err << "lohn93: the output could not be written\n";
+    progress.clearForErr();
+    err << fmt::format("lohn93: {}: {}\n", options.outputName, std::strerror(outError ? outError : EIO));
     return kExitUnreadable;
   }
   progress.finish(computed, refused, unreachable);

@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 #include <optional>
+#include <string>
 
 #include "batch/byte_source.h"
 #include "batch/formats.h"
@@ -39,6 +40,8 @@ struct BatchOptions {
   bool progress = false;
   bool outIsTerminal = false;  // the progress line is cleared before results are written too
   long long inputSize = -1;
+  std::optional<Encoding> encoding;            // none: UTF-8 unless a byte order mark says otherwise
+  std::string outputName = "standard output";  // for the message when the output fails
 };
 
 // Reads every record and writes a row per record to out (with skipRefused: per computed one) and

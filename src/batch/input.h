@@ -5,6 +5,7 @@
 #include <csv.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,9 +35,11 @@ class RecordReader {
   void unread();              // hands the record of the last next() out again
   void setCsv(bool csv, char delimiter);
   bool failed() const { return source_.failed(); }
-  long lines() const { return line_; }     // physical lines read
-  long long position() const;              // bytes of the source handed out
-  bool waited() const { return waited_; }  // the last next() met a short read
+  long lines() const { return line_; }  // physical lines read
+  long long position() const;           // bytes of the source handed out
+  // Called before a read that would wait for the source (a pipe or terminal that has nothing
+  // yet), so that what was handed out can be finished meanwhile.
+  void setBeforeWait(std::function<void()> action) { beforeWait_ = std::move(action); }
 
  private:
   bool fill();
@@ -59,7 +62,7 @@ class RecordReader {
   long line_ = 0;
   long long consumed_ = 0;  // bytes read from the source
   bool eof_ = false;
-  bool waited_ = false;
+  std::function<void()> beforeWait_;
   int state_ = 0;  // CSV quote state while a record is scanned
 };
 

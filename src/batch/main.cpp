@@ -7,20 +7,27 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
 #include "batch/batch.h"
+#include "batch/fd_output.h"
+#include "batch/progress.h"
 #include "batch/xlsx_source.h"
 #include "batch/xlsx_write.h"
 #include "masterdata/engine_rates.h"
 #include "platform/command.h"
+#include "platform/end_signals.h"
 #include "platform/files.h"
+#include "platform/output_file.h"
 #include "platform/run_error.h"
 #include "zebri_version.h"
 
@@ -161,16 +168,20 @@ int main(int argc, char** argv) {
   app.failure_message([](const CLI::App*, const CLI::Error& e) {
     return "lohn93: " + Escaped(e.what()) + " (lohn93 --help tells more)\n";
   });
-  std::string inputName = "-";
-  std::string format, output, stamm = "Stamm.dat", masterJson, delimiter;
+  std::vector<std::string> inputNames{"-"};
+  std::string format, output, outputFormat, encoding, stamm = "Stamm.dat", masterJson, delimiter;
   BatchOptions options;
   options.jobs = AvailableCores();
   bool quiet = false;
-  app.add_option("input", inputName, "input file, \"-\" for standard input")->capture_default_str();
+  app.add_option("input", inputNames, "input files, \"-\" for standard input")->capture_default_str();
   app.add_option("--format", format, "input format")->check(CLI::IsMember({"csv", "jsonl", "xlsx"}));
-  app.add_option("--output", output, "output format")->check(CLI::IsMember({"csv", "jsonl", "xlsx"}));
   std::string sheet;
   app.add_option("--sheet", sheet, "the sheet of an .xlsx input (default: the first)");
+  app.add_option("-o,--output", output, "output file (\"-\": standard output)");
+  app.add_option("--output-format", outputFormat, "output format")
+      ->check(CLI::IsMember({"csv", "jsonl", "xlsx"}));
+  app.add_option("--encoding", encoding, "input encoding (default: UTF-8, or what a byte order mark says)")
+      ->check(CLI::IsMember({"utf-8", "cp1252", "latin1", "cp437", "utf-16"}, CLI::ignore_case));
   app.add_option("--delimiter", delimiter, "CSV field separator: \",\", \";\" or tab")
       ->check([](const std::string& s) { return DelimiterOf(s) ? std::string() : "not ',', ';' or tab"; });
   bool decimalComma = false, decimalPoint = false;
@@ -207,13 +218,33 @@ int main(int argc, char** argv) {
   const std::optional<MasterData> master = ReadMaster(stamm, masterJson);
   if (!master) return kExitUnreadable;
 
+  // The old spelling: --output csv or jsonl, without --output-format, names the format of
+  // standard output.
+  options.outputFormat = FormatOfWord(outputFormat);
+  if (!options.outputFormat && (output == "csv" || output == "jsonl")) {
+    options.outputFormat = FormatOfWord(output);
+    output.clear();
+  }
+  if (output == "-") output.clear();
+  if (!output.empty() && !options.outputFormat) options.outputFormat = FormatOfName(output);
+  if (!output.empty()) options.outputName = Escaped(output);
+  if (!encoding.empty()) options.encoding = EncodingOfWord(encoding);
+  if (!delimiter.empty()) options.delimiter = *DelimiterOf(delimiter);
+
+  if (inputNames.size() > 1) {
+    std::cerr << "lohn93: more than one input file is not taken yet\n";
+    return kExitUnreadable;
+  }
+  const std::string& inputName = inputNames.front();
   options.inputFormat = FormatOfWord(format);
   if (!options.inputFormat && inputName != "-") options.inputFormat = FormatOfName(inputName);
-  options.outputFormat = FormatOfWord(output);
   if (decimalComma || decimalPoint) options.decimalComma = decimalComma;
   if (!header.empty()) options.header = header == "de" ? HeaderLanguage::German : HeaderLanguage::English;
   if (inputName != "-") options.inputName = inputName;
-  if (!delimiter.empty()) options.delimiter = *DelimiterOf(delimiter);
+  if (!output.empty() && inputName != "-" && SameFile(inputName, output)) {
+    std::cerr << fmt::format("lohn93: {}: is an input file; nothing is written\n", options.outputName);
+    return kExitUnreadable;
+  }
 
   int fd = STDIN_FILENO;
   if (inputName != "-") {
@@ -227,28 +258,54 @@ int main(int argc, char** argv) {
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) options.inputSize = st.st_size;
   options.progress = !quiet && ::isatty(STDERR_FILENO);
-  options.outIsTerminal = ::isatty(STDOUT_FILENO);
+  options.outIsTerminal = output.empty() && ::isatty(STDOUT_FILENO);
   if (!options.inputFormat && IsWorkbook(fd)) options.inputFormat = Format::Xlsx;
   const bool sheetIn = options.inputFormat == Format::Xlsx;
   if (sheetIn && !options.outputFormat) options.outputFormat = Format::Xlsx;
-  if (options.outputFormat == Format::Xlsx && options.outIsTerminal) {
-    std::cerr << "lohn93: an .xlsx workbook is not written to a terminal (choose --output csv)\n";
+  const bool sheetOut = options.outputFormat == Format::Xlsx;
+  if (sheetOut && options.outIsTerminal) {
+    std::cerr << "lohn93: an .xlsx workbook is not written to a terminal (name a file with -o FILE, or "
+                 "choose --output-format csv)\n";
     return kExitUnreadable;
   }
+  // An end signal (Ctrl+C) leaves no progress line standing, and no temporary output file.
+  if (options.progress) AtEndSignal(ClearShownProgressLine);
+
+  std::unique_ptr<OutputFile> file;
+  if (!output.empty()) {
+    try {
+      file = std::make_unique<OutputFile>(output);
+    } catch (const std::system_error& e) {
+      std::cerr << fmt::format("lohn93: {}: {}\n", options.outputName, std::strerror(e.code().value()));
+      return kExitUnreadable;
+    }
+  }
+  const int outFd = file ? file->fd() : STDOUT_FILENO;
+  FdOutput outBuffer(outFd);
+  std::ostream fdOut(&outBuffer);
+  // A workbook takes the rows in a temporary file of its own and is written out at the end.
   XlsxWriter workbook;
-  XlsxOutStream sheetOut(workbook);
-  const bool sheetOutput = options.outputFormat == Format::Xlsx;
-  if (sheetOutput && !workbook.open()) {
-    std::cerr << fmt::format("lohn93: standard output: {}\n", workbook.error());
+  XlsxOutStream workbookOut(workbook);
+  if (sheetOut && !workbook.open()) {
+    std::cerr << fmt::format("lohn93: {}: {}\n", options.outputName, workbook.error());
     return kExitUnreadable;
   }
-  std::ostream& out = sheetOutput ? static_cast<std::ostream&>(sheetOut) : std::cout;
+  std::ostream& out = sheetOut ? static_cast<std::ostream&>(workbookOut) : fdOut;
   FdSource source(fd);
   const int status = sheetIn ? RunBatchOnSheet(fd, sheet, out, std::cerr, options, RatesOf(*master))
                              : RunBatch(source, out, std::cerr, options, RatesOf(*master));
-  if (sheetOutput && status != kExitUnreadable && !workbook.close(STDOUT_FILENO)) {
-    std::cerr << fmt::format("lohn93: standard output: {}\n", workbook.error());
+  if (sheetOut && status != kExitUnreadable && !workbook.close(outFd)) {
+    std::cerr << fmt::format("lohn93: {}: {}\n", options.outputName, workbook.error());
     return kExitUnreadable;
+  }
+  if (file && status != kExitUnreadable) {
+    // Results that could not all be read or written never replace the file.
+    try {
+      file->commit();
+    } catch (const std::system_error& e) {
+      std::cerr << fmt::format("lohn93: {}: {}\n", options.outputName, std::strerror(e.code().value()));
+      return kExitUnreadable;
+    }
   }
   return status;
 }

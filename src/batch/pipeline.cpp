@@ -3,6 +3,7 @@
 // are under way.
 #include "batch/pipeline.h"
 
+#include <cerrno>
 #include <ostream>
 #include <system_error>
 
@@ -67,8 +68,8 @@ bool Pipeline::finish() {
   std::unique_lock lock(mutex_);
   written_.wait(lock, [this] { return inFlight_.empty() && !writing_; });
   lock.unlock();
-  out_.flush();
-  return !failed_ && out_;
+  flush();
+  return !failed_;
 }
 
 void Pipeline::work() {
@@ -88,30 +89,53 @@ void Pipeline::work() {
 }
 
 // Marks the chunk done and writes what can be written; one thread writes at a time, and it
-// looks again for finished chunks after each.
+// looks again for finished chunks after each. Once it has written every chunk finished so far,
+// the output is flushed: a reader that waits for its input, or a terminal, has every result
+// of the records read so far.
 void Pipeline::done(Chunk& chunk) {
   std::unique_lock lock(mutex_);
   chunk.done = true;
   if (writing_) return;
   writing_ = true;
-  while (!inFlight_.empty() && inFlight_.front()->done) {
-    std::unique_ptr<Chunk> front = std::move(inFlight_.front());
-    inFlight_.pop_front();
+  bool unflushed = false;
+  for (;;) {
+    if (!inFlight_.empty() && inFlight_.front()->done) {
+      std::unique_ptr<Chunk> front = std::move(inFlight_.front());
+      inFlight_.pop_front();
+      lock.unlock();
+      write(*front);
+      lock.lock();
+      spare_.push_back(std::move(front));
+      written_.notify_all();
+      unflushed = true;
+      continue;
+    }
+    if (!unflushed) break;
     lock.unlock();
-    write(*front);
+    flush();
     lock.lock();
-    spare_.push_back(std::move(front));
-    written_.notify_all();
+    unflushed = false;
   }
   writing_ = false;
   written_.notify_all();
+}
+
+void Pipeline::flush() {
+  if (failed_) return;
+  out_.flush();
+  if (!out_) fail();
+}
+
+void Pipeline::fail() {
+  if (!failed_) error_ = errno;
+  failed_ = true;
 }
 
 void Pipeline::write(const Chunk& chunk) {
   if (!chunk.out.empty() && !failed_) {
     progress_.clearForOut();
     out_.write(chunk.out.data(), static_cast<std::streamsize>(chunk.out.size()));
-    if (!out_) failed_ = true;
+    if (!out_) fail();
   }
   if (!chunk.err.empty()) {
     progress_.clearForErr();

@@ -42,6 +42,7 @@ class Pipeline {
   bool finish();
 
   bool failed() const { return failed_; }
+  int error() const { return error_; }  // errno of the failed write or flush, where it gave one
   long computed() const { return computed_; }
   long refused() const { return refused_; }
   long unreachable() const { return unreachable_; }
@@ -51,6 +52,8 @@ class Pipeline {
   void work();
   void done(Chunk& chunk);
   void write(const Chunk& chunk);
+  void flush();
+  void fail();
 
   const RunContext& context_;
   std::ostream& out_;
@@ -71,6 +74,7 @@ class Pipeline {
 
   // Written by the writing thread only.
   std::atomic<bool> failed_ = false;
+  std::atomic<int> error_ = 0;
   long computed_ = 0;
   long refused_ = 0;
   long unreachable_ = 0;

@@ -1,7 +1,11 @@
 // Rows done, rows per second and the share of the input, at most ten times a second.
 #include "batch/progress.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -13,6 +17,10 @@ namespace zebri::batch {
 namespace {
 
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+constexpr char kClearLine[] = "\r\x1b[K";
+
+// Set before a line is drawn, cleared after it is wiped.
+volatile std::sig_atomic_t gLineShown = 0;
 
 }  // namespace
 
@@ -30,6 +38,7 @@ void Progress::update(long rows, long long position) {
       fmt::format("\r\x1b[Klohn93: {} rows, {:.0f} rows/s", rows, seconds > 0 ? rows / seconds : 0.0);
   if (size_ > 0)
     fmt::format_to(std::back_inserter(line), ", {} %", std::min<long long>(100, position * 100 / size_));
+  gLineShown = 1;
   err_ << line << std::flush;
   shown_ = true;
 }
@@ -45,8 +54,17 @@ void Progress::finish(long computed, long refused, long unreachable) {
 
 void Progress::clear() {
   if (!shown_) return;
-  err_ << "\r\x1b[K";
+  err_ << kClearLine << std::flush;
   shown_ = false;
+  gLineShown = 0;
+}
+
+void ClearShownProgressLine() {
+  if (!gLineShown) return;
+  const int saved = errno;
+  [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, kClearLine, sizeof kClearLine - 1);
+  errno = saved;
+  gLineShown = 0;
 }
 
 }  // namespace zebri::batch

@@ -34,4 +34,8 @@ class Progress {
   bool shown_ = false;
 };
 
+// Clears the progress line where one stands on standard error: for an end signal that ends the
+// program (async-signal-safe).
+void ClearShownProgressLine();
+
 }  // namespace zebri::batch

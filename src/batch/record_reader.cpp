@@ -11,7 +11,6 @@ namespace {
 constexpr std::size_t kReadSize = std::size_t{1} << 18;
 constexpr std::size_t kFirstBuffer = std::size_t{1} << 16;
 constexpr std::size_t kMaxBuffer = kMaxRecord + 2 * kReadSize;
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Where a CSV record stands, as the parser will see it.
 enum CsvState : int {
@@ -43,12 +42,12 @@ bool RecordReader::fill() {
   }
   if (end_ == buffer_.size()) buffer_.resize(std::min(kMaxBuffer, 2 * buffer_.size()));
   const std::size_t want = std::min(kReadSize, buffer_.size() - end_);
+  if (beforeWait_ && !source_.ready()) beforeWait_();
   const std::size_t got = source_.read(buffer_.data() + end_, want);
   if (got == 0) {
     eof_ = true;
     return false;
   }
-  waited_ = waited_ || got < want;
   end_ += got;
   consumed_ += static_cast<long long>(got);
   return true;
@@ -104,16 +103,10 @@ bool RecordReader::next(Record& record) {
     line_ = lineAfterLast_;
     return true;
   }
-  waited_ = false;
   // The rest of a record that was too long, up to the end of its line.
   if (skipping_) {
     skipping_ = false;
     if (!skipLine()) return false;
-  }
-  if (consumed_ == 0 && !eof_) {
-    while (end_ < kByteOrderMark.size() && fill()) {}
-    if (std::string_view(buffer_.data(), end_).substr(0, kByteOrderMark.size()) == kByteOrderMark)
-      start_ = kByteOrderMark.size();
   }
   lastLine_ = line_;
   record.line = line_ + 1;
@@ -143,7 +136,8 @@ bool RecordReader::next(Record& record) {
     searched = end_ - start_;
     if (searched > kMaxRecord) break;
     if (!fill()) {
-      if (start_ == end_) return false;
+      // A read error: a record without its end is not handed out as if it were whole.
+      if (start_ == end_ || source_.failed()) return false;
       const std::size_t size = end_ - start_;
       record.text = std::string_view(buffer_.data() + start_, buffer_[end_ - 1] == '\r' ? size - 1 : size);
       line_ += inner + 1;

@@ -240,6 +240,11 @@ bool IsControl(unsigned cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
 
 enum class IdFault { None, NotUtf8, Control };
 
+// Text that is no UTF-8 most often comes from a file saved by Windows.
+std::string NotUtf8(std::string_view text) {
+  return fmt::format("\"{}\" is not valid UTF-8 (for a Windows file: --encoding cp1252)", Shown(text));
+}
+
 IdFault CheckId(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     unsigned cp = 0;
@@ -444,14 +449,13 @@ bool BuildCase(const RawRow& row, const NumberStyle& style, const FieldNames& na
   if (idValue.kind == ValueKind::Bool || idValue.kind == ValueKind::Nested)
     errors.push_back({idName, "an id is a text or a number"});
   else if (const IdFault fault = CheckId(id.text); fault == IdFault::NotUtf8)
-    errors.push_back({idName, fmt::format("\"{}\" is not valid UTF-8", Shown(id.text))});
+    errors.push_back({idName, NotUtf8(id.text)});
   else if (fault == IdFault::Control)
     errors.push_back({idName, fmt::format("\"{}\" holds a control character", Shown(id.text))});
   // Copied texts may hold line ends and tabs, but must be text.
   for (std::size_t k = 0; k < row.copied.size(); ++k) {
     if (CheckId(row.copied[k]) == IdFault::NotUtf8)
-      errors.push_back({k < names.copied.size() ? names.copied[k] : std::string(),
-                        fmt::format("\"{}\" is not valid UTF-8", Shown(row.copied[k]))});
+      errors.push_back({k < names.copied.size() ? names.copied[k] : std::string(), NotUtf8(row.copied[k])});
   }
   return errors.size() == before;
 }

@@ -73,6 +73,7 @@ int RunBatchOnSheet(int fd, std::string_view sheet, std::ostream& out, std::ostr
                     : options.delimiter == ';' ? ','
                                                : '.';
   options.inputFormat = Format::Csv;
+  options.encoding.reset();  // the records are UTF-8
   options.inputSize = -1;
   SheetSource source(reader, options.delimiter, mark);
   const int status = RunBatch(source, out, err, options, rates);

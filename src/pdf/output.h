@@ -1,5 +1,4 @@
-// The files prn2pdf writes: a temporary file that takes the place of its target only when it is
-// complete, and the names of the files of a split.
+// The files prn2pdf writes: written through OutputFile, and the names of the files of a split.
 #pragma once
 
 #include <cstddef>
@@ -7,56 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/output_file.h"
+
 namespace zebri::pdf {
 
-// A file under way. The bytes go to a temporary file beside the target (a symbolic link is
-// followed: the file it names is replaced, the link stays), which commit() renames over it
-// with the old file's group and mode. Where renaming would lose something (the target is a
-// device or a FIFO, has more than one hard link, another owner or a group the new file cannot
-// be given, or its folder takes no new file) the bytes wait in an anonymous temporary file and
-// commit() writes them over the target in place, room reserved first. An existing target that
-// may not be written is refused at once. An uncommitted temporary file is removed, also when a
-// signal ends the program (the file size limit's among them). Failures throw std::system_error
-// with the errno.
-// `renamed`: always the temporary file in the folder of `target`, for commit(as).
-class OutputFile {
- public:
-  explicit OutputFile(const std::string& target, bool renamed = false);
-  ~OutputFile();
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-
-  int fd() const { return fd_; }
-  // Empties the file, to write it anew.
-  void restart();
-  // Syncs and closes the temporary file; commit() may follow later.
-  void close();
-  // The target now holds the bytes written; `as` (in the target's folder) instead of the
-  // target when given.
-  void commit(const std::string& as = {});
-
- private:
-  friend void CommitAll(const std::vector<OutputFile*>& files, const std::vector<std::string>& names,
-                        std::size_t& failed);
-
-  std::string target_;
-  std::string temporary_;  // empty: the anonymous kind
-  int fd_ = -1;
-  bool inPlace_ = false;
-  bool committed_ = false;
-  unsigned mode_ = 0;
-  bool keepMode_ = false;
-};
-
-// Closed files of the renamed kind to their names, all or none: where a rename fails or a name
-// holds a folder or a file that may not be written, the files renamed before it are taken back
-// (a file one of them replaced is put back) and the failure is thrown, `failed` the index of
-// its name. The end signals wait meanwhile.
-void CommitAll(const std::vector<OutputFile*>& files, const std::vector<std::string>& names,
-               std::size_t& failed);
-
-// Both names exist and are one file (the same path, a link or a hard link).
-bool SameFile(const std::string& a, const std::string& b);
+using zebri::CommitAll;
+using zebri::OutputFile;
+using zebri::SameFile;
 
 // A short form of a title (CP437) for a file name: letters and digits, umlauts spelt out,
 // everything else a single '-'; at most 40 characters, cut at a '-' where there is one.

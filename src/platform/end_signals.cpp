@@ -28,6 +28,18 @@ Collected gCollected;
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<const char*>::is_always_lock_free &&
               std::atomic<std::size_t>::is_always_lock_free);
 
+// What AtEndSignal was given; the count grows only after its slot is filled.
+constexpr int kMaxEndActions = 8;
+void (*gEndActions[kMaxEndActions])() = {};
+std::atomic<int> gEndActionCount{0};
+
+void RunEndActions(int sig) {
+  const int count = gEndActionCount.load();
+  for (int i = 0; i < count; ++i) gEndActions[i]();
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);  // delivered once the handler returns
+}
+
 }  // namespace
 
 sigset_t EndSignals() {
@@ -65,6 +77,26 @@ void AnnounceCollectedBytes(int fd, const char* data, std::size_t size) {
   gCollected.fd.store(fd);
   gCollected.data.store(data);
   gCollected.size.store(shown);
+}
+
+void AtEndSignal(void (*action)()) {
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  const int count = gEndActionCount.load();
+  if (count < kMaxEndActions) {
+    gEndActions[count] = action;
+    gEndActionCount.store(count + 1);
+  }
+  if (count == 0) {
+    const sigset_t ends = EndSignals();
+    struct sigaction handler {};
+    handler.sa_handler = RunEndActions;
+    handler.sa_mask = ends;
+    for (int sig = 1; sig < NSIG; ++sig)
+      if (sigismember(&ends, sig) == 1) sigaction(sig, &handler, nullptr);
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void WriteCollectedBytes() {

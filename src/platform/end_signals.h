@@ -40,4 +40,9 @@ void AnnounceCollectedBytes(int fd, const char* data, std::size_t size);
 // (async-signal-safe).
 void WriteCollectedBytes();
 
+// Runs `action` (async-signal-safe, at most eight of them, in the order added) when an end
+// signal comes; the program then ends as the signal would have ended it. The first call takes
+// every end signal for this handler. For the programs without a terminal of their own.
+void AtEndSignal(void (*action)());
+
 }  // namespace zebri

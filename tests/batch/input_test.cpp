@@ -118,9 +118,12 @@ TEST(BatchInput, IdsMustBeUtf8) {
       RunOn("id,taxClass,grossWage\nM\xFCller,1,1\n\xED\xA0\x80,1,1\nab\xC3,1,1\n\xE2\x82\xAC,1,1\n");
   EXPECT_EQ(run.status, kExitRowsRejected);
   EXPECT_EQ(run.err,
-            "lohn93: standard input: line 2: id: \"M\\xfcller\" is not valid UTF-8\n"
-            "lohn93: standard input: line 3: id: \"\\xed\\xa0\\x80\" is not valid UTF-8\n"
-            "lohn93: standard input: line 4: id: \"ab\\xc3\" is not valid UTF-8\n");
+            "lohn93: standard input: line 2: id: \"M\\xfcller\" is not valid UTF-8 (for a Windows file: "
+            "--encoding cp1252)\n"
+            "lohn93: standard input: line 3: id: \"\\xed\\xa0\\x80\" is not valid UTF-8 (for a Windows file: "
+            "--encoding cp1252)\n"
+            "lohn93: standard input: line 4: id: \"ab\\xc3\" is not valid UTF-8 (for a Windows file: "
+            "--encoding cp1252)\n");
   const std::vector<CsvRow> rows = ReadCsvOutput(run.out);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].at("id"), "\xE2\x82\xAC");
@@ -205,7 +208,7 @@ TEST(BatchInput, CsvQuoting) {
     return v;
   }();
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0].rfind("id,annualTaxWage,", 0), 0u);
+  EXPECT_EQ(lines[0].rfind("\xEF\xBB\xBFid,annualTaxWage,", 0), 0u);  // the input's byte order mark
   EXPECT_EQ(lines[1].rfind("\"M\xC3\xBCller, Hans \"\"Hansi\"\"\",36019.99,", 0), 0u) << lines[1];
   EXPECT_EQ(lines[2].rfind("\" blank\",36019.99,", 0), 0u);
 }

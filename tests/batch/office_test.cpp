@@ -219,11 +219,11 @@ TEST(BatchOffice, RoundTripThroughLibreOffice) {
   const std::string expected = dir.read("expected.csv");
 
   // lohn93 reads both files; from the .xlsx it writes the same CSV as from the plain one.
-  ASSERT_EQ(Shell(dir, lohn93 + "--output csv cases.xlsx >from-xlsx.csv 2>err.txt"), 0)
+  ASSERT_EQ(Shell(dir, lohn93 + "--output-format csv cases.xlsx >from-xlsx.csv 2>err.txt"), 0)
       << dir.read("err.txt");
   EXPECT_EQ(dir.read("from-xlsx.csv"), expected);
-  ASSERT_EQ(Shell(dir, lohn93 + "cases.xlsx >from-xlsx.xlsx 2>err.txt"), 0) << dir.read("err.txt");
-  ASSERT_EQ(Shell(dir, lohn93 + "--output xlsx cases.csv >from-csv.xlsx 2>err.txt"), 0) << dir.read("err.txt");
+  ASSERT_EQ(Shell(dir, lohn93 + "-o from-xlsx.xlsx cases.xlsx 2>err.txt"), 0) << dir.read("err.txt");
+  ASSERT_EQ(Shell(dir, lohn93 + "-o from-csv.xlsx cases.csv 2>err.txt"), 0) << dir.read("err.txt");
 
   // Its workbooks, opened in LibreOffice: number cells of the calculator's values.
   ASSERT_EQ(Shell(dir, Office(dir, "--convert-to fods --outdir converted from-xlsx.xlsx from-csv.xlsx")), 0)

@@ -47,6 +47,8 @@ const InstalledFile kInstalled[] = {
     {"share/man/man1/lohn93.1.gz", Kind::File},
     {"share/man/man1/prn2pdf.1.gz", Kind::File},
     {"share/man/man1/installer.1.gz", Kind::File},
+    {"share/bash-completion/completions/lohn93", Kind::File},
+    {"share/bash-completion/completions/prn2pdf", Kind::File},
     {"share/doc/zebri93/README.md", Kind::File},
     {"share/doc/zebri93/copyright", Kind::File},
     {"share/doc/zebri93/changelog.gz", Kind::File},
@@ -123,6 +125,43 @@ TEST_F(Installed, TreeHoldsEveryFile) {
   const std::string changelog = RunShell("gzip -dc '" + prefix.string() + "/share/doc/zebri93/changelog.gz'");
   EXPECT_EQ(changelog.rfind("zebri93 (" ZEBRI_VERSION ") unstable; urgency=medium\n", 0), 0u) << changelog;
   EXPECT_NE(dir_.read("prefix/share/doc/zebri93/copyright").find("License: Expat\n"), std::string::npos);
+}
+
+// The installed completion scripts load in bash and complete the installed programs' options,
+// the values of an option, and files.
+TEST_F(Installed, BashCompletion) {
+  if (Status("command -v bash >/dev/null") != 0) GTEST_SKIP() << "bash is not installed";
+  const fs::path prefix = Install();
+  dir_.write("cases.csv", "");
+  struct Case {
+    const char* program;
+    const char* words;  // before the cursor, the word under it last
+    const char* offered;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"lohn93",  "--out",                "--output --output-format"},
+      {"lohn93",  "--encoding ''",        "utf-8 cp1252 latin1 cp437 utf-16"},
+      {"lohn93",  "--output-format = j",  "jsonl"},
+      {"lohn93",  "--delimiter ''",       ", ; tab"},
+      {"lohn93",  "-o cas",               "cases.csv"},
+      {"lohn93",  "--quiet cas",          "cases.csv"},
+      {"prn2pdf", "--pa",                 "--paper"},
+      {"prn2pdf", "--paper l",            "letter"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.words);
+    const std::string script =
+        "PATH='" + prefix.string() + "/bin':$PATH; . '" + prefix.string() +
+        "/share/bash-completion/completions/" + c.program + "'; COMP_WORDS=(" + c.program + " " + c.words +
+        "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+        "$(complete -p " +
+        c.program + " | sed 's/.*-F \\([^ ]*\\) .*/\\1/') " + c.program + "; echo \"${COMPREPLY[*]}\"";
+    dir_.write("complete.sh", script);
+    EXPECT_EQ(RunShell("cd '" + dir_.path().string() + "' && bash complete.sh 2>&1"),
+              std::string(c.offered) + "\n");
+  }
 }
 
 // From the start screen to the manual (up twice from the first entry wraps to it), through the
