@@ -41,6 +41,9 @@ void SheetSource::encode(const XlsxRow& row) {
     }
     pending_ += '"';
   }
+  // A sheet leaves out the empty cells at the end of a row: the record has the header's width.
+  if (headerCells_ == 0) headerCells_ = row.cells.size();
+  for (std::size_t i = row.cells.size(); i < headerCells_; ++i) pending_ += delimiter_;
   pending_ += '\n';
 }
 

@@ -14,7 +14,8 @@
 namespace zebri::batch {
 
 // The rows of an opened reader as CSV records, every cell quoted and separated by `delimiter`,
-// a number cell with `decimalMark`; an empty line for each row the sheet leaves out. A row with
+// a number cell with `decimalMark`, a row shorter than the first filled up with empty fields; an
+// empty line for each row the sheet leaves out. A row with
 // more text than the reader takes becomes a record too long for the CSV reader. A fault of the
 // workbook ends the bytes and makes failed() true; reader.error() says what it was.
 class SheetSource : public ByteSource {
@@ -33,7 +34,8 @@ class SheetSource : public ByteSource {
   XlsxRow row_;
   std::string pending_;
   std::size_t from_ = 0;
-  long line_ = 0;  // the last line written
+  long line_ = 0;                // the last line written
+  std::size_t headerCells_ = 0;  // cells of the first row
 };
 
 // RunBatch on the sheet of the workbook in fd (empty: the first), read as CSV separated by the
