@@ -214,6 +214,37 @@ class XmlStream {
   bool done_ = false;
 };
 
+// A text as the sheet means it: _xHHHH_ stands for the character HHHH (how a control character
+// is written in a sheet).
+void UnescapeText(std::string& s, std::size_t from = 0) {
+  std::size_t at = s.find("_x", from);
+  if (at == std::string::npos) return;
+  std::string out = s.substr(0, at);
+  auto hex = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  };
+  while (at < s.size()) {
+    if (s.compare(at, 2, "_x") == 0 && at + 6 < s.size() && hex(s[at + 2]) && hex(s[at + 3]) &&
+        hex(s[at + 4]) && hex(s[at + 5]) && s[at + 6] == '_') {
+      const unsigned cp = static_cast<unsigned>(std::stoul(s.substr(at + 2, 4), nullptr, 16));
+      if (cp < 0x80) {
+        out += static_cast<char>(cp);
+      } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | cp >> 6);
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+      } else {
+        out += static_cast<char>(0xE0 | cp >> 12);
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+      }
+      at += 7;
+    } else {
+      out += s[at++];
+    }
+  }
+  s.swap(out);
+}
+
 // _rels/*.rels: the relations of a part, by id.
 struct Relations : XmlPart {
   struct Target {
@@ -304,6 +335,7 @@ struct SharedStrings : XmlPart {
         fail(fmt::format("more than {} shared strings", limits.maxSharedStrings));
         return;
       }
+      UnescapeText(texts, ends.empty() ? 0 : ends.back());
       ends.push_back(texts.size());
     } else if (name == "rPh" && inPhonetic > 0) {
       --inPhonetic;
@@ -566,6 +598,7 @@ struct XlsxReader::Parse : XmlPart {
     } else if (type == "inlineStr" || type == "str" || type == "e" || type == "d") {
       v.kind = ValueKind::Text;
       v.text = value;
+      UnescapeText(v.text);
     } else if (type == "b") {
       if (value.empty()) return;
       v.kind = ValueKind::Bool;

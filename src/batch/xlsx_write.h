@@ -1,6 +1,7 @@
-// Writing result rows to an .xlsx workbook with libxlsxwriter: amounts as number cells with two
-// places, texts as text, a bold header row that stays in view, column widths that fit. The
-// workbook is kept in temporary files of its own until it is closed, so memory stays small.
+// Writing result rows to an .xlsx workbook: amounts as number cells shown with two places
+// (#,##0.00), texts as text, a bold header row that stays in view, column widths that fit. The
+// rows wait in a temporary file until the workbook is closed, so memory stays small; libzip
+// makes the archive.
 //
 // Rows travel as encoded cells: the workers append them to a buffer, the writing thread hands
 // the buffer to the writer, which may take it in pieces of any size.
@@ -29,7 +30,7 @@ class XlsxWriter {
   XlsxWriter(const XlsxWriter&) = delete;
   XlsxWriter& operator=(const XlsxWriter&) = delete;
 
-  // Starts the workbook in a temporary file of its own ($TMPDIR, else /tmp); false with error().
+  // Starts the workbook in temporary files of its own ($TMPDIR, else /tmp); false with error().
   bool open();
   // Encoded cells; the first row is the header. False once writing has failed.
   bool write(std::string_view encoded);
@@ -44,7 +45,6 @@ class XlsxWriter {
   bool consume(std::string_view& in);
 
   std::unique_ptr<Book> book_;
-  std::string path_;     // the temporary file
   std::string pending_;  // an encoded cell not yet complete
   std::uint32_t row_ = 0;
   std::uint16_t column_ = 0;

@@ -304,7 +304,7 @@ TEST(Xlsx, WrittenRowsReadBack) {
   AppendXlsxAmount(cells, 1953.27);
   AppendXlsxInteger(cells, 7);
   AppendXlsxRowEnd(cells);
-  AppendXlsxText(cells, "bad \xFF byte");
+  AppendXlsxText(cells, "bad \xFF byte <&> \x01 _x0041_");
   AppendXlsxAmount(cells, -1234567.5);
   AppendXlsxEmpty(cells);
   AppendXlsxRowEnd(cells);
@@ -324,15 +324,14 @@ TEST(Xlsx, WrittenRowsReadBack) {
   ASSERT_EQ(r.rows.size(), 4u);
   EXPECT_EQ(Cells(r.rows[0]), "T:id|T:L\xC3\xB6hne|T:trials");
   EXPECT_EQ(Cells(r.rows[1]), "T:A 1|N:1953.27|N:7");
-  EXPECT_EQ(Cells(r.rows[2]), "T:bad \xEF\xBF\xBD byte|N:-1234567.5");
+  EXPECT_EQ(Cells(r.rows[2]), "T:bad \xEF\xBF\xBD byte <&> \x01 _x0041_|N:-1234567.5");
   EXPECT_EQ(r.rows[3].cells.at(0).text, std::string(32767, 'y'));
   const std::string styles = PartOf(book, "xl/styles.xml");
   EXPECT_NE(styles.find("formatCode=\"#,##0.00\""), std::string::npos) << styles;
   EXPECT_NE(styles.find("<b/>"), std::string::npos);
   const std::string sheet = PartOf(book, "xl/worksheets/sheet1.xml");
   EXPECT_NE(sheet.find("state=\"frozen\""), std::string::npos) << sheet.substr(0, 800);
-  EXPECT_NE(sheet.find("<col min=\"2\" max=\"2\" width=\"15.7109375\""), std::string::npos)
-      << sheet.substr(0, 800);
+  EXPECT_NE(sheet.find("<col min=\"2\" max=\"2\" width=\"15\""), std::string::npos) << sheet.substr(0, 800);
 }
 
 }  // namespace
