@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -227,6 +228,15 @@ bool CopyFile(const std::string& path, int fd, std::string& error) {
   return error.empty();
 }
 
+// <v>the shortest text of the number</v></c>
+template <typename T>
+void AppendValue(std::string& out, T v) {
+  char digits[32];
+  out += "<v>";
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+  out += "</v></c>";
+}
+
 constexpr time_t kEntryTime = 315532800;  // 1980-01-01: the same bytes for the same rows
 
 }  // namespace
@@ -335,12 +345,16 @@ void XlsxWriter::cell(char tag, std::string_view payload) {
     error_ = fmt::format("more columns than a sheet holds ({})", kMaxColumns);
     return;
   }
-  if (column_ == 0) fmt::format_to(std::back_inserter(out), "<row r=\"{}\">", row_ + 1);
+  if (column_ == 0) {
+    char digits[16];
+    rowNumber_.assign(digits, std::to_chars(digits, digits + sizeof digits, row_ + 1).ptr);
+    out.append("<row r=\"").append(rowNumber_).append("\">");
+  }
   std::size_t width = 0;
   auto open = [&](const char* attributes) {
     out += "<c r=\"";
     AppendColumnName(out, column_);
-    fmt::format_to(std::back_inserter(out), "{}\"{}>", row_ + 1, attributes);
+    out.append(rowNumber_).append("\"").append(attributes).append(">");
   };
   if (tag == kText) {
     CellText(payload, text_, width);
@@ -354,12 +368,12 @@ void XlsxWriter::cell(char tag, std::string_view payload) {
   } else if (tag == kAmount) {
     const double v = ReadRaw<double>(payload.data());
     open(" s=\"1\"");
-    fmt::format_to(std::back_inserter(out), "<v>{}</v></c>", v);
+    AppendValue(out, v);
     width = AmountWidth(v);
   } else if (tag == kInteger) {
     const auto v = ReadRaw<std::int64_t>(payload.data());
     open("");
-    fmt::format_to(std::back_inserter(out), "<v>{}</v></c>", v);
+    AppendValue(out, v);
     width = fmt::formatted_size("{}", v);
   }
   if (widths_.size() <= column_) widths_.resize(column_ + 1u, 0);

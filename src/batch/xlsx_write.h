@@ -50,6 +50,7 @@ class XlsxWriter {
   std::uint16_t column_ = 0;
   std::vector<std::size_t> widths_;  // characters of the widest cell of each column
   std::string text_;
+  std::string rowNumber_;  // of the row being written, as text
   std::string error_;
 };
 
