@@ -66,6 +66,15 @@ Input (a file, or standard input for "-" or no file):
   JSON numbers always have ".") and at most 7 places before the decimal mark, a minus sign
   counting as one (-999999.99 to 9999999.99). A row longer than 1 MiB is refused.
 
+.xlsx workbooks (--format xlsx, the extension, or a file that begins as a zip archive): the
+  first visible sheet, or --sheet NAME; its first row with a value is the header, every further
+  row a record on the line of its row number, empty rows skipped. A number cell gives its value
+  as typed (3000, 1234.5), a text cell its text, a formula cell the value it shows. Written
+  for an output file ending in .xlsx or --output-format xlsx (never to a terminal): amounts as
+  number cells shown with two places, texts as text, a bold header row that stays in view. A
+  workbook that is broken or too large (a sheet of more than 4 GiB, 16384 columns or 1048576
+  rows, shared strings of more than 256 MiB) is refused with exit status 2.
+
 Output (standard output, the input's format unless --output says otherwise):
   id, every computed amount (annualTaxWage ... netWage), payout, and for net-to-gross rows
   foundGross, trials and reachable (1/0 in CSV, true/false in JSON; empty or absent otherwise).

@@ -9,7 +9,9 @@
 #include <fstream>
 
 #include "batch/xlsx_read.h"
+#include "batch/xlsx_source.h"
 #include "batch/xlsx_write.h"
+#include "batch_fixture.h"
 #include "support/temp_dir.h"
 #include "xlsx_fixture.h"
 
@@ -273,6 +275,56 @@ TEST(Xlsx, AWorkbookFromAPipeOrAFile) {
     EXPECT_FALSE(reader.next(row));
     EXPECT_EQ(reader.error(), "");
   }
+}
+
+// lohn93 on a workbook written to a file: CSV out, the messages, the status.
+BatchRun RunOnWorkbook(const std::string& book, BatchOptions options = {}) {
+  zebri::testing::TempDir dir;
+  dir.write("cases.xlsx", book);
+  const int fd = ::open((dir.path() / "cases.xlsx").c_str(), O_RDONLY);
+  options.inputName = "cases.xlsx";
+  options.outputFormat = Format::Csv;
+  std::ostringstream out, err;
+  BatchRun r;
+  r.status = RunBatchOnSheet(fd, "", out, err, options, ExampleRates());
+  ::close(fd);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+std::string Inline(const std::string& s) { return "<c t=\"inlineStr\"><is><t>" + s + "</t></is></c>"; }
+
+TEST(Xlsx, SheetRowsKeepTheirLinesThroughTheBatch) {
+  const std::string header =
+      "<row r=\"2\">" + Inline("Name") + Inline("TaxClass") + Inline(" grossWage ") + "</row>";
+  const std::string rows = header + "<row r=\"3\">" + Inline("Anna") +
+                           "<c><v>1</v></c><c><v>3000</v></c></row>" + "<row r=\"4\"><c/><c/></row>" +
+                           "<row r=\"6\">" + Inline("Bert") + "<c><v>7</v></c><c><v>3000</v></c></row>" +
+                           "<row r=\"7\">" + Inline("Cora") +
+                           "<c><v>3</v></c><c><f>B3*1.1</f><v>3300.0000000000005</v></c></row>";
+  const BatchRun r = RunOnWorkbook(Workbook(rows));
+  EXPECT_EQ(r.status, kExitRowsRejected);
+  EXPECT_EQ(r.err, "lohn93: cases.xlsx: line 6: TaxClass: 7 is not one of 0, 1, 2, 3, 4, 5, 6\n");
+  const std::vector<CsvRow> out = ReadCsvOutput(r.out);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].at("line") + out[0].at("Name") + out[0].at("status"), "3Annaok");
+  EXPECT_EQ(out[1].at("line") + out[1].at("Name") + out[1].at("status"), "6Bertrefused");
+  EXPECT_EQ(out[2].at("line") + out[2].at("Name"), "7Cora");
+  EXPECT_EQ(out[0].at("netWage"), "1953.27");
+
+  // A workbook that breaks off: the rows before it are written, then the reason, status 2.
+  const BatchRun broken = RunOnWorkbook(
+      WithSheet(std::string("<worksheet xmlns=\"") + kMain + "\"><sheetData>" + header + "<row r=\"3\">" +
+                Inline("Anna") + "<c><v>1</v></c><c><v>3000</v></c></row><row><c>"));
+  EXPECT_EQ(broken.status, kExitUnreadable);
+  EXPECT_NE(broken.err.find("lohn93: cases.xlsx: xl/worksheets/sheet1.xml: not well-formed XML"),
+            std::string::npos)
+      << broken.err;
+  EXPECT_EQ(ReadCsvOutput(broken.out).size(), 1u);
+  const BatchRun none = RunOnWorkbook("id,taxClass\n");
+  EXPECT_EQ(none.status, kExitUnreadable);
+  EXPECT_EQ(none.err, "lohn93: cases.xlsx: not an .xlsx workbook (no zip archive, or a damaged one)\n");
 }
 
 // The part of an archive, inflated.
