@@ -307,7 +307,7 @@ struct Workbook : XmlPart {
 struct SharedStrings : XmlPart {
   const XlsxLimits& limits;
   std::string texts;
-  std::vector<std::size_t> ends;  // end of each string in texts
+  std::vector<std::uint32_t> ends;  // end of each string in texts (at most 4 GiB of them)
   int inItem = 0;
   int inPhonetic = 0;
   bool inText = false;
@@ -336,7 +336,7 @@ struct SharedStrings : XmlPart {
         return;
       }
       UnescapeText(texts, ends.empty() ? 0 : ends.back());
-      ends.push_back(texts.size());
+      ends.push_back(static_cast<std::uint32_t>(texts.size()));
     } else if (name == "rPh" && inPhonetic > 0) {
       --inPhonetic;
     } else if (name == "t") {

@@ -22,7 +22,7 @@ struct XlsxLimits {
   std::uint64_t maxSheetXml = std::uint64_t{4} << 30;          // the worksheet, uncompressed
   std::uint64_t maxPartXml = std::uint64_t{64} << 20;          // workbook and relations
   std::uint64_t maxSharedStringsXml = std::uint64_t{1} << 30;  // the shared string part
-  std::size_t maxSharedStringBytes = std::size_t{256} << 20;   // their texts, kept in memory
+  std::size_t maxSharedStringBytes = std::size_t{256} << 20;   // their texts, kept in memory (< 4 GiB)
   std::size_t maxSharedStrings = std::size_t{16} << 20;
   std::size_t maxRowBytes = std::size_t{1} << 20;         // the texts of one row
   std::size_t maxMarkup = std::size_t{1} << 20;           // one tag, comment or unbroken token
