@@ -58,21 +58,24 @@ int RunBatch(ByteSource& source, std::ostream& out, std::ostream& err, const Bat
   const std::string& shownName = context.source;
   if (input == Format::Csv) {
     Record header;
-    bool found = false;
-    while (!found && reader.next(header)) found = header.tooLong || !IsBlank(header.text);
-    std::vector<std::string> errors;
-    if (!found) {
-      if (reader.failed())
-        err << fmt::format("lohn93: {}: line {}: the input could not be read further\n", shownName,
-                           reader.lines() + 1);
-      else err << fmt::format("lohn93: {}: line 1: the header row is missing\n", shownName);
-      return kExitUnreadable;
-    }
-    if (!ReadCsvHeader(header, options.delimiter, options.strict, context.layout, errors)) {
-      for (const std::string& e : errors)
-        err << fmt::format("lohn93: {}: line {}: {}\n", shownName, header.line, e);
-      return kExitUnreadable;
-    }
+    // Blank lines, and rows of empty cells as spreadsheets write them, come before the header.
+    do {
+      bool found = false;
+      while (!found && reader.next(header)) found = header.tooLong || !IsBlank(header.text);
+      std::vector<std::string> errors;
+      if (!found) {
+        if (reader.failed())
+          err << fmt::format("lohn93: {}: line {}: the input could not be read further\n", shownName,
+                             reader.lines() + 1);
+        else err << fmt::format("lohn93: {}: line 1: the header row is missing\n", shownName);
+        return kExitUnreadable;
+      }
+      if (!ReadCsvHeader(header, options.delimiter, options.strict, context.layout, errors)) {
+        for (const std::string& e : errors)
+          err << fmt::format("lohn93: {}: line {}: {}\n", shownName, header.line, e);
+        return kExitUnreadable;
+      }
+    } while (context.layout.columns.namedColumns == 0);
   }
   reader.setCsv(input == Format::Csv, context.layout.delimiter);
   context.numbers = InputNumbers(options, input, context.layout);

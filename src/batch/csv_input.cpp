@@ -7,7 +7,6 @@ namespace zebri::batch {
 
 namespace {
 
-constexpr int kNoSlot = -1;
 constexpr int kEndOfInput = -1;  // what libcsv reports as the end of the last row
 constexpr int kOptions = CSV_STRICT | CSV_STRICT_FINI;
 

@@ -1,6 +1,8 @@
 // Header rows matched to the fields, and the cells of a record placed by column.
 #include "batch/input_layout.h"
 
+#include <cstdint>
+
 #include <fmt/format.h>
 
 namespace zebri::batch {
@@ -42,7 +44,10 @@ bool MatchHeader(const std::vector<std::string>& names, bool strict, InputLayout
     // Beside a gross wage column, a net wage column is what it says: a text brought along.
     if (f.netWage && grossNamed) f = FieldName{};
     if (f.slot < 0) {
+      // The name goes into the output's header, which is UTF-8.
       if (strict) errors.push_back(fmt::format("unknown column \"{}\"", Shown(names[i])));
+      else if (!IsUtf8(names[i]))
+        errors.push_back(fmt::format("column \"{}\" is not valid UTF-8", Shown(names[i])));
       layout.roles.push_back(kFirstCopied - static_cast<int>(layout.copiedCount++));
       layout.textColumns.push_back({names[i], false});
       layout.names.copied.push_back(Shown(names[i]));
@@ -91,6 +96,29 @@ bool EndRecord(const InputLayout& layout, std::size_t cells, RawRow& row) {
   if (cells != layout.roles.size() && cells != layout.namedColumns)
     row.errors.push_back({"", fmt::format("{} fields where the header has {}", cells, layout.namedColumns)});
   return true;
+}
+
+void AppendCells(std::string& bytes, const std::vector<std::string_view>& cells) {
+  for (const std::string_view cell : cells) {
+    const auto size = static_cast<std::uint32_t>(cell.size());
+    for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>(size >> shift & 0xFF);
+    bytes += cell;
+  }
+}
+
+bool PlaceCells(const InputLayout& layout, std::string_view bytes, RawRow& row) {
+  StartRecord(layout, row);
+  std::size_t column = 0;
+  while (bytes.size() >= 4) {
+    std::uint32_t size = 0;
+    for (int k = 3; k >= 0; --k)
+      size = size << 8 | static_cast<unsigned char>(bytes[static_cast<std::size_t>(k)]);
+    bytes.remove_prefix(4);
+    const std::string_view cell = bytes.substr(0, size);
+    bytes.remove_prefix(cell.size());
+    PlaceCell(layout, column++, cell, row);
+  }
+  return EndRecord(layout, column, row);
 }
 
 }  // namespace zebri::batch

@@ -43,4 +43,9 @@ void PlaceCell(const InputLayout& layout, std::size_t column, std::string_view t
 // is skipped as a blank line is; else checks the number of cells.
 bool EndRecord(const InputLayout& layout, std::size_t cells, RawRow& row);
 
+// A record of cells (a sheet's row) as bytes of a chunk: each cell's size in four bytes, then
+// its text. PlaceCells reads one back into the row as the three functions above do.
+void AppendCells(std::string& bytes, const std::vector<std::string_view>& cells);
+bool PlaceCells(const InputLayout& layout, std::string_view bytes, RawRow& row);
+
 }  // namespace zebri::batch

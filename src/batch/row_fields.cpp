@@ -384,6 +384,13 @@ void RawRow::clear() {
 
 std::string_view TrimmedBlanks(std::string_view text) { return TrimBlanks(text); }
 
+bool IsUtf8(std::string_view text) {
+  unsigned cp = 0;
+  for (std::size_t i = 0, n = 0; i < text.size(); i += n)
+    if ((n = Utf8Sequence(text, i, cp)) == 0) return false;
+  return true;
+}
+
 std::string Escaped(std::string_view text, std::size_t limit, bool keepControls) {
   std::string s;
   std::size_t i = 0;
@@ -454,8 +461,9 @@ bool BuildCase(const RawRow& row, const NumberStyle& style, const FieldNames& na
     errors.push_back({idName, fmt::format("\"{}\" holds a control character", Shown(id.text))});
   // Copied texts may hold line ends and tabs, but must be text.
   for (std::size_t k = 0; k < row.copied.size(); ++k) {
-    if (CheckId(row.copied[k]) == IdFault::NotUtf8)
-      errors.push_back({k < names.copied.size() ? names.copied[k] : std::string(), NotUtf8(row.copied[k])});
+    if (!IsUtf8(row.copied[k]))
+      errors.push_back({k < names.copied.size() ? names.copied[k] : std::string(),
+                        fmt::format("\"{}\" is not valid UTF-8", Shown(row.copied[k]))});
   }
   return errors.size() == before;
 }

@@ -103,6 +103,9 @@ bool BuildCase(const RawRow& row, const NumberStyle& style, const FieldNames& na
 std::string Escaped(std::string_view text, std::size_t limit = std::string_view::npos,
                     bool keepControls = false);
 
+// Whether the text is well-formed UTF-8 (control characters included).
+bool IsUtf8(std::string_view text);
+
 // Without blanks and tabs at either end.
 std::string_view TrimmedBlanks(std::string_view text);
 

@@ -35,7 +35,10 @@ void RowWorker::process(Chunk& chunk) {
       row_.errors.push_back({"", fmt::format("longer than {} bytes (is a line end missing?)", kMaxRecord)});
     } else {
       const std::string_view text(chunk.bytes.data() + r.offset, r.size);
-      if (!(context_.input == Format::Csv ? csv_.parse(text, row_) : json_.parse(text, row_))) continue;
+      const bool any = context_.cells                  ? PlaceCells(context_.layout.columns, text, row_)
+                       : context_.input == Format::Csv ? csv_.parse(text, row_)
+                                                       : json_.parse(text, row_);
+      if (!any) continue;
     }
     row(chunk);
   }

@@ -51,6 +51,7 @@ struct RunContext {
   const EngineRates& rates;
   std::string source;        // the input's name in messages, escaped
   bool skipRefused = false;  // refused and unreachable rows get no output row
+  bool cells = false;        // records are cells (AppendCells) of the columns of layout
   const FieldNames& names() const {
     return input == Format::Csv ? layout.columns.names : DefaultFieldNames();
   }
