@@ -220,7 +220,7 @@ void AppendJsonRow(std::string& out, const ResultLayout& layout, const std::vect
   out += "}\n";
 }
 
-// A sheet's cells: an amount as the number the CSV text would give, flags as 1 and 0.
+// A sheet's cells: an amount as the number of its CSV text, flags as 1 and 0.
 void AppendSheetRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells) {
   std::string shown;
   for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -231,16 +231,12 @@ void AppendSheetRow(std::string& out, const ResultLayout& layout, const std::vec
     }
     switch (layout.columns[i].kind) {
       case CellKind::Text: AppendXlsxText(out, c.text); break;
-      case CellKind::Amount: {
-        double v = c.number;
-        if (!layout.exact) {
-          shown.clear();
-          AppendShownAmount(shown, c.number);
-          std::from_chars(shown.data(), shown.data() + shown.size(), v);
-        }
-        AppendXlsxAmount(out, v);
+      case CellKind::Amount:
+        shown.clear();
+        if (layout.exact) AppendAmount(shown, c.number);
+        else AppendShownAmount(shown, c.number);
+        AppendXlsxAmountText(out, shown);
         break;
-      }
       case CellKind::Whole: AppendXlsxInteger(out, static_cast<long long>(c.number)); break;
       case CellKind::Flag: AppendXlsxInteger(out, c.number != 0 ? 1 : 0); break;
     }

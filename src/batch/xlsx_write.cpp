@@ -22,7 +22,7 @@ namespace zebri::batch {
 
 namespace {
 
-constexpr char kText = 'T', kAmount = 'A', kInteger = 'I', kEmpty = 'E', kRowEnd = 'R';
+constexpr char kText = 'T', kAmountText = 'N', kAmount = 'A', kInteger = 'I', kEmpty = 'E', kRowEnd = 'R';
 constexpr std::size_t kMaxCellText = 32767;  // characters a cell can hold
 constexpr std::uint32_t kMaxRows = 1048576;
 constexpr unsigned kMaxColumns = 16384;
@@ -88,7 +88,8 @@ std::size_t AmountWidth(double v) {
 
 // Bytes of the encoded cell that starts in; for a text whose length is not there yet, its head.
 std::size_t EncodedSize(std::string_view in) {
-  if (in[0] == kText) return in.size() < 5 ? 5 : 5 + ReadRaw<std::uint32_t>(in.data() + 1);
+  if (in[0] == kText || in[0] == kAmountText)
+    return in.size() < 5 ? 5 : 5 + ReadRaw<std::uint32_t>(in.data() + 1);
   return in[0] == kAmount || in[0] == kInteger ? 9 : 1;
 }
 
@@ -98,6 +99,12 @@ void AppendXlsxText(std::string& out, std::string_view text) {
   out += kText;
   AppendRaw(out, static_cast<std::uint32_t>(text.size()));
   out += text;
+}
+
+void AppendXlsxAmountText(std::string& out, std::string_view decimal) {
+  out += kAmountText;
+  AppendRaw(out, static_cast<std::uint32_t>(decimal.size()));
+  out += decimal;
 }
 
 void AppendXlsxAmount(std::string& out, double value) {
@@ -370,6 +377,13 @@ void XlsxWriter::cell(char tag, std::string_view payload) {
     open(" s=\"1\"");
     AppendValue(out, v);
     width = AmountWidth(v);
+  } else if (tag == kAmountText) {
+    open(" s=\"1\"");
+    out.append("<v>").append(payload).append("</v></c>");
+    const bool negative = !payload.empty() && payload[0] == '-';
+    const std::size_t digits = std::min(payload.find('.'), payload.size()) - (negative ? 1 : 0);
+    width = std::max<std::size_t>(digits, 1) + (std::max<std::size_t>(digits, 1) - 1) / 3 + 3 +
+            (negative ? 1 : 0);
   } else if (tag == kInteger) {
     const auto v = ReadRaw<std::int64_t>(payload.data());
     open("");
@@ -386,7 +400,7 @@ bool XlsxWriter::consume(std::string_view& in) {
   if (in.empty()) return false;
   const std::size_t size = EncodedSize(in);
   if (in.size() < size) return false;
-  const std::size_t head = in[0] == kText ? 5 : 1;
+  const std::size_t head = in[0] == kText || in[0] == kAmountText ? 5 : 1;
   cell(in[0], in.substr(head, size - head));
   in.remove_prefix(size);
   return true;

@@ -19,6 +19,8 @@ namespace zebri::batch {
 
 void AppendXlsxText(std::string& out, std::string_view text);
 void AppendXlsxAmount(std::string& out, double value);  // a number cell shown with two places
+// The same for the text of the amount, a plain decimal ("1953.27", "-0.5").
+void AppendXlsxAmountText(std::string& out, std::string_view decimal);
 void AppendXlsxInteger(std::string& out, long long value);
 void AppendXlsxEmpty(std::string& out);
 void AppendXlsxRowEnd(std::string& out);

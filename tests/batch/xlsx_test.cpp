@@ -357,7 +357,7 @@ TEST(Xlsx, WrittenRowsReadBack) {
   AppendXlsxInteger(cells, 7);
   AppendXlsxRowEnd(cells);
   AppendXlsxText(cells, "bad \xFF byte <&> \x01 _x0041_");
-  AppendXlsxAmount(cells, -1234567.5);
+  AppendXlsxAmountText(cells, "-1234567.50");
   AppendXlsxEmpty(cells);
   AppendXlsxRowEnd(cells);
   AppendXlsxText(cells, std::string(40000, 'y'));
