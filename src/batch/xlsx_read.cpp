@@ -405,7 +405,7 @@ bool PlainNumberText(std::string_view v, std::string& out) {
   if (significant > 15) return false;
   out.clear();
   if (integer.empty() && fraction.empty()) {
-    out = "0";
+    out += '0';
     return true;
   }
   if (negative) out += '-';
@@ -434,11 +434,12 @@ bool NumberText(std::string_view value, std::string& out) {
   digits.append(e, 2, 14);
   const int exponent = std::atoi(e.c_str() + e.find('e') + 1);
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  out.clear();
   if (digits == "0" || exponent < -15) {
-    out = "0";
+    out += '0';
     return true;
   }
-  out = d < 0 ? "-" : "";
+  if (d < 0) out += '-';
   if (exponent < 0) {
     out += "0.";
     out.append(static_cast<std::size_t>(-exponent - 1), '0');
