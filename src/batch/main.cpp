@@ -295,6 +295,11 @@ int main(int argc, char** argv) {
   options.outIsTerminal = output.empty() && ::isatty(STDOUT_FILENO);
   if (!options.inputFormat && IsWorkbook(fd)) options.inputFormat = Format::Xlsx;
   const bool sheetIn = options.inputFormat == Format::Xlsx;
+  if (!sheet.empty() && !sheetIn) {
+    std::cerr << fmt::format("lohn93: {}: --sheet is for an .xlsx workbook, and this is none\n",
+                             Escaped(options.inputName));
+    return kExitUnreadable;
+  }
   if (sheetIn && !options.outputFormat) options.outputFormat = Format::Xlsx;
   const bool sheetOut = options.outputFormat == Format::Xlsx;
   if (sheetOut && options.outIsTerminal) {
