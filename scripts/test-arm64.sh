@@ -77,12 +77,15 @@ step "lohn93: arm64 under qemu against x86, 100 000 rows"
 [ -x "$top/build/dist/lohn93" ] || "$top/scripts/build.sh"
 "$top/scripts/batch-cases.sh" 100000 >"$build/cases.csv"
 for exact in "" --exact; do
+  # Status 1: the generated cases have unreachable net wages among them.
   # shellcheck disable=SC2086
-  "$top/build/dist/lohn93" --quiet $exact --stamm "$top/dist/Stamm.dat" "$build/cases.csv" >"$build/lohn93-x86.out"
+  "$top/build/dist/lohn93" --quiet $exact --stamm "$top/dist/Stamm.dat" "$build/cases.csv" \
+    >"$build/lohn93-x86.out" 2>"$build/lohn93-x86.err" || [ $? -eq 1 ]
   # shellcheck disable=SC2086
   qemu "$build/dist/lohn93" --jobs 1 --quiet $exact --stamm "$top/dist/Stamm.dat" "$build/cases.csv" \
-    >"$build/lohn93-arm64.out"
+    >"$build/lohn93-arm64.out" 2>"$build/lohn93-arm64.err" || [ $? -eq 1 ]
   cmp "$build/lohn93-x86.out" "$build/lohn93-arm64.out"
+  cmp "$build/lohn93-x86.err" "$build/lohn93-arm64.err"
 done
 echo "lohn93 on arm64 and x86: the same output for 100 000 rows"
 
