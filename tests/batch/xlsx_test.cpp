@@ -8,6 +8,8 @@
 
 #include <fstream>
 
+#include <fmt/format.h>
+
 #include "batch/xlsx_read.h"
 #include "batch/xlsx_source.h"
 #include "batch/xlsx_write.h"
@@ -325,6 +327,35 @@ TEST(Xlsx, SheetRowsKeepTheirLinesThroughTheBatch) {
   const BatchRun none = RunOnWorkbook("id,taxClass\n");
   EXPECT_EQ(none.status, kExitUnreadable);
   EXPECT_EQ(none.err, "lohn93: cases.xlsx: not an .xlsx workbook (no zip archive, or a damaged one)\n");
+}
+
+// The workbook of results for CSV cases.
+std::string WorkbookOfResults(const std::string& csv, int jobs) {
+  zebri::testing::TempDir dir;
+  XlsxWriter writer;
+  EXPECT_TRUE(writer.open());
+  XlsxOutStream out(writer);
+  std::istringstream in(csv);
+  std::ostringstream err;
+  BatchOptions options;
+  options.jobs = jobs;
+  options.outputFormat = Format::Xlsx;
+  EXPECT_EQ(RunBatch(in, out, err, options, ExampleRates()), kExitOk) << err.str();
+  const int fd = ::open((dir.path() / "out.xlsx").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  EXPECT_TRUE(writer.close(fd)) << writer.error();
+  ::close(fd);
+  return dir.read("out.xlsx");
+}
+
+TEST(Xlsx, TheWorkbookIsTheSameForAnyNumberOfJobs) {
+  std::string csv = "id,taxClass,grossWage,childAllowances\n";
+  for (int i = 0; i < 20000; ++i)
+    csv += fmt::format("E{},{},{}.{:02},{}\n", i, i % 7, 500 + i % 9000, i % 100, i % 3);
+  const std::string one = WorkbookOfResults(csv, 1);
+  EXPECT_EQ(WorkbookOfResults(csv, 4), one);
+  const Read r = ReadAll(one);
+  ASSERT_EQ(r.rows.size(), 20001u);
+  EXPECT_EQ(r.rows.back().line, 20001);
 }
 
 // The part of an archive, inflated.
