@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -367,7 +368,11 @@ void XlsxWriter::cell(char tag, std::string_view payload) {
     CellText(payload, text_, width);
     if (!text_.empty()) {
       open(row_ == 0 ? " s=\"2\" t=\"inlineStr\"" : " t=\"inlineStr\"");
-      out += "<is><t xml:space=\"preserve\">";
+      // Outer blanks and line ends are kept only where the cell says so.
+      const bool preserve = std::isspace(static_cast<unsigned char>(text_.front())) ||
+                            std::isspace(static_cast<unsigned char>(text_.back())) ||
+                            text_.find('\n') != std::string::npos;
+      out += preserve ? "<is><t xml:space=\"preserve\">" : "<is><t>";
       AppendXmlText(out, text_);
       out += "</t></is></c>";
     }
