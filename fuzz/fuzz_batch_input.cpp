@@ -2,10 +2,12 @@
 // statuses, every message it writes is printable UTF-8 with nothing of the input unescaped, the
 // output is UTF-8, and JSON Lines output has one row per record in input order with its status.
 // The header options (copied columns or --strict, German names, decimal marks) come from the
-// first byte.
+// first byte; with its top bit, the second chooses the encoding and whether the halves of the
+// input are two inputs of one output.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -104,6 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace zebri::batch;
   const std::string input(reinterpret_cast<const char*>(data), size);
   const unsigned flags = size > 0 ? data[0] : 0;
+  constexpr std::optional<Encoding> kEncodings[] = {std::nullopt,     Encoding::Utf8,  Encoding::Cp1252,
+                                                    Encoding::Latin1, Encoding::Cp437, Encoding::Utf16};
   // Names of the header: any bytes may name a field or none.
   const std::string_view firstLine = std::string_view(input).substr(0, input.find('\n'));
   (void)FieldOfName(firstLine);
@@ -116,11 +120,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.skipRefused = flags & 4;
     options.strict = flags & 8;
     if (flags & 32) options.header = flags & 64 ? HeaderLanguage::German : HeaderLanguage::English;
-    const bool aligned = !options.skipRefused;
+    const unsigned more = flags & 128 && size > 1 ? data[1] : 0;
+    options.encoding = kEncodings[more % std::size(kEncodings)];
+    const bool twoInputs = more & 128;
+    // Rows of two inputs start with their file and count their lines each.
+    const bool aligned = !options.skipRefused && !twoInputs;
     options.outputFormat = Format::Jsonl;
-    std::istringstream in(input);
     std::ostringstream out, err;
-    const int status = RunBatch(in, out, err, options, Rates());
+    int status = 0;
+    if (twoInputs) {
+      std::istringstream a(input.substr(0, size / 2)), b(input.substr(size / 2));
+      StreamSource sa(a), sb(b);
+      status =
+          RunBatch({BatchInput{sa, "a", format}, BatchInput{sb, "b", format}}, out, err, options, Rates());
+    } else {
+      std::istringstream in(input);
+      status = RunBatch(in, out, err, options, Rates());
+    }
     if (status != kExitOk && status != kExitRowsRejected && status != kExitUnreadable) std::abort();
     if (!IsPrintableText(err.str())) std::abort();
     const std::string text = out.str();

@@ -68,7 +68,7 @@ CXX=g++ cmake -S "$top" -B "$top/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWith
   -DZEBRI_TSAN=ON -DZEBRI_BENCH=OFF >/dev/null
 cmake --build "$top/build-tsan" --target test_tables test_batch lohn93
 ctest --test-dir "$top/build-tsan" --output-on-failure -j "$jobs" \
-  -R '^(TableRowsAhead|PrintTable|BatchHostile|BatchProgram)\.'
+  -R '^(TableRowsAhead|PrintTable|BatchHostile|BatchProgram|BatchOutput)\.'
 
 step "Debian package: two builds compared byte for byte, lintian, hardening-check"
 "$top/scripts/check-package.sh"

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "batch/byte_source.h"
 #include "batch/formats.h"
@@ -51,6 +52,21 @@ struct BatchOptions {
 // the output not written).
 int RunBatch(ByteSource& in, std::ostream& out, std::ostream& err, const BatchOptions& options,
              const EngineRates& rates);
+
+// One of several inputs.
+struct BatchInput {
+  ByteSource& source;
+  std::string name;              // in messages and the file column
+  std::optional<Format> format;  // none: JSON Lines when the first non-blank character is '{'
+  char delimiter = 0;            // CSV: the input's own (a sheet read as CSV); 0: the option's
+  bool utf8 = false;             // the bytes are UTF-8 whatever the option says (a sheet)
+};
+
+// The inputs in order into one output, of the columns of the first (a later input with other
+// columns is left out, and the status is 2), with a leading file column when there is more
+// than one. The exit status as above; options.inputName and inputFormat are not used.
+int RunBatch(const std::vector<BatchInput>& inputs, std::ostream& out, std::ostream& err,
+             const BatchOptions& options, const EngineRates& rates);
 int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, const BatchOptions& options,
              const EngineRates& rates);
 

@@ -69,9 +69,9 @@ inline const std::string& ColumnName(const OutputColumn& c, HeaderLanguage langu
 
 // One cell of a row; its kind is its column's. Texts point into the row being written.
 struct Cell {
+  std::string_view text;  // Text
+  double number = 0;      // Amount, Whole, Flag (0 or 1)
   bool empty = true;
-  std::string_view text;    // Text
-  double number = 0;        // Amount, Whole, Flag (0 or 1)
   bool jsonNumber = false;  // Text: an id given as a JSON number, written back as one
 };
 

@@ -9,7 +9,11 @@ namespace zebri::batch {
 
 namespace {
 
-bool IsBlankText(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
+bool IsBlankText(std::string_view s) {
+  for (const char c : s)
+    if (c != ' ' && c != '\t') return false;
+  return true;
+}
 
 std::string_view Trimmed(std::string_view s) {
   const std::size_t from = s.find_first_not_of(" \t");
@@ -46,8 +50,7 @@ bool MatchHeader(const std::vector<std::string>& names, bool strict, InputLayout
     if (f.slot < 0) {
       // The name goes into the output's header, which is UTF-8.
       if (strict) errors.push_back(fmt::format("unknown column \"{}\"", Shown(names[i])));
-      else if (!IsUtf8(names[i]))
-        errors.push_back(fmt::format("column \"{}\" is not valid UTF-8", Shown(names[i])));
+      else if (!IsUtf8(names[i])) errors.push_back("column " + NotUtf8(names[i]));
       layout.roles.push_back(kFirstCopied - static_cast<int>(layout.copiedCount++));
       layout.textColumns.push_back({names[i], false});
       layout.names.copied.push_back(Shown(names[i]));

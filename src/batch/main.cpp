@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -41,10 +42,10 @@ constexpr const char* kDescription =
     "same engine as the interactive calculator ZEBRI93, to the pfennig.";
 
 constexpr const char* kFooter = R"(
-Input (a file, or standard input for "-" or no file):
-  CSV with a header row (RFC 4180 quoting, UTF-8, lines ending in LF or CR LF), or JSON Lines
-  (one object per line). The format comes from --format, else from the extension (.csv,
-  .jsonl, .ndjson), else from the first character ('{' means JSON Lines). CSV fields are
+Input (files, read in order; standard input for "-" or no file):
+  CSV with a header row (RFC 4180 quoting, lines ending in LF or CR LF), or JSON Lines (one
+  object per line). The format comes from --format, else from the extension (.csv, .jsonl,
+  .ndjson, .json), else from the first character ('{' means JSON Lines). CSV fields are
   separated by --delimiter, else by ';' or a tab when the header holds one, else by ','.
   Columns / keys (names in any case, blanks and the labels' trailing dots or not, German labels
   of the wage case form with umlauts or ae/oe/ue/ss), with the values the input form accepts;
@@ -88,8 +89,8 @@ Input (a file, or standard input for "-" or no file):
   workbook that is broken or too large (a sheet of more than 4 GiB, 16384 columns or 1048576
   rows, shared strings of more than 256 MiB) is refused with exit status 2.
 
-Output (standard output, the input's format unless --output says otherwise):
-  One row per input record, in input order: line (where the record starts), status (ok,
+Output (standard output, or the file of -o; its format below):
+  One row per input record, in input order: [file (several inputs),] line (where the record starts), status (ok,
   refused, unreachable), the id and the copied columns in their input order, every computed
   amount (annualTaxWage ... netWage), payout, for net-to-gross rows foundGross, trials and
   reachable (1/0 in CSV, true/false in JSON; empty or absent otherwise), and message (why a
@@ -105,6 +106,25 @@ Output (standard output, the input's format unless --output says otherwise):
   --decimal-comma and no --delimiter: ';'); its amounts have a decimal comma where ';'
   separates the fields and with --decimal-comma (not with --decimal-point), so a spreadsheet
   set to German reads them as numbers.
+
+Encodings: input is UTF-8 unless --encoding names cp1252 (Windows), latin1, cp437 (DOS) or
+utf-16; a byte order mark (UTF-8, or UTF-16 in either byte order) says it by itself, whatever
+--encoding says. A text that is no UTF-8 refuses its row (a column name: the input), with a
+hint to --encoding cp1252. Output is UTF-8; CSV output starts with a byte order mark when the
+(first) input did.
+
+Output file: -o FILE writes a temporary file beside FILE and renames it over FILE once every
+input is read and every result written (a replaced FILE keeps its mode and group; after an
+error, exit status 2, or a signal FILE stays as it was). The format is --output-format, else
+FILE's extension (.csv, .jsonl, .ndjson, .json, .xlsx), else the input's. "--output csv" and
+"--output jsonl" without --output-format keep their old meaning, the format of standard
+output (a file of that name is -o ./csv). Results are written as they are computed: when the
+input pauses (a pipe, tail -f), every result of the records read so far is out at once; -o
+on a FIFO or a device writes to it as standard output is written.
+
+Several inputs go in order into one output, with a leading file column; they must give the
+same columns (one that does not is left out, and the exit status is 2), and the output takes
+the delimiter, decimal mark and header language of the first.
 
 Master data: --stamm FILE (default Stamm.dat in the current directory, any case of the name),
 or --master-json FILE with {"funds": [{"name": ..., "rate": ...}, ...], "churchTaxRate": ...,
@@ -265,42 +285,70 @@ int main(int argc, char** argv) {
   if (!encoding.empty()) options.encoding = EncodingOfWord(encoding);
   if (!delimiter.empty()) options.delimiter = *DelimiterOf(delimiter);
 
-  if (inputNames.size() > 1) {
-    std::cerr << "lohn93: more than one input file is not taken yet\n";
-    return kExitUnreadable;
-  }
-  const std::string& inputName = inputNames.front();
-  options.inputFormat = FormatOfWord(format);
-  if (!options.inputFormat && inputName != "-") options.inputFormat = FormatOfName(inputName);
   if (decimalComma || decimalPoint) options.decimalComma = decimalComma;
   if (!header.empty()) options.header = header == "de" ? HeaderLanguage::German : HeaderLanguage::English;
-  if (inputName != "-") options.inputName = inputName;
-  if (!output.empty() && inputName != "-" && SameFile(inputName, output)) {
-    std::cerr << fmt::format("lohn93: {}: is an input file; nothing is written\n", options.outputName);
+
+  // Every input opened before anything is read; standard input at most once.
+  struct Opened {
+    std::string name;
+    std::optional<Format> format;
+    int fd;
+  };
+  std::vector<Opened> opened;
+  std::vector<std::unique_ptr<FdSource>> sources;
+  options.inputSize = 0;
+  for (const std::string& name : inputNames) {
+    const bool standardInput = name == "-";
+    Opened in{standardInput ? "standard input" : name, FormatOfWord(format), STDIN_FILENO};
+    if (!in.format && !standardInput) in.format = FormatOfName(name);
+    if (!output.empty() && !standardInput && SameFile(name, output)) {
+      std::cerr << fmt::format("lohn93: {}: is an input file; nothing is written\n", options.outputName);
+      return kExitUnreadable;
+    }
+    if (!standardInput) {
+      in.fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+      struct stat st {};
+      if (in.fd < 0 || (::fstat(in.fd, &st) == 0 && S_ISDIR(st.st_mode))) {
+        std::cerr << fmt::format("lohn93: {}: cannot be opened\n", Escaped(name));
+        return kExitUnreadable;
+      }
+    }
+    struct stat st {};
+    if (options.inputSize >= 0 && ::fstat(in.fd, &st) == 0 && S_ISREG(st.st_mode))
+      options.inputSize += st.st_size;
+    else options.inputSize = -1;
+    opened.push_back(in);
+  }
+  if (std::count_if(inputNames.begin(), inputNames.end(), [](const std::string& n) { return n == "-"; }) >
+      1) {
+    std::cerr << "lohn93: standard input (\"-\") is named more than once\n";
     return kExitUnreadable;
   }
-
-  int fd = STDIN_FILENO;
-  if (inputName != "-") {
-    fd = ::open(inputName.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))) {
-      std::cerr << fmt::format("lohn93: {}: cannot be opened\n", Escaped(inputName));
+  options.progress = !quiet && ::isatty(STDERR_FILENO);
+  options.outIsTerminal = output.empty() && ::isatty(STDOUT_FILENO);
+  // A workbook is read as the CSV of its sheet; its own format is named by its extension, by
+  // --format xlsx, or by the start of a file.
+  std::vector<std::unique_ptr<XlsxReader>> workbooks(opened.size());
+  for (std::size_t i = 0; i < opened.size(); ++i) {
+    Opened& in = opened[i];
+    if (!in.format && IsWorkbook(in.fd)) in.format = Format::Xlsx;
+    if (in.format != Format::Xlsx) continue;
+    workbooks[i] = std::make_unique<XlsxReader>();
+    if (!workbooks[i]->open(in.fd, sheet)) {
+      std::cerr << fmt::format("lohn93: {}: {}\n", Escaped(in.name), workbooks[i]->error());
       return kExitUnreadable;
     }
   }
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) options.inputSize = st.st_size;
-  options.progress = !quiet && ::isatty(STDERR_FILENO);
-  options.outIsTerminal = output.empty() && ::isatty(STDOUT_FILENO);
-  if (!options.inputFormat && IsWorkbook(fd)) options.inputFormat = Format::Xlsx;
-  const bool sheetIn = options.inputFormat == Format::Xlsx;
-  if (!sheet.empty() && !sheetIn) {
-    std::cerr << fmt::format("lohn93: {}: --sheet is for an .xlsx workbook, and this is none\n",
-                             Escaped(options.inputName));
+  if (!sheet.empty() &&
+      std::none_of(workbooks.begin(), workbooks.end(), [](const auto& w) { return w != nullptr; })) {
+    std::cerr << "lohn93: --sheet is for an .xlsx workbook, and no input is one\n";
     return kExitUnreadable;
   }
-  if (sheetIn && !options.outputFormat) options.outputFormat = Format::Xlsx;
+  // The share read is of bytes of the input; a workbook's are not those of its rows.
+  if (std::any_of(workbooks.begin(), workbooks.end(), [](const auto& w) { return w != nullptr; }))
+    options.inputSize = -1;
+  // A workbook gives results in a workbook unless told otherwise.
+  if (!options.outputFormat && workbooks.front()) options.outputFormat = Format::Xlsx;
   const bool sheetOut = options.outputFormat == Format::Xlsx;
   if (sheetOut && options.outIsTerminal) {
     std::cerr << "lohn93: an .xlsx workbook is not written to a terminal (name a file with -o FILE, or "
@@ -310,19 +358,31 @@ int main(int argc, char** argv) {
   // An end signal (Ctrl+C) leaves no progress line standing, and no temporary output file.
   if (options.progress) AtEndSignal(ClearShownProgressLine);
 
+  // A file is replaced once complete; a FIFO, terminal or other device takes the results as
+  // they come, as standard output does.
   std::unique_ptr<OutputFile> file;
-  if (!output.empty()) {
+  int outFd = STDOUT_FILENO;
+  struct stat target {};
+  if (!output.empty() && ::stat(output.c_str(), &target) == 0 && !S_ISREG(target.st_mode) &&
+      !S_ISDIR(target.st_mode)) {
+    outFd = ::open(output.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (outFd < 0) {
+      std::cerr << fmt::format("lohn93: {}: {}\n", options.outputName, std::strerror(errno));
+      return kExitUnreadable;
+    }
+    options.outIsTerminal = ::isatty(outFd);
+  } else if (!output.empty()) {
     try {
       file = std::make_unique<OutputFile>(output);
     } catch (const std::system_error& e) {
       std::cerr << fmt::format("lohn93: {}: {}\n", options.outputName, std::strerror(e.code().value()));
       return kExitUnreadable;
     }
+    outFd = file->fd();
   }
-  const int outFd = file ? file->fd() : STDOUT_FILENO;
   FdOutput outBuffer(outFd);
   std::ostream fdOut(&outBuffer);
-  // A workbook takes the rows in a temporary file of its own and is written out at the end.
+  // A workbook takes the rows in temporary files of its own and is written out at the end.
   XlsxWriter workbook;
   XlsxOutStream workbookOut(workbook);
   if (sheetOut && !workbook.open()) {
@@ -330,9 +390,26 @@ int main(int argc, char** argv) {
     return kExitUnreadable;
   }
   std::ostream& out = sheetOut ? static_cast<std::ostream&>(workbookOut) : fdOut;
-  FdSource source(fd);
-  const int status = sheetIn ? RunBatchOnSheet(fd, sheet, out, std::cerr, options, RatesOf(*master))
-                             : RunBatch(source, out, std::cerr, options, RatesOf(*master));
+  std::vector<std::unique_ptr<ByteSource>> sheetSources;
+  std::vector<BatchInput> inputs;
+  for (std::size_t i = 0; i < opened.size(); ++i) {
+    const Opened& in = opened[i];
+    if (workbooks[i]) {
+      const SheetCsv csv = SheetCsvOf(options);
+      sheetSources.push_back(std::make_unique<SheetSource>(*workbooks[i], csv.delimiter, csv.decimalMark));
+      inputs.push_back({*sheetSources.back(), in.name, Format::Csv, csv.delimiter, true});
+    } else {
+      sources.push_back(std::make_unique<FdSource>(in.fd));
+      inputs.push_back({*sources.back(), in.name, in.format});
+    }
+  }
+  int status = RunBatch(inputs, out, std::cerr, options, RatesOf(*master));
+  for (std::size_t i = 0; i < opened.size(); ++i) {
+    if (workbooks[i] && !workbooks[i]->error().empty()) {
+      std::cerr << fmt::format("lohn93: {}: {}\n", Escaped(opened[i].name), workbooks[i]->error());
+      status = kExitUnreadable;
+    }
+  }
   if (sheetOut && status != kExitUnreadable && !workbook.close(outFd)) {
     std::cerr << fmt::format("lohn93: {}: {}\n", options.outputName, workbook.error());
     return kExitUnreadable;

@@ -23,10 +23,11 @@ void AppendInt(std::string& out, long long v) {
 
 // RFC 4180: quoted when it holds the delimiter, a quote, a line end or outer blanks.
 void AppendCsvText(std::string& out, std::string_view s, char delimiter) {
-  const char special[] = {delimiter, '"', '\r', '\n', '\0'};
-  const bool quote =
-      s.find_first_of(special) != std::string_view::npos ||
-      (!s.empty() && (s.front() == ' ' || s.back() == ' ' || s.front() == '\t' || s.back() == '\t'));
+  bool quote = !s.empty() && (s.front() == ' ' || s.back() == ' ' || s.front() == '\t' || s.back() == '\t');
+  for (std::size_t i = 0; i < s.size() && !quote; ++i) {
+    const char c = s[i];
+    quote = c == delimiter || c == '"' || c == '\r' || c == '\n';
+  }
   if (!quote) {
     out += s;
     return;
@@ -94,10 +95,15 @@ void AppendShownAmount(std::string& out, double v) { AppendMaskedDigits(out, v, 
 
 bool AmountsShowable(const RowResult& row) {
   constexpr double kLimit = 1e13;
-  static const std::vector<OutputColumn> columns = OutputColumns({});
+  static const std::vector<double WageResult::*> members = [] {
+    std::vector<double WageResult::*> m;
+    for (const OutputColumn& c : OutputColumns({}))
+      if (c.member) m.push_back(c.member);
+    return m;
+  }();
   auto showable = [](double v) { return std::isfinite(v) && std::fabs(v) < kLimit; };
-  for (const OutputColumn& c : columns)
-    if (c.member && !showable(row.result.*c.member)) return false;
+  for (double WageResult::*m : members)
+    if (!showable(row.result.*m)) return false;
   return showable(row.payout) && (!row.netToGross || showable(row.foundGross));
 }
 
@@ -111,9 +117,9 @@ void FillCells(const std::vector<OutputColumn>& columns, const RowOutput& row, s
     Cell& c = cells[i];
     c.jsonNumber = false;
     switch (column.source) {
-      case ColumnSource::File: c = {false, row.file, 0, false}; break;
-      case ColumnSource::Line: c = {false, {}, static_cast<double>(row.line), false}; break;
-      case ColumnSource::Status: c = {false, StatusText(row.status), 0, false}; break;
+      case ColumnSource::File: c = {row.file, 0, false, false}; break;
+      case ColumnSource::Line: c = {{}, static_cast<double>(row.line), false, false}; break;
+      case ColumnSource::Status: c = {StatusText(row.status), 0, false, false}; break;
       case ColumnSource::Id:
         c.empty = !(row.id && row.id->given);
         if (!c.empty) {

@@ -29,6 +29,8 @@ Progress::Progress(std::ostream& err, bool enabled, bool outIsTerminal, long lon
 
 void Progress::update(long rows, long long position) {
   if (!enabled_) return;
+  rows += rowsBefore_;
+  position += positionBefore_;
   const auto now = Clock::now();
   if (drawn_ && now - lastDraw_ < kProgressInterval) return;
   lastDraw_ = now;

@@ -13,6 +13,11 @@ class Progress {
   Progress(std::ostream& err, bool enabled, bool outIsTerminal, long long inputSize);
 
   void update(long rows, long long position);
+  // Rows and bytes of the inputs before the one being read: update() counts on from them.
+  void startInput(long rows, long long position) {
+    rowsBefore_ = rows;
+    positionBefore_ = position;
+  }
   // Before text on the terminal.
   void clearForErr() { clear(); }
   void clearForOut() {
@@ -28,6 +33,8 @@ class Progress {
   bool enabled_;
   bool outIsTerminal_;
   long long size_;
+  long rowsBefore_ = 0;
+  long long positionBefore_ = 0;
   Clock::time_point start_ = Clock::now();
   Clock::time_point lastDraw_;
   bool drawn_ = false;  // once: the first line comes with the first rows

@@ -33,13 +33,29 @@ std::string_view TrimBlanks(std::string_view s) {
 // 3,000.00).
 struct Decimal {
   bool negative = false;
-  std::string digits;         // without the minus and the separators, "." as the mark
-  std::string_view integer;   // of digits, without leading zeros
-  std::string_view fraction;  // of digits, without trailing zeros
+  std::string digits;         // the number with "." as the mark, where the text is not that
+  std::string_view integer;   // without leading zeros
+  std::string_view fraction;  // without trailing zeros
   double value = 0;
 };
 
-bool Finish(Decimal& d, std::size_t intDigits, std::size_t fracDigits);
+// The parts of a number of digits with "." as the mark (or none), and its value.
+bool Finish(Decimal& d, std::string_view number, std::size_t intDigits) {
+  std::string_view integer = number.substr(0, intDigits);
+  std::string_view fraction = intDigits < number.size() ? number.substr(intDigits + 1) : std::string_view();
+  if (integer.empty() && fraction.empty()) return false;
+  while (!integer.empty() && integer.front() == '0') integer.remove_prefix(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  d.integer = integer;
+  d.fraction = fraction;
+  // Correctly rounded, as the form's own conversion.
+  double v = 0;
+  const char* last = number.data() + number.size();
+  const auto res = std::from_chars(number.data(), last, v);
+  if (res.ec != std::errc() || res.ptr != last) return false;
+  d.value = d.negative && v != 0 ? -v : v;  // "-0" is 0
+  return true;
+}
 
 bool ReadDecimal(std::string_view text, char mark, Decimal& d) {
   const char group = mark == '.' ? ',' : '.';
@@ -47,63 +63,48 @@ bool ReadDecimal(std::string_view text, char mark, Decimal& d) {
   std::size_t i = 0;
   d.negative = n > 0 && text[0] == '-';
   if (d.negative) ++i;
-  // Without separators the digits are the text itself.
-  if (text.find(group, i) == std::string_view::npos) {
-    d.digits.assign(text.substr(i));
-    const std::size_t at = d.digits.find(mark);
-    if (at != std::string::npos) d.digits[at] = '.';
-    for (std::size_t k = 0; k < d.digits.size(); ++k)
-      if (!IsDigit(d.digits[k]) && k != at) return false;
-    const std::size_t intDigits = at == std::string::npos ? d.digits.size() : at;
-    const std::size_t fracDigits = at == std::string::npos ? 0 : d.digits.size() - at - 1;
-    return Finish(d, intDigits, fracDigits);
-  }
-  d.digits.clear();
-  const std::size_t intStart = i;
-  std::size_t run = 0;  // digits since the start or the last separator
-  bool grouped = false;
+  const std::size_t first = i;
+  // Digits and at most one mark, mostly: read where they stand.
+  std::size_t at = std::string_view::npos;
   for (; i < n; ++i) {
+    const char c = text[i];
+    if (IsDigit(c)) continue;
+    if (c != mark || at != std::string_view::npos) break;
+    at = i;
+  }
+  if (i == n) {
+    std::string_view number = text.substr(first);
+    const std::size_t intDigits = (at == std::string_view::npos ? n : at) - first;
+    if (mark != '.' && at != std::string_view::npos) {
+      d.digits.assign(number);
+      d.digits[intDigits] = '.';
+      number = d.digits;
+    }
+    return Finish(d, number, intDigits);
+  }
+  if (text[i] != group || at != std::string_view::npos) return false;
+  // Grouped: the first group has one to three digits and no leading zero, every later one three.
+  d.digits.assign(text.substr(first, i - first));
+  if (d.digits.empty() || d.digits.size() > 3 || d.digits[0] == '0') return false;
+  std::size_t run = 0;
+  for (++i; i < n; ++i) {
     const char c = text[i];
     if (IsDigit(c)) {
       d.digits += c;
       ++run;
-    } else if (c == group) {
-      // The first group has one to three digits and no leading zero, every later one three.
-      if (grouped ? run != 3 : run == 0 || run > 3 || text[intStart] == '0') return false;
-      grouped = true;
+    } else if (c == group && run == 3) {
       run = 0;
     } else {
       break;
     }
   }
-  if (grouped && run != 3) return false;
+  if (run != 3) return false;
   const std::size_t intDigits = d.digits.size();
   if (i < n && text[i] == mark) {
     d.digits += '.';
     for (++i; i < n && IsDigit(text[i]); ++i) d.digits += text[i];
   }
-  const std::size_t fracDigits = d.digits.size() - intDigits - (d.digits.size() > intDigits ? 1 : 0);
-  if (i != n) return false;
-  return Finish(d, intDigits, fracDigits);
-}
-
-bool Finish(Decimal& d, std::size_t intDigits, std::size_t fracDigits) {
-  if (intDigits == 0 && fracDigits == 0) return false;
-  std::string_view integer = std::string_view(d.digits).substr(0, intDigits);
-  std::string_view fraction =
-      fracDigits ? std::string_view(d.digits).substr(intDigits + 1) : std::string_view();
-  while (!integer.empty() && integer.front() == '0') integer.remove_prefix(1);
-  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
-  d.integer = integer;
-  d.fraction = fraction;
-  // Correctly rounded, as the form's own conversion.
-  double v = 0;
-  const char* first = d.digits.data();
-  const char* last = first + d.digits.size();
-  const auto res = std::from_chars(first, last, v);
-  if (res.ec != std::errc() || res.ptr != last) return false;
-  d.value = d.negative && v != 0 ? -v : v;  // "-0" is 0
-  return true;
+  return i == n && Finish(d, d.digits, intDigits);
 }
 
 // Why a value is refused: "is above 20000000" for a capped range, "is not one of 0, 1, 2" for a
@@ -183,6 +184,7 @@ int YesNoOf(const FieldValue& value) {
   if (value.kind == ValueKind::Bool) return value.text == "true" ? 1 : 0;
   if (value.kind == ValueKind::Nested) return -1;
   const std::string_view text = TrimBlanks(value.text);
+  if (text.size() == 1 && (text[0] == '0' || text[0] == '1')) return text[0] - '0';
   for (const std::string_view yes : {"1", "true", "ja", "j", "wahr"})
     if (EqualsNoCase(text, yes)) return 1;
   for (const std::string_view no : {"0", "false", "nein", "n", "falsch"})
@@ -239,11 +241,6 @@ std::size_t Utf8Sequence(std::string_view s, std::size_t i, unsigned& cp) {
 bool IsControl(unsigned cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
 
 enum class IdFault { None, NotUtf8, Control };
-
-// Text that is no UTF-8 most often comes from a file saved by Windows.
-std::string NotUtf8(std::string_view text) {
-  return fmt::format("\"{}\" is not valid UTF-8 (for a Windows file: --encoding cp1252)", Shown(text));
-}
 
 IdFault CheckId(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
@@ -412,6 +409,11 @@ std::string Escaped(std::string_view text, std::size_t limit, bool keepControls)
 
 std::string Shown(std::string_view text) { return Escaped(text, 40); }
 
+// Text that is no UTF-8 most often comes from a file saved by Windows.
+std::string NotUtf8(std::string_view text) {
+  return fmt::format("\"{}\" is not valid UTF-8 (for a Windows file: --encoding cp1252)", Shown(text));
+}
+
 bool BuildCase(const RawRow& row, const NumberStyle& style, const FieldNames& names, WageCase& c, RowId& id,
                std::vector<FieldError>& errors) {
   const std::size_t before = errors.size();
@@ -462,8 +464,7 @@ bool BuildCase(const RawRow& row, const NumberStyle& style, const FieldNames& na
   // Copied texts may hold line ends and tabs, but must be text.
   for (std::size_t k = 0; k < row.copied.size(); ++k) {
     if (!IsUtf8(row.copied[k]))
-      errors.push_back({k < names.copied.size() ? names.copied[k] : std::string(),
-                        fmt::format("\"{}\" is not valid UTF-8", Shown(row.copied[k]))});
+      errors.push_back({k < names.copied.size() ? names.copied[k] : std::string(), NotUtf8(row.copied[k])});
   }
   return errors.size() == before;
 }

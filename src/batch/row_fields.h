@@ -112,4 +112,7 @@ std::string_view TrimmedBlanks(std::string_view text);
 // A value in a message: Escaped, at most 40 bytes of it.
 std::string Shown(std::string_view text);
 
+// The reason a text that is no UTF-8 is refused, with the option that reads a Windows file.
+std::string NotUtf8(std::string_view text);
+
 }  // namespace zebri::batch

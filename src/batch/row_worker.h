@@ -53,7 +53,7 @@ struct RunContext {
   bool skipRefused = false;  // refused and unreachable rows get no output row
   bool cells = false;        // records are cells (AppendCells) of the columns of layout
   const FieldNames& names() const {
-    return input == Format::Csv ? layout.columns.names : DefaultFieldNames();
+    return input == Format::Jsonl && !cells ? DefaultFieldNames() : layout.columns.names;
   }
 };
 

@@ -62,24 +62,24 @@ std::size_t SheetSource::read(char* buffer, std::size_t n) {
   return given;
 }
 
+SheetCsv SheetCsvOf(const BatchOptions& options) {
+  const char delimiter = options.delimiter ? options.delimiter : ',';
+  const bool comma = options.decimalComma ? *options.decimalComma : delimiter == ';';
+  return {delimiter, comma ? ',' : '.'};
+}
+
 int RunBatchOnSheet(int fd, std::string_view sheet, std::ostream& out, std::ostream& err,
-                    BatchOptions options, const EngineRates& rates) {
+                    const BatchOptions& options, const EngineRates& rates) {
   const std::string shownName = Escaped(options.inputName);
   XlsxReader reader;
   if (!reader.open(fd, sheet)) {
     err << fmt::format("lohn93: {}: {}\n", shownName, reader.error());
     return kExitUnreadable;
   }
-  // The records are CSV of one delimiter, the one the header row is read with.
-  if (!options.delimiter) options.delimiter = ',';
-  const char mark = options.decimalComma       ? (*options.decimalComma ? ',' : '.')
-                    : options.delimiter == ';' ? ','
-                                               : '.';
-  options.inputFormat = Format::Csv;
-  options.encoding.reset();  // the records are UTF-8
-  options.inputSize = -1;
-  SheetSource source(reader, options.delimiter, mark);
-  const int status = RunBatch(source, out, err, options, rates);
+  const SheetCsv csv = SheetCsvOf(options);
+  SheetSource source(reader, csv.delimiter, csv.decimalMark);
+  const int status = RunBatch({BatchInput{source, options.inputName, Format::Csv, csv.delimiter, true}}, out,
+                              err, options, rates);
   if (!reader.error().empty()) {
     err << fmt::format("lohn93: {}: {}\n", shownName, reader.error());
     return kExitUnreadable;

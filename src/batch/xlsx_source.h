@@ -38,10 +38,18 @@ class SheetSource : public ByteSource {
   std::size_t headerCells_ = 0;  // cells of the first row
 };
 
-// RunBatch on the sheet of the workbook in fd (empty: the first), read as CSV separated by the
-// option's delimiter or ',', numbers with the decimal mark the options give that CSV. A workbook
-// that cannot be read ends the run with "lohn93: NAME: reason" and kExitUnreadable.
+// How a sheet is written as CSV for a run: separated by the option's delimiter or ',', numbers
+// with the decimal mark such a CSV has (a comma with --decimal-comma or for ';').
+struct SheetCsv {
+  char delimiter;
+  char decimalMark;
+};
+SheetCsv SheetCsvOf(const BatchOptions& options);
+
+// RunBatch on the sheet of the workbook in fd (empty: the first), read as SheetCsvOf says;
+// options.inputName names it. A workbook that cannot be read ends the run with "lohn93: NAME:
+// reason" and kExitUnreadable.
 int RunBatchOnSheet(int fd, std::string_view sheet, std::ostream& out, std::ostream& err,
-                    BatchOptions options, const EngineRates& rates);
+                    const BatchOptions& options, const EngineRates& rates);
 
 }  // namespace zebri::batch

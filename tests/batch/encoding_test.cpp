@@ -104,6 +104,33 @@ TEST(BatchEncoding, OutputKeepsAByteOrderMarkOnlyInCsv) {
             0u);
 }
 
+// A Windows file read as UTF-8: a column name that would go into the output refuses the input
+// at once, with the option that reads it.
+TEST(BatchEncoding, HeaderThatIsNoUtf8RefusesTheInput) {
+  const std::string windows =
+      "id;Stra\xDF"
+      "e;taxClass;grossWage\nA;Hauptstra\xDF"
+      "e 1;1;3000\n";
+  const BatchRun run = RunOn(windows);
+  EXPECT_EQ(run.status, kExitUnreadable);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "lohn93: standard input: line 1: column \"Stra\\xdfe\" is not valid UTF-8 (for a Windows file: "
+            "--encoding cp1252)\n");
+  BatchOptions options;
+  options.encoding = Encoding::Cp1252;
+  const BatchRun read = RunWith(windows, options);
+  EXPECT_EQ(read.status, kExitOk) << read.err;
+  EXPECT_NE(read.out.find(";Stra\xC3\x9F"
+                          "e;"),
+            std::string::npos)
+      << read.out;
+  EXPECT_NE(read.out.find(";Hauptstra\xC3\x9F"
+                          "e 1;"),
+            std::string::npos)
+      << read.out;
+}
+
 // UTF-16 that does not decode is refused where it is used, never turned into other text.
 TEST(BatchEncoding, BrokenUtf16IsRefused) {
   std::string lone = Utf16(u"id,taxClass,grossWage\n", false, true);

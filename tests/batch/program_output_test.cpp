@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -129,6 +130,51 @@ TEST(BatchOutput, FailuresSayWhy) {
   EXPECT_EQ(Shell(dir, "--encoding ebcdic cases.csv").status, 2);
 }
 
+// Several inputs in order into one output, each named in a leading file column; one of other
+// columns is left out.
+TEST(BatchOutput, SeveralInputsGoIntoOneOutput) {
+  if (Program().empty()) GTEST_SKIP() << "ZEBRI_BINARY_DIR is not set";
+  TempDir dir;
+  dir.write("Stamm.dat", kExampleStammDat);
+  dir.write("a.csv", "id,taxClass,grossWage\nA,1,3000\nA2,7,3000\n");
+  dir.write("b.csv", "\n\nid;taxClass;grossWage\nB;1;3000,00\n");  // its own delimiter and numbers
+  dir.write("c.jsonl", "{\"id\": \"C\", \"taxClass\": 1, \"grossWage\": 3000}\n");
+  dir.write("other.csv", "id,Name,taxClass,grossWage\nX,x,1,3000\n");
+
+  const ShellRun run = Shell(dir, "a.csv b.csv - <c.jsonl");
+  EXPECT_EQ(run.status, 1);
+  const std::vector<CsvRow> rows = ReadCsvOutput(run.out);
+  ASSERT_EQ(rows.size(), 4u) << run.out;
+  const char* expected[][4] = {{"a.csv", "2", "A", "ok"},
+                               {"a.csv", "3", "A2", "refused"},
+                               {"b.csv", "4", "B", "ok"},
+                               {"standard input", "1", "C", "ok"}};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].at("file"), expected[i][0]);
+    EXPECT_EQ(rows[i].at("line"), expected[i][1]);
+    EXPECT_EQ(rows[i].at("id"), expected[i][2]);
+    EXPECT_EQ(rows[i].at("status"), expected[i][3]);
+    if (i != 1) { EXPECT_EQ(rows[i].at("netWage"), "1953.27"); }
+  }
+  EXPECT_EQ(Shell(dir, "a.csv").out.rfind("line,status,id,", 0), 0u);  // one input: no file column
+
+  const ShellRun mixed = Shell(dir, "c.jsonl other.csv a.csv");
+  EXPECT_EQ(mixed.status, 2);
+  EXPECT_EQ(mixed.err,
+            "lohn93: other.csv: its columns are not those of the first input; it is left out\n"
+            "lohn93: a.csv: line 3: taxClass: 7 is not one of 0, 1, 2, 3, 4, 5, 6\n");
+  EXPECT_EQ(std::count(mixed.out.begin(), mixed.out.end(), '\n'), 3);  // C, A, A2 in JSON Lines
+  EXPECT_EQ(Shell(dir, "--output-format csv c.jsonl other.csv a.csv").out.find("other.csv"),
+            std::string::npos);
+
+  // Whatever cannot be opened stops the run before any output.
+  const ShellRun missing = Shell(dir, "-o r.csv a.csv missing.csv");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "lohn93: missing.csv: cannot be opened\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "r.csv"));
+  EXPECT_EQ(Shell(dir, "- a.csv - </dev/null").status, 2);
+}
+
 // A child with its standard input a pipe that the test writes, and its standard error a
 // terminal when asked.
 struct Child {
@@ -189,14 +235,16 @@ void Send(const Child& c, const std::string& text) {
 }
 
 // While the input waits, the results of the rows read so far are out: each before the next row
-// is sent, whatever the number of jobs.
+// is sent, whatever the number of jobs, also through -o on a pipe.
 TEST(BatchOutput, ResultsOfASlowInputComeAsItsRowsCome) {
   if (Program().empty()) GTEST_SKIP() << "ZEBRI_BINARY_DIR is not set";
   TempDir dir;
   dir.write("Stamm.dat", kExampleStammDat);
-  for (const char* jobs : {"1", "4"}) {
-    SCOPED_TRACE(jobs);
-    Child c = Start(dir, {"--jobs", jobs}, false);
+  const std::vector<std::vector<std::string>> runs = {
+      {"--jobs", "1"}, {"--jobs", "4"}, {"-o", "/dev/stdout"}};
+  for (const std::vector<std::string>& arguments : runs) {
+    SCOPED_TRACE(arguments[0] + " " + arguments[1]);
+    Child c = Start(dir, arguments, false);
     std::string got;
     Send(c, "id,taxClass,grossWage\n");
     Child::ReadUntil(c.out, "\n", got);

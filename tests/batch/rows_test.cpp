@@ -98,7 +98,8 @@ TEST(BatchRows, BrokenRecordsKeepTheirRow) {
   EXPECT_EQ(rows[0].at("message").rfind("faulty quoting", 0), 0u);
   EXPECT_EQ(rows[1].at("status"), "refused");
   EXPECT_EQ(rows[1].at("Name"), "\\xff");
-  EXPECT_EQ(rows[1].at("message"), "Name: \"\\xff\" is not valid UTF-8");
+  EXPECT_EQ(rows[1].at("message"),
+            "Name: \"\\xff\" is not valid UTF-8 (for a Windows file: --encoding cp1252)");
   EXPECT_EQ(rows[2].at("status"), "ok");
 }
 
@@ -144,7 +145,9 @@ TEST(BatchRows, OtherColumnsAreCopiedThrough) {
   // A copied name goes into the output's header: it must be text.
   const BatchRun notText = RunWith("id;N\xFCme;taxClass;grossWage\nA;x;1;1\n", BatchOptions{});
   EXPECT_EQ(notText.status, kExitUnreadable);
-  EXPECT_EQ(notText.err, "lohn93: standard input: line 1: column \"N\\xfcme\" is not valid UTF-8\n");
+  EXPECT_EQ(
+      notText.err,
+      "lohn93: standard input: line 1: column \"N\\xfcme\" is not valid UTF-8 (for a Windows file: --encoding cp1252)\n");
 }
 
 // The form's labels name the fields, in any spelling; the output header follows in German.

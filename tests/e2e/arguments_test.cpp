@@ -82,7 +82,8 @@ TEST(Arguments, WrongArgumentsAreRefusedWithTheProgramName) {
   }
   EXPECT_FALSE(fs::exists(dir.path() / "home"));
   // lohn93's option errors: the option library's message, after the program's name.
-  for (const char* arguments : {"--bogus", "--jobs", "--jobs 0 x.csv", "--format xml x.csv", "a.csv b.csv"}) {
+  for (const char* arguments :
+       {"--bogus", "--jobs", "--jobs 0 x.csv", "--format xml x.csv", "--encoding ebcdic x.csv"}) {
     SCOPED_TRACE(arguments);
     const ProgramRun r = RunIn(dir, "lohn93", arguments);
     EXPECT_EQ(r.status, 2);
