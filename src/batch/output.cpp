@@ -109,56 +109,7 @@ bool AmountsShowable(const RowResult& row) {
 
 void FillCells(const std::vector<OutputColumn>& columns, const RowOutput& row, std::vector<Cell>& cells) {
   cells.resize(columns.size());
-  const RowResult* result = row.result;
-  const bool ok = row.status == RowStatus::Ok && result;
-  const bool search = result && result->netToGross;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    const OutputColumn& column = columns[i];
-    Cell& c = cells[i];
-    c.jsonNumber = false;
-    switch (column.source) {
-      case ColumnSource::File: c = {row.file, 0, false, false}; break;
-      case ColumnSource::Line: c = {{}, static_cast<double>(row.line), false, false}; break;
-      case ColumnSource::Status: c = {StatusText(row.status), 0, false, false}; break;
-      case ColumnSource::Id:
-        c.empty = !(row.id && row.id->given);
-        if (!c.empty) {
-          c.text = row.id->text;
-          c.jsonNumber = row.id->number;
-        }
-        break;
-      case ColumnSource::Copied:
-        c.empty = false;
-        c.text = row.copied && static_cast<std::size_t>(column.copied) < row.copied->size()
-                     ? std::string_view((*row.copied)[static_cast<std::size_t>(column.copied)])
-                     : std::string_view();
-        break;
-      case ColumnSource::Result:
-        c.empty = !ok;
-        if (ok) c.number = result->result.*column.member;
-        break;
-      case ColumnSource::Payout:
-        c.empty = !ok;
-        if (ok) c.number = result->payout;
-        break;
-      case ColumnSource::FoundGross:
-        c.empty = !(ok && search);
-        if (!c.empty) c.number = result->foundGross;
-        break;
-      case ColumnSource::Trials:
-        c.empty = !search;
-        if (search) c.number = result->trials;
-        break;
-      case ColumnSource::Reachable:
-        c.empty = !search;
-        if (search) c.number = result->reachable ? 1 : 0;
-        break;
-      case ColumnSource::Message:
-        c.empty = row.message.empty();
-        c.text = row.message;
-        break;
-    }
-  }
+  for (std::size_t i = 0; i < columns.size(); ++i) cells[i] = CellOf(columns[i], row);
 }
 
 namespace {
@@ -182,72 +133,57 @@ void AppendJsonAmount(std::string& out, const ResultLayout& layout, double v) {
   else AppendShownAmount(out, v);
 }
 
-void AppendCsvRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells) {
-  const char d = layout.delimiter;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (i > 0) out += d;
-    const Cell& c = cells[i];
-    if (c.empty) continue;
-    switch (layout.columns[i].kind) {
-      case CellKind::Text: AppendCsvText(out, c.text, d); break;
-      case CellKind::Amount: AppendCsvAmount(out, layout, c.number); break;
-      case CellKind::Whole: AppendInt(out, static_cast<long long>(c.number)); break;
-      case CellKind::Flag: out += c.number != 0 ? '1' : '0'; break;
-    }
+void AppendCsvCell(std::string& out, const ResultLayout& layout, CellKind kind, const Cell& c) {
+  if (c.empty) return;
+  switch (kind) {
+    case CellKind::Text: AppendCsvText(out, c.text, layout.delimiter); break;
+    case CellKind::Amount: AppendCsvAmount(out, layout, c.number); break;
+    case CellKind::Whole: AppendInt(out, static_cast<long long>(c.number)); break;
+    case CellKind::Flag: out += c.number != 0 ? '1' : '0'; break;
   }
-  out += '\n';
 }
 
-void AppendJsonRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells) {
-  out += '{';
-  bool first = true;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const Cell& c = cells[i];
-    const OutputColumn& column = layout.columns[i];
-    if (c.empty && column.optional) continue;
-    if (!first) out += ',';
-    first = false;
-    AppendJsonText(out, ColumnName(column, layout.language));
-    out += ':';
-    if (c.empty) {
-      out += "null";
-      continue;
-    }
-    switch (column.kind) {
-      case CellKind::Text:
-        if (c.jsonNumber) out += c.text;
-        else AppendJsonText(out, c.text);
-        break;
-      case CellKind::Amount: AppendJsonAmount(out, layout, c.number); break;
-      case CellKind::Whole: AppendInt(out, static_cast<long long>(c.number)); break;
-      case CellKind::Flag: out += c.number != 0 ? "true" : "false"; break;
-    }
+// Key and value; false for an empty cell whose key is left out.
+bool AppendJsonCell(std::string& out, const ResultLayout& layout, const OutputColumn& column, const Cell& c,
+                    bool first) {
+  if (c.empty && column.optional) return false;
+  if (!first) out += ',';
+  AppendJsonText(out, ColumnName(column, layout.language));
+  out += ':';
+  if (c.empty) {
+    out += "null";
+    return true;
   }
-  out += "}\n";
+  switch (column.kind) {
+    case CellKind::Text:
+      if (c.jsonNumber) out += c.text;
+      else AppendJsonText(out, c.text);
+      break;
+    case CellKind::Amount: AppendJsonAmount(out, layout, c.number); break;
+    case CellKind::Whole: AppendInt(out, static_cast<long long>(c.number)); break;
+    case CellKind::Flag: out += c.number != 0 ? "true" : "false"; break;
+  }
+  return true;
 }
 
-// A sheet's cells: an amount as the number of its CSV text, flags as 1 and 0.
-void AppendSheetRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells) {
-  std::string shown;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const Cell& c = cells[i];
-    if (c.empty) {
-      AppendXlsxEmpty(out);
-      continue;
-    }
-    switch (layout.columns[i].kind) {
-      case CellKind::Text: AppendXlsxText(out, c.text); break;
-      case CellKind::Amount:
-        shown.clear();
-        if (layout.exact) AppendAmount(shown, c.number);
-        else AppendShownAmount(shown, c.number);
-        AppendXlsxAmountText(out, shown);
-        break;
-      case CellKind::Whole: AppendXlsxInteger(out, static_cast<long long>(c.number)); break;
-      case CellKind::Flag: AppendXlsxInteger(out, c.number != 0 ? 1 : 0); break;
-    }
+// A sheet's cell: an amount as the number of its CSV text, a flag as 1 or 0.
+void AppendSheetCell(std::string& out, const ResultLayout& layout, CellKind kind, const Cell& c) {
+  if (c.empty) {
+    AppendXlsxEmpty(out);
+    return;
   }
-  AppendXlsxRowEnd(out);
+  switch (kind) {
+    case CellKind::Text: AppendXlsxText(out, c.text); break;
+    case CellKind::Amount: {
+      std::string shown;  // short enough to stay in the string itself
+      if (layout.exact) AppendAmount(shown, c.number);
+      else AppendShownAmount(shown, c.number);
+      AppendXlsxAmountText(out, shown);
+      break;
+    }
+    case CellKind::Whole: AppendXlsxInteger(out, static_cast<long long>(c.number)); break;
+    case CellKind::Flag: AppendXlsxInteger(out, c.number != 0 ? 1 : 0); break;
+  }
 }
 
 }  // namespace
@@ -267,9 +203,52 @@ void AppendHeader(std::string& out, const ResultLayout& layout) {
 }
 
 void AppendRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells) {
-  if (layout.format == Format::Csv) AppendCsvRow(out, layout, cells);
-  else if (layout.format == Format::Xlsx) AppendSheetRow(out, layout, cells);
-  else AppendJsonRow(out, layout, cells);
+  const std::size_t n = layout.columns.size();
+  if (layout.format == Format::Xlsx) {
+    for (std::size_t i = 0; i < n; ++i)
+      AppendSheetCell(out, layout, layout.columns[i].kind, i < cells.size() ? cells[i] : Cell{});
+    AppendXlsxRowEnd(out);
+    return;
+  }
+  if (layout.format == Format::Csv) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i > 0) out += layout.delimiter;
+      if (i < cells.size()) AppendCsvCell(out, layout, layout.columns[i].kind, cells[i]);
+    }
+    out += '\n';
+    return;
+  }
+  out += '{';
+  bool first = true;
+  for (std::size_t i = 0; i < n; ++i)
+    if (AppendJsonCell(out, layout, layout.columns[i], i < cells.size() ? cells[i] : Cell{}, first))
+      first = false;
+  out += "}\n";
+}
+
+// The same as above with each cell made as it is written.
+void AppendRow(std::string& out, const ResultLayout& layout, const RowOutput& row) {
+  if (layout.format == Format::Xlsx) {
+    for (const OutputColumn& column : layout.columns)
+      AppendSheetCell(out, layout, column.kind, CellOf(column, row));
+    AppendXlsxRowEnd(out);
+    return;
+  }
+  if (layout.format == Format::Csv) {
+    bool first = true;
+    for (const OutputColumn& column : layout.columns) {
+      if (!first) out += layout.delimiter;
+      first = false;
+      AppendCsvCell(out, layout, column.kind, CellOf(column, row));
+    }
+    out += '\n';
+    return;
+  }
+  out += '{';
+  bool first = true;
+  for (const OutputColumn& column : layout.columns)
+    if (AppendJsonCell(out, layout, column, CellOf(column, row), first)) first = false;
+  out += "}\n";
 }
 
 }  // namespace zebri::batch

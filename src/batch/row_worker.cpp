@@ -104,8 +104,7 @@ void RowWorker::row(Chunk& chunk) {
     out.result = computed ? &result_ : nullptr;
     out.message = message_;
   }
-  FillCells(context_.result.columns, out, cells_);
-  AppendRow(chunk.out, context_.result, cells_);
+  AppendRow(chunk.out, context_.result, out);
 }
 
 }  // namespace zebri::batch

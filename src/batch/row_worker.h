@@ -77,7 +77,6 @@ class RowWorker {
   RowResult result_;
   std::string message_;
   std::vector<std::string> shownCopied_;
-  std::vector<Cell> cells_;
 };
 
 }  // namespace zebri::batch
