@@ -288,7 +288,14 @@ struct Workbook : XmlPart {
   };
   std::vector<Sheet> sheets;
 
+  bool date1904 = false;
+
   void start(std::string_view name, const XML_Char** attrs) override {
+    if (name == "workbookPr") {
+      const char* d = Attribute(attrs, "date1904");
+      date1904 = d && (std::string_view(d) == "1" || std::string_view(d) == "true");
+      return;
+    }
     if (name != "sheet") return;
     const char* sheetName = Attribute(attrs, "name");
     const char* relation = Attribute(attrs, "id", true);
@@ -302,6 +309,88 @@ struct Workbook : XmlPart {
   }
   void end(std::string_view) override {}
 };
+
+// A number format that shows a date: the built-in ones of dates and times, or a code with a
+// day, month or year in it outside quotes, brackets and escapes.
+bool IsDateFormat(int id, std::string_view code) {
+  if ((id >= 14 && id <= 22) || (id >= 45 && id <= 47)) return true;
+  if (id < 164) return false;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const char c = code[i];
+    if (c == '"') {
+      i = code.find('"', i + 1);
+      if (i == std::string_view::npos) return false;
+    } else if (c == '[') {
+      i = code.find(']', i + 1);
+      if (i == std::string_view::npos) return false;
+    } else if (c == '\\' || c == '_' || c == '*') {
+      ++i;
+    } else if (c == 'd' || c == 'D' || c == 'm' || c == 'M' || c == 'y' || c == 'Y' || c == 'j' || c == 'J' ||
+               c == 't' || c == 'T') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// xl/styles.xml: which cell styles show a date.
+struct Styles : XmlPart {
+  std::map<int, bool> dateFormats;  // custom formats by id
+  std::vector<bool> dates;          // per cell style
+  bool inCellStyles = false;
+
+  void start(std::string_view name, const XML_Char** attrs) override {
+    if (name == "numFmt") {
+      const char* id = Attribute(attrs, "numFmtId");
+      const char* code = Attribute(attrs, "formatCode");
+      if (id && code && dateFormats.size() < 100000)
+        dateFormats[std::atoi(id)] = IsDateFormat(std::atoi(id), code);
+    } else if (name == "cellXfs") {
+      inCellStyles = true;
+    } else if (name == "xf" && inCellStyles) {
+      if (dates.size() >= 1000000) {
+        fail("more than 1000000 cell styles");
+        return;
+      }
+      const char* id = Attribute(attrs, "numFmtId");
+      const int n = id ? std::atoi(id) : 0;
+      const auto custom = dateFormats.find(n);
+      dates.push_back(custom != dateFormats.end() ? custom->second : IsDateFormat(n, ""));
+    }
+  }
+  void end(std::string_view name) override {
+    if (name == "cellXfs") inCellStyles = false;
+  }
+};
+
+// The date of a serial day number as YYYY-MM-DD (with the time of day when it has one); empty
+// outside the years 1900 to 9999.
+std::string DateText(double serial, bool date1904) {
+  if (!std::isfinite(serial) || serial < 0 || serial > 2958466) return {};
+  double day = std::floor(serial);
+  long seconds = std::lround((serial - day) * 86400);
+  if (seconds == 86400) {
+    day += 1;
+    seconds = 0;
+  }
+  // Days from 1970-01-01; the 1900 system counts a 29 February 1900 that never was.
+  long days = static_cast<long>(day) - (date1904 ? 24107 : 25569);
+  if (!date1904 && day < 61) days += 1;
+  // Civil date of a day count (Howard Hinnant's algorithm).
+  days += 719468;
+  const long era = (days >= 0 ? days : days - 146096) / 146097;
+  const long doe = days - era * 146097;
+  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long mp = (5 * doy + 2) / 153;
+  const long d = doy - (153 * mp + 2) / 5 + 1;
+  const long m = mp < 10 ? mp + 3 : mp - 9;
+  const long y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+  std::string text = fmt::format("{:04}-{:02}-{:02}", y, m, d);
+  if (seconds != 0)
+    text += fmt::format(" {:02}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  return text;
+}
 
 // xl/sharedStrings.xml: every string item's text (its runs joined, phonetic runs left out).
 struct SharedStrings : XmlPart {
@@ -470,6 +559,8 @@ struct XlsxReader::Parse : XmlPart {
   const XlsxLimits& limits;
   zip_t* archive = nullptr;
   std::unique_ptr<SharedStrings> strings;
+  std::vector<bool> dateStyles;  // per cell style: it shows a date
+  bool date1904 = false;
   std::unique_ptr<XmlStream> stream;
 
   XlsxRow row;  // being filled
@@ -482,6 +573,7 @@ struct XlsxReader::Parse : XmlPart {
   bool inRow = false, inCell = false, inValue = false, inInline = false, inInlineText = false;
   int inPhonetic = 0;
   std::string type, reference, value;
+  long style = 0;
 
   explicit Parse(const XlsxLimits& l) : limits(l) {}
   ~Parse() override {
@@ -495,7 +587,7 @@ struct XlsxReader::Parse : XmlPart {
     } else if (!inRow) {
       return;
     } else if (name == "c") {
-      startCell(Attribute(attrs, "r"), Attribute(attrs, "t"));
+      startCell(Attribute(attrs, "r"), Attribute(attrs, "t"), Attribute(attrs, "s"));
     } else if (!inCell) {
       return;
     } else if (name == "v") {
@@ -558,7 +650,7 @@ struct XlsxReader::Parse : XmlPart {
     hasValue = false;
   }
 
-  void startCell(const char* r, const char* t) {
+  void startCell(const char* r, const char* t, const char* s) {
     int c = column + 1;
     if (r) {
       const int n = ColumnOfReference(r);
@@ -576,6 +668,7 @@ struct XlsxReader::Parse : XmlPart {
     column = c;
     inCell = true;
     type = t ? t : "";
+    style = s ? std::atol(s) : 0;
     reference = r ? r : "";
     value.clear();
   }
@@ -608,6 +701,15 @@ struct XlsxReader::Parse : XmlPart {
       if (Trimmed(value).empty()) return;
       v.kind = NumberText(value, v.text) ? ValueKind::Number : ValueKind::Text;
       if (v.kind == ValueKind::Text) v.text = value;
+      // A date is written as the sheet shows it, not as its day number.
+      if (v.kind == ValueKind::Number && style > 0 && static_cast<std::size_t>(style) < dateStyles.size() &&
+          dateStyles[static_cast<std::size_t>(style)]) {
+        const std::string date = DateText(std::strtod(v.text.c_str(), nullptr), date1904);
+        if (!date.empty()) {
+          v.kind = ValueKind::Text;
+          v.text = date;
+        }
+      }
     }
     rowBytes += v.text.size();
     if (rowBytes > limits.maxRowBytes) {
@@ -831,6 +933,14 @@ bool XlsxReader::openArchive(std::string_view sheet) {
                   limits_.maxSharedStringsXml, limits_.maxMarkup, true, error_))
       return false;
   }
+  if (const Relations::Target* styles = relations.ofType("/styles")) {
+    Styles part;
+    if (!ReadPart(archive, ResolvePart(FolderOf(workbookPart), styles->target), part, limits_.maxPartXml,
+                  limits_.maxMarkup, true, error_))
+      return false;
+    parse_->dateStyles = std::move(part.dates);
+  }
+  parse_->date1904 = workbook.date1904;
   const zip_int64_t index = Locate(archive, sheetPart);
   if (index < 0) {
     error_ = fmt::format("not an .xlsx workbook ({} is missing)", Shown(sheetPart));

@@ -102,6 +102,37 @@ TEST(Xlsx, CellsOfEveryKindInTheirColumns) {
   EXPECT_EQ(Cells(r.rows[3]), "N:1|T: 2 ");
 }
 
+TEST(Xlsx, DateCellsAsTheSheetShowsThem) {
+  const std::string data =
+      "<row><c s=\"1\"><v>34090</v></c><c s=\"2\"><v>34090.5</v></c><c s=\"3\"><v>34090</v></c>"
+      "<c s=\"0\"><v>34090</v></c><c s=\"2\"><v>1</v></c><c s=\"2\"><v>61</v></c><c s=\"1\" t=\"s\"><v>0</v></c>"
+      "<c s=\"9\"><v>7</v></c></row>";
+  for (const bool date1904 : {false, true}) {
+    Parts parts = WorkbookParts({{"S", data}}, {"<t>text</t>"});
+    for (auto& [name, bytes] : parts) {
+      if (name == "xl/_rels/workbook.xml.rels")
+        bytes.insert(bytes.find("</Relationships>"), std::string("<Relationship Id=\"rIdY\" Type=\"") + kRel +
+                                                         "/styles\" Target=\"styles.xml\"/>");
+      if (name == "xl/workbook.xml" && date1904)
+        bytes.insert(bytes.find("<sheets>"), "<workbookPr date1904=\"1\"/>");
+    }
+    parts.emplace_back("xl/styles.xml",
+                       std::string("<styleSheet xmlns=\"") + kMain +
+                           "\"><numFmts><numFmt numFmtId=\"164\" formatCode=\"DD.MM.YYYY hh:mm\"/>"
+                           "<numFmt numFmtId=\"165\" formatCode=\"#,##0.00 &quot;d&quot;\"/></numFmts>"
+                           "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/>"
+                           "<xf numFmtId=\"165\"/></cellXfs></styleSheet>");
+    const Read r = ReadAll(ZipOf(parts));
+    ASSERT_EQ(r.error, "");
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(Cells(r.rows[0]),
+              date1904 ? "T:1997-05-02|T:1997-05-02 12:00:00|N:34090|N:34090|T:1904-01-02|T:1904-03-02|"
+                         "T:text|N:7"
+                       : "T:1993-05-01|T:1993-05-01 12:00:00|N:34090|N:34090|T:1900-01-01|T:1900-03-01|"
+                         "T:text|N:7");
+  }
+}
+
 TEST(Xlsx, TheFirstVisibleSheetOrTheOneNamed) {
   const std::string a = "<row r=\"1\"><c t=\"inlineStr\"><is><t>a</t></is></c></row>";
   const std::string b = "<row r=\"1\"><c t=\"inlineStr\"><is><t>b</t></is></c></row>";
