@@ -83,11 +83,12 @@ Input (files, read in order; standard input for "-" or no file):
 .xlsx workbooks (--format xlsx, the extension, or a file that begins as a zip archive): the
   first visible sheet, or --sheet NAME; its first row with a value is the header, every further
   row a record on the line of its row number, empty rows skipped. A number cell gives its value
-  as typed (3000, 1234.5), a text cell its text, a formula cell the value it shows. Written
-  for an output file ending in .xlsx or --output-format xlsx (never to a terminal): amounts as
-  number cells shown with two places, texts as text, a bold header row that stays in view. A
-  workbook that is broken or too large (a sheet of more than 4 GiB, 16384 columns or 1048576
-  rows, shared strings of more than 256 MiB) is refused with exit status 2.
+  as typed (3000, 1234.5), a date cell its date (1993-05-01), a text cell its text, a formula
+  cell the value it shows. Written for an output file ending in .xlsx or --output-format xlsx
+  (never to a terminal): amounts as number cells shown with two places, texts as text, a bold
+  header row that stays in view. A workbook that is broken or too large (a sheet of more than
+  4 GiB, 16384 columns or 1048576 rows, shared strings of more than 256 MiB) is refused with
+  exit status 2.
 
 Output (standard output, or the file of -o; its format below):
   One row per input record, in input order: [file (several inputs),] line (where the record starts), status (ok,
