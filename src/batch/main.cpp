@@ -290,6 +290,11 @@ int main(int argc, char** argv) {
   if (!header.empty()) options.header = header == "de" ? HeaderLanguage::German : HeaderLanguage::English;
 
   // Every input opened before anything is read; standard input at most once.
+  if (std::count_if(inputNames.begin(), inputNames.end(), [](const std::string& n) { return n == "-"; }) >
+      1) {
+    std::cerr << "lohn93: standard input (\"-\") is named more than once\n";
+    return kExitUnreadable;
+  }
   struct Opened {
     std::string name;
     std::optional<Format> format;
@@ -302,7 +307,10 @@ int main(int argc, char** argv) {
     const bool standardInput = name == "-";
     Opened in{standardInput ? "standard input" : name, FormatOfWord(format), STDIN_FILENO};
     if (!in.format && !standardInput) in.format = FormatOfName(name);
-    if (!output.empty() && !standardInput && SameFile(name, output)) {
+    // No file is written while it is read (a device may be both).
+    struct stat target {};
+    if (!output.empty() && SameFile(standardInput ? "/dev/stdin" : name, output) &&
+        ::stat(output.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
       std::cerr << fmt::format("lohn93: {}: is an input file; nothing is written\n", options.outputName);
       return kExitUnreadable;
     }
@@ -319,11 +327,6 @@ int main(int argc, char** argv) {
       options.inputSize += st.st_size;
     else options.inputSize = -1;
     opened.push_back(in);
-  }
-  if (std::count_if(inputNames.begin(), inputNames.end(), [](const std::string& n) { return n == "-"; }) >
-      1) {
-    std::cerr << "lohn93: standard input (\"-\") is named more than once\n";
-    return kExitUnreadable;
   }
   options.progress = !quiet && ::isatty(STDERR_FILENO);
   options.outIsTerminal = output.empty() && ::isatty(STDOUT_FILENO);

@@ -113,6 +113,7 @@ TEST(BatchOutput, FailuresSayWhy) {
       {"-o /dev/full cases.csv",         "lohn93: /dev/full: No space left on device\n"},
       {"-o missing/r.csv cases.csv",     "lohn93: missing/r.csv: No such file or directory\n"},
       {"-o cases.csv cases.csv",         "lohn93: cases.csv: is an input file; nothing is written\n"},
+      {"-o cases.csv - <cases.csv",      "lohn93: cases.csv: is an input file; nothing is written\n"},
       {"-o ./CASES.csv cases.csv",       nullptr},  // another file
   };
   // clang-format on
@@ -128,6 +129,17 @@ TEST(BatchOutput, FailuresSayWhy) {
   }
   EXPECT_EQ(dir.read("cases.csv"), kCases);
   EXPECT_EQ(Shell(dir, "--encoding ebcdic cases.csv").status, 2);
+
+  // The file size limit's signal ends the program: the file under way is removed, none is made.
+  std::string many = "taxClass,grossWage\n";
+  for (int i = 0; i < 2000; ++i) many += "1,3000\n";
+  dir.write("many.csv", many);
+  const int raw = std::system(("exec 2>/dev/null; cd '" + dir.path().string() + "' && (ulimit -f 8; exec '" +
+                               Program() + "' -o r.csv many.csv)")
+                                  .c_str());
+  EXPECT_NE(raw, 0);
+  EXPECT_TRUE(NoTemporaryLeft(dir));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "r.csv"));
 }
 
 // Several inputs in order into one output, each named in a leading file column; one of other
