@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -387,6 +388,50 @@ TEST(Xlsx, TheWorkbookIsTheSameForAnyNumberOfJobs) {
   const Read r = ReadAll(one);
   ASSERT_EQ(r.rows.size(), 20001u);
   EXPECT_EQ(r.rows.back().line, 20001);
+}
+
+// The built lohn93 in a folder of its own.
+int Lohn93(const zebri::testing::TempDir& dir, const std::string& arguments) {
+  const std::string command = "cd '" + dir.path().string() + "' && '" + std::getenv("ZEBRI_BINARY_DIR") +
+                              "/dist/lohn93' --quiet " + arguments + " >out.txt 2>err.txt";
+  const int raw = std::system(command.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+TEST(Xlsx, TheProgramReadsAndWritesWorkbooks) {
+  if (!std::getenv("ZEBRI_BINARY_DIR")) GTEST_SKIP() << "ZEBRI_BINARY_DIR is not set";
+  zebri::testing::TempDir dir;
+  dir.write("Stamm.dat", zebri::testing::kExampleStammDat);
+  dir.write("cases.xlsx", Workbook("<row>" + Inline("taxClass") + Inline("grossWage") +
+                                   "</row><row><c><v>1</v></c><c><v>3000</v></c></row>"));
+  dir.write("zip-named-csv", dir.read("cases.xlsx"));  // known by its first bytes
+  dir.write("broken.xlsx", "taxClass,grossWage\n1,3000\n");
+  // A workbook in gives a workbook out, to a file or a pipe.
+  ASSERT_EQ(Lohn93(dir, "-o results.xlsx cases.xlsx"), 0) << dir.read("err.txt");
+  ASSERT_EQ(Lohn93(dir, "zip-named-csv | cat"), 0) << dir.read("err.txt");
+  EXPECT_EQ(dir.read("out.txt"), dir.read("results.xlsx"));
+  const Read r = ReadAll(dir.read("results.xlsx"));
+  ASSERT_EQ(r.rows.size(), 2u);
+  EXPECT_EQ(r.rows[1].cells.at(0).text + r.rows[1].cells.at(1).text, "2ok");
+  // From standard input, a file or a pipe, CSV out.
+  ASSERT_EQ(Lohn93(dir, "--output-format csv - <cases.xlsx"), 0) << dir.read("err.txt");
+  EXPECT_EQ(dir.read("out.txt").substr(dir.read("out.txt").find('\n')).substr(0, 14), "\n2,ok,36019.99")
+      << dir.read("out.txt");
+  ASSERT_EQ(Lohn93(dir, "--format xlsx --output-format csv - <results.xlsx >/dev/null; cat cases.xlsx | '" +
+                            std::string(std::getenv("ZEBRI_BINARY_DIR")) +
+                            "/dist/lohn93' --quiet --format xlsx --output-format csv -"),
+            0)
+      << dir.read("err.txt");
+  EXPECT_EQ(dir.read("out.txt").substr(dir.read("out.txt").find('\n')).substr(0, 14), "\n2,ok,36019.99")
+      << dir.read("out.txt");
+  // A file that is no workbook: the reason, status 2, and the old results stay.
+  EXPECT_EQ(Lohn93(dir, "-o results.xlsx --format xlsx broken.xlsx"), 2);
+  EXPECT_EQ(dir.read("err.txt"),
+            "lohn93: broken.xlsx: not an .xlsx workbook (no zip archive, or a damaged one)\n");
+  EXPECT_EQ(ReadAll(dir.read("results.xlsx")).rows.size(), 2u);
+  EXPECT_EQ(Lohn93(dir, "--sheet Mai -o x.csv cases.xlsx"), 2);
+  EXPECT_EQ(dir.read("err.txt"),
+            "lohn93: cases.xlsx: the workbook has no sheet \"Mai\" (its sheets: \"Tabelle1\")\n");
 }
 
 // The part of an archive, inflated.
