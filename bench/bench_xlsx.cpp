@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 #include "batch/xlsx_source.h"
@@ -48,6 +49,13 @@ bool WriteCases(int rows, int fd) {
   return writer.close(fd);
 }
 
+// Takes the output and keeps nothing of it.
+class NullBuf : public std::streambuf {
+ protected:
+  int overflow(int c) override { return c; }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -69,10 +77,12 @@ int main(int argc, char** argv) {
 
   // Read only: the workbook's rows computed, the CSV results dropped.
   {
-    std::ostringstream out, err;
+    NullBuf discard;
+    std::ostream out(&discard);
+    std::ostringstream err;
     const auto start = std::chrono::steady_clock::now();
     const int status = RunBatchOnSheet(cases, "", out, err, options, rates);
-    std::printf("%-44s %8d rows  %6.3f s  (status %d)\n", ".xlsx in, CSV out (kept in memory)", rows,
+    std::printf("%-44s %8d rows  %6.3f s  (status %d)\n", ".xlsx in, CSV out (dropped), 1 job", rows,
                 Seconds(start), status);
   }
   // In and out.
