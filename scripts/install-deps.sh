@@ -2,7 +2,9 @@
 # Installs the Debian packages the build and the tests need, only those that are missing.
 set -eu
 
-packages="cmake ninja-build g++ clang libclang-rt-14-dev clang-format libgtest-dev libbenchmark-dev tmux less libcli11-dev libcsv-dev libsimdjson-dev libfmt-dev pkg-config libcairo2-dev libfontconfig-dev fonts-dejavu-core poppler-utils dpkg-dev file lintian devscripts"
+packages="cmake ninja-build g++ clang libclang-rt-14-dev clang-format libgtest-dev libbenchmark-dev tmux less libcli11-dev libcsv-dev libsimdjson-dev libfmt-dev libzip-dev libexpat1-dev pkg-config libcairo2-dev libfontconfig-dev fonts-dejavu-core poppler-utils dpkg-dev file lintian devscripts"
+# The spreadsheet program of lohn93's round-trip test (headless).
+packages="$packages libreoffice-calc-nogui"
 # The arm64 build and its tests (scripts/test-arm64.sh): the cross compiler and qemu-user. Its
 # arm64 libraries are downloaded and unpacked by that script, never installed.
 packages="$packages g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user"

@@ -29,11 +29,11 @@ step() { printf '\n== arm64: %s\n' "$*"; }
 # files need; the C and C++ runtime for qemu.
 runtime="libc6 libstdc++6 libgcc-s1 libfmt9 libsimdjson14 libcsv3 libcairo2 libfontconfig1 libfreetype6
   libpixman-1-0 libpng16-16 zlib1g libxcb1 libxcb-render0 libxcb-shm0 libx11-6 libxext6 libxrender1 libxau6
-  libxdmcp6 libbsd0 libmd0 libexpat1 libbrotli1 libbz2-1.0"
+  libxdmcp6 libbsd0 libmd0 libexpat1 libbrotli1 libbz2-1.0 libzip4 libssl3"
 dev="libgtest-dev libfmt-dev libsimdjson-dev libcsv-dev libcairo2-dev libfontconfig-dev libfreetype-dev
   libpixman-1-dev libpng-dev zlib1g-dev libxcb1-dev libxcb-render0-dev libxcb-shm0-dev libx11-dev libxext-dev
   libxrender-dev libxau-dev libxdmcp-dev libexpat1-dev libbrotli-dev libpthread-stubs0-dev libglib2.0-dev
-  libffi-dev libpcre2-dev libmount-dev libblkid-dev libselinux1-dev libsepol-dev"
+  libffi-dev libpcre2-dev libmount-dev libblkid-dev libselinux1-dev libsepol-dev libzip-dev"
 common="x11proto-dev libcli11-dev"  # architecture "all"
 
 step "sysroot (build-arm64/sysroot)"
@@ -77,12 +77,15 @@ step "lohn93: arm64 under qemu against x86, 100 000 rows"
 [ -x "$top/build/dist/lohn93" ] || "$top/scripts/build.sh"
 "$top/scripts/batch-cases.sh" 100000 >"$build/cases.csv"
 for exact in "" --exact; do
+  # Status 1: the generated cases have unreachable net wages among them.
   # shellcheck disable=SC2086
-  "$top/build/dist/lohn93" --quiet $exact --stamm "$top/dist/Stamm.dat" "$build/cases.csv" >"$build/lohn93-x86.out"
+  "$top/build/dist/lohn93" --quiet $exact --stamm "$top/dist/Stamm.dat" "$build/cases.csv" \
+    >"$build/lohn93-x86.out" 2>"$build/lohn93-x86.err" || [ $? -eq 1 ]
   # shellcheck disable=SC2086
   qemu "$build/dist/lohn93" --jobs 1 --quiet $exact --stamm "$top/dist/Stamm.dat" "$build/cases.csv" \
-    >"$build/lohn93-arm64.out"
+    >"$build/lohn93-arm64.out" 2>"$build/lohn93-arm64.err" || [ $? -eq 1 ]
   cmp "$build/lohn93-x86.out" "$build/lohn93-arm64.out"
+  cmp "$build/lohn93-x86.err" "$build/lohn93-arm64.err"
 done
 echo "lohn93 on arm64 and x86: the same output for 100 000 rows"
 
@@ -90,7 +93,7 @@ step "package (cpack)"
 # dpkg-shlibdeps knows only installed packages, and the arm64 ones are not: the dependencies are
 # the runtime packages the programs link, at the versions they were built against.
 depends="fonts-dejavu-core"
-for p in libc6 libstdc++6 libgcc-s1 libfmt9 libsimdjson14 libcsv3 libcairo2 libfontconfig1; do
+for p in libc6 libstdc++6 libgcc-s1 libfmt9 libsimdjson14 libcsv3 libcairo2 libfontconfig1 libzip4 libexpat1; do
   v=$(dpkg-deb -f "$(ls "$build/debs/${p}_"*_arm64.deb)" Version)
   depends="$depends, $p (>= ${v%%-*})"
 done

@@ -47,8 +47,9 @@ CXX=g++ configure_and_test build-soft -DCMAKE_BUILD_TYPE=Release -DZEBRI_SOFT_EX
 for exact in "" --exact; do
   # shellcheck disable=SC2086
   for build in build build-soft; do
+    # Status 1: the generated cases have unreachable net wages among them.
     "$top/$build/dist/lohn93" --quiet $exact --stamm "$top/dist/Stamm.dat" "$top/build-soft/cases.csv" \
-      >"$top/build-soft/lohn93-$build.out"
+      >"$top/build-soft/lohn93-$build.out" 2>/dev/null || [ $? -eq 1 ]
   done
   cmp "$top/build-soft/lohn93-build.out" "$top/build-soft/lohn93-build-soft.out"
 done

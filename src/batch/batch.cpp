@@ -68,10 +68,11 @@ bool SameColumns(const std::vector<OutputColumn>& a, const std::vector<OutputCol
 class InputRun {
  public:
   InputRun(const BatchInput& input, const BatchOptions& options, const EngineRates& rates)
-      : decoded_(input.source, options.encoding),
+      : decoded_(input.source, input.utf8 ? std::optional<Encoding>() : options.encoding),
         reader_(decoded_, true),
         context_{Format::Csv, {}, {}, {}, rates, Escaped(input.name), options.skipRefused},
-        format_(input.format) {}
+        format_(input.format),
+        delimiter_(input.delimiter ? input.delimiter : options.delimiter) {}
 
   // The format and the CSV header; false, the reasons on err, when the input has no header.
   bool start(const BatchOptions& options, std::ostream& err) {
@@ -92,7 +93,7 @@ class InputRun {
           else err << fmt::format("lohn93: {}: line 1: the header row is missing\n", shownName);
           return false;
         }
-        if (!ReadCsvHeader(header, options.delimiter, options.strict, context_.layout, errors)) {
+        if (!ReadCsvHeader(header, delimiter_, options.strict, context_.layout, errors)) {
           for (const std::string& e : errors)
             err << fmt::format("lohn93: {}: line {}: {}\n", shownName, header.line, e);
           return false;
@@ -158,6 +159,7 @@ class InputRun {
   RecordReader reader_;
   RunContext context_;
   std::optional<Format> format_;
+  char delimiter_;
 };
 
 }  // namespace

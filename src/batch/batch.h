@@ -58,6 +58,8 @@ struct BatchInput {
   ByteSource& source;
   std::string name;              // in messages and the file column
   std::optional<Format> format;  // none: JSON Lines when the first non-blank character is '{'
+  char delimiter = 0;            // CSV: the input's own (a sheet read as CSV); 0: the option's
+  bool utf8 = false;             // the bytes are UTF-8 whatever the option says (a sheet)
 };
 
 // The inputs in order into one output, of the columns of the first (a later input with other

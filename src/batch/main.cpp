@@ -22,6 +22,8 @@
 #include "batch/batch.h"
 #include "batch/fd_output.h"
 #include "batch/progress.h"
+#include "batch/xlsx_source.h"
+#include "batch/xlsx_write.h"
 #include "masterdata/engine_rates.h"
 #include "platform/command.h"
 #include "platform/end_signals.h"
@@ -78,6 +80,16 @@ Input (files, read in order; standard input for "-" or no file):
   JSON numbers always have "."), else a point (--decimal-point keeps it for ';'). Texts keep
   their blanks. A record whose fields are all empty (;;;;) is skipped as a blank line is. A
   row longer than 1 MiB is refused.
+
+.xlsx workbooks (--format xlsx, the extension, or a file that begins as a zip archive): the
+  first visible sheet, or --sheet NAME; its first row with a value is the header, every further
+  row a record on the line of its row number, empty rows skipped. A number cell gives its value
+  as typed (3000, 1234.5), a date cell its date (1993-05-01), a text cell its text, a formula
+  cell the value it shows. Written for an output file ending in .xlsx or --output-format xlsx
+  (never to a terminal): amounts as number cells shown with two places, texts as text, a bold
+  header row that stays in view. A workbook that is broken or too large (a sheet of more than
+  4 GiB, 16384 columns or 1048576 rows, shared strings of more than 256 MiB) is refused with
+  exit status 2.
 
 Output (standard output, or the file of -o; its format below):
   One row per input record, in input order: [file (several inputs),] line (where the record starts), status (ok,
@@ -180,6 +192,14 @@ std::optional<char> DelimiterOf(const std::string& text) {
   return std::nullopt;
 }
 
+// Whether the file begins as a zip archive (an .xlsx workbook) does; a pipe is not looked at.
+bool IsWorkbook(int fd) {
+  struct stat st {};
+  char magic[4];
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, magic, 4, 0) == 4 &&
+         std::memcmp(magic, "PK\x03\x04", 4) == 0;
+}
+
 // Writes the text to standard output; a failure (a full disk, a closed pipe) is reported.
 bool Print(const std::string& text) {
   std::string_view rest = text;
@@ -211,7 +231,9 @@ int main(int argc, char** argv) {
   options.jobs = AvailableCores();
   bool quiet = false;
   app.add_option("input", inputNames, "input files, \"-\" for standard input")->capture_default_str();
-  app.add_option("--format", format, "input format")->check(CLI::IsMember({"csv", "jsonl"}));
+  app.add_option("--format", format, "input format")->check(CLI::IsMember({"csv", "jsonl", "xlsx"}));
+  std::string sheet;
+  app.add_option("--sheet", sheet, "the sheet of an .xlsx input (default: the first)");
   app.add_option("-o,--output", output, "output file (\"-\": standard output)");
   app.add_option("--output-format", outputFormat, "output format")
       ->check(CLI::IsMember({"csv", "jsonl", "xlsx"}));
@@ -267,10 +289,6 @@ int main(int argc, char** argv) {
 
   if (decimalComma || decimalPoint) options.decimalComma = decimalComma;
   if (!header.empty()) options.header = header == "de" ? HeaderLanguage::German : HeaderLanguage::English;
-  if (options.outputFormat == Format::Xlsx) {
-    std::cerr << "lohn93: .xlsx files are not written by this build\n";
-    return kExitUnreadable;
-  }
 
   // Every input opened before anything is read; standard input at most once.
   if (std::count_if(inputNames.begin(), inputNames.end(), [](const std::string& n) { return n == "-"; }) >
@@ -290,10 +308,6 @@ int main(int argc, char** argv) {
     const bool standardInput = name == "-";
     Opened in{standardInput ? "standard input" : name, FormatOfWord(format), STDIN_FILENO};
     if (!in.format && !standardInput) in.format = FormatOfName(name);
-    if (in.format == Format::Xlsx) {
-      std::cerr << fmt::format("lohn93: {}: .xlsx files are not read by this build\n", Escaped(name));
-      return kExitUnreadable;
-    }
     // No file is written while it is read (a device may be both).
     struct stat target {};
     if (!output.empty() && SameFile(standardInput ? "/dev/stdin" : name, output) &&
@@ -317,6 +331,35 @@ int main(int argc, char** argv) {
   }
   options.progress = !quiet && ::isatty(STDERR_FILENO);
   options.outIsTerminal = output.empty() && ::isatty(STDOUT_FILENO);
+  // A workbook is read as the CSV of its sheet; its own format is named by its extension, by
+  // --format xlsx, or by the start of a file.
+  std::vector<std::unique_ptr<XlsxReader>> workbooks(opened.size());
+  for (std::size_t i = 0; i < opened.size(); ++i) {
+    Opened& in = opened[i];
+    if (!in.format && IsWorkbook(in.fd)) in.format = Format::Xlsx;
+    if (in.format != Format::Xlsx) continue;
+    workbooks[i] = std::make_unique<XlsxReader>();
+    if (!workbooks[i]->open(in.fd, sheet)) {
+      std::cerr << fmt::format("lohn93: {}: {}\n", Escaped(in.name), workbooks[i]->error());
+      return kExitUnreadable;
+    }
+  }
+  if (!sheet.empty() &&
+      std::none_of(workbooks.begin(), workbooks.end(), [](const auto& w) { return w != nullptr; })) {
+    std::cerr << "lohn93: --sheet is for an .xlsx workbook, and no input is one\n";
+    return kExitUnreadable;
+  }
+  // The share read is of bytes of the input; a workbook's are not those of its rows.
+  if (std::any_of(workbooks.begin(), workbooks.end(), [](const auto& w) { return w != nullptr; }))
+    options.inputSize = -1;
+  // A workbook gives results in a workbook unless told otherwise.
+  if (!options.outputFormat && workbooks.front()) options.outputFormat = Format::Xlsx;
+  const bool sheetOut = options.outputFormat == Format::Xlsx;
+  if (sheetOut && options.outIsTerminal) {
+    std::cerr << "lohn93: an .xlsx workbook is not written to a terminal (name a file with -o FILE, or "
+                 "choose --output-format csv)\n";
+    return kExitUnreadable;
+  }
   // An end signal (Ctrl+C) leaves no progress line standing, and no temporary output file.
   if (options.progress) AtEndSignal(ClearShownProgressLine);
 
@@ -343,13 +386,39 @@ int main(int argc, char** argv) {
     outFd = file->fd();
   }
   FdOutput outBuffer(outFd);
-  std::ostream out(&outBuffer);
-  std::vector<BatchInput> inputs;
-  for (const Opened& in : opened) {
-    sources.push_back(std::make_unique<FdSource>(in.fd));
-    inputs.push_back({*sources.back(), in.name, in.format});
+  std::ostream fdOut(&outBuffer);
+  // A workbook takes the rows in temporary files of its own and is written out at the end.
+  XlsxWriter workbook;
+  XlsxOutStream workbookOut(workbook);
+  if (sheetOut && !workbook.open()) {
+    std::cerr << fmt::format("lohn93: {}: {}\n", options.outputName, workbook.error());
+    return kExitUnreadable;
   }
-  const int status = RunBatch(inputs, out, std::cerr, options, RatesOf(*master));
+  std::ostream& out = sheetOut ? static_cast<std::ostream&>(workbookOut) : fdOut;
+  std::vector<std::unique_ptr<ByteSource>> sheetSources;
+  std::vector<BatchInput> inputs;
+  for (std::size_t i = 0; i < opened.size(); ++i) {
+    const Opened& in = opened[i];
+    if (workbooks[i]) {
+      const SheetCsv csv = SheetCsvOf(options);
+      sheetSources.push_back(std::make_unique<SheetSource>(*workbooks[i], csv.delimiter, csv.decimalMark));
+      inputs.push_back({*sheetSources.back(), in.name, Format::Csv, csv.delimiter, true});
+    } else {
+      sources.push_back(std::make_unique<FdSource>(in.fd));
+      inputs.push_back({*sources.back(), in.name, in.format});
+    }
+  }
+  int status = RunBatch(inputs, out, std::cerr, options, RatesOf(*master));
+  for (std::size_t i = 0; i < opened.size(); ++i) {
+    if (workbooks[i] && !workbooks[i]->error().empty()) {
+      std::cerr << fmt::format("lohn93: {}: {}\n", Escaped(opened[i].name), workbooks[i]->error());
+      status = kExitUnreadable;
+    }
+  }
+  if (sheetOut && status != kExitUnreadable && !workbook.close(outFd)) {
+    std::cerr << fmt::format("lohn93: {}: {}\n", options.outputName, workbook.error());
+    return kExitUnreadable;
+  }
   if (file && status != kExitUnreadable) {
     // Results that could not all be read or written never replace the file.
     try {

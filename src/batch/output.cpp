@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "batch/xlsx_write.h"
 #include "text/number_text.h"
 
 namespace zebri::batch {
@@ -165,9 +166,34 @@ bool AppendJsonCell(std::string& out, const ResultLayout& layout, const OutputCo
   return true;
 }
 
+// A sheet's cell: an amount as the number of its CSV text, a flag as 1 or 0.
+void AppendSheetCell(std::string& out, const ResultLayout& layout, CellKind kind, const Cell& c) {
+  if (c.empty) {
+    AppendXlsxEmpty(out);
+    return;
+  }
+  switch (kind) {
+    case CellKind::Text: AppendXlsxText(out, c.text); break;
+    case CellKind::Amount: {
+      std::string shown;  // short enough to stay in the string itself
+      if (layout.exact) AppendAmount(shown, c.number);
+      else AppendShownAmount(shown, c.number);
+      AppendXlsxAmountText(out, shown);
+      break;
+    }
+    case CellKind::Whole: AppendXlsxInteger(out, static_cast<long long>(c.number)); break;
+    case CellKind::Flag: AppendXlsxInteger(out, c.number != 0 ? 1 : 0); break;
+  }
+}
+
 }  // namespace
 
 void AppendHeader(std::string& out, const ResultLayout& layout) {
+  if (layout.format == Format::Xlsx) {
+    for (const OutputColumn& c : layout.columns) AppendXlsxText(out, ColumnName(c, layout.language));
+    AppendXlsxRowEnd(out);
+    return;
+  }
   if (layout.format != Format::Csv) return;
   bool first = true;
   for (const OutputColumn& column : layout.columns) {
@@ -181,6 +207,12 @@ void AppendHeader(std::string& out, const ResultLayout& layout) {
 
 void AppendRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells) {
   const std::size_t n = layout.columns.size();
+  if (layout.format == Format::Xlsx) {
+    for (std::size_t i = 0; i < n; ++i)
+      AppendSheetCell(out, layout, layout.columns[i].kind, i < cells.size() ? cells[i] : Cell{});
+    AppendXlsxRowEnd(out);
+    return;
+  }
   if (layout.format == Format::Csv) {
     bool first = true;
     for (std::size_t i = 0; i < n; ++i) {
@@ -203,6 +235,12 @@ void AppendRow(std::string& out, const ResultLayout& layout, const std::vector<C
 // The same as above with each cell made as it is written.
 // Flattened: the delimiters and cells of every row are written here.
 [[gnu::flatten]] void AppendRow(std::string& out, const ResultLayout& layout, const RowOutput& row) {
+  if (layout.format == Format::Xlsx) {
+    for (const OutputColumn& column : layout.columns)
+      AppendSheetCell(out, layout, column.kind, CellOf(column, row));
+    AppendXlsxRowEnd(out);
+    return;
+  }
   if (layout.format == Format::Csv) {
     const bool ok = row.status == RowStatus::Ok && row.result;
     const char d = layout.delimiter;

@@ -89,7 +89,8 @@ struct ResultLayout {
 // A text as a JSON string, quoted and escaped.
 void AppendJsonString(std::string& out, std::string_view text);
 
-// CSV: the column names; JSON Lines: nothing.
+// CSV: the column names; a sheet: its header row (encoded cells, see xlsx_write.h); JSON Lines:
+// nothing.
 void AppendHeader(std::string& out, const ResultLayout& layout);
 // A row from its cells, or from what it gave (the same cells, made as they are written).
 void AppendRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells);
