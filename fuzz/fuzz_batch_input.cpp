@@ -1,5 +1,8 @@
 // Reads arbitrary bytes as batch input, CSV and JSON Lines: the run ends with one of its exit
-// statuses, and every message it writes is printable UTF-8 with nothing of the input unescaped.
+// statuses, every message it writes is printable UTF-8 with nothing of the input unescaped, the
+// output is UTF-8, and JSON Lines output has one row per record in input order with its status.
+// The header options (copied columns or --strict, German names, decimal marks) come from the
+// first byte.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,6 +31,61 @@ bool IsPrintableText(std::string_view s) {
   return true;
 }
 
+// Well-formed UTF-8, control characters allowed.
+bool IsUtf8Text(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const std::size_t n = c < 0x80 ? 1 : c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+// JSON Lines rows: each starts with its line and status (English or German keys), lines rise;
+// false when one does not.
+// Counts the rows that are not ok.
+bool RowsInOrder(const std::string& out, long& notOk) {
+  long last = 0;
+  std::size_t at = 0;
+  while (at < out.size()) {
+    const std::size_t end = out.find('\n', at);
+    if (end == std::string::npos) return false;
+    const std::string_view row(out.data() + at, end - at);
+    at = end + 1;
+    const bool german = row.rfind("{\"Zeile\":", 0) == 0;  // a header in German
+    const std::string_view lineKey = german ? "{\"Zeile\":" : "{\"line\":";
+    const std::string status = german ? ",\"Status\":\"" : ",\"status\":\"";
+    if (row.substr(0, lineKey.size()) != lineKey) return false;
+    std::size_t i = lineKey.size();
+    long line = 0;
+    while (i < row.size() && row[i] >= '0' && row[i] <= '9') line = line * 10 + (row[i++] - '0');
+    if (line <= last) return false;
+    last = line;
+    const std::string_view rest = row.substr(i);
+    if (rest.rfind(status + "ok\",", 0) == 0) continue;
+    if (rest.rfind(status + "refused\",", 0) != 0 && rest.rfind(status + "unreachable\",", 0) != 0)
+      return false;
+    if (rest.find(german ? "\"Meldung\":\"" : "\"message\":\"") == std::string_view::npos) return false;
+    ++notOk;
+  }
+  return true;
+}
+
+// A value inf or nan in JSON output: after a closing quote that no backslash escapes.
+bool HasNotANumber(const std::string& text) {
+  for (const std::string_view value : {"\":inf", "\":-inf", "\":nan", "\":-nan"}) {
+    for (std::size_t at = text.find(value); at != std::string::npos; at = text.find(value, at + 1)) {
+      std::size_t backslashes = 0;
+      while (backslashes < at && text[at - 1 - backslashes] == '\\') ++backslashes;
+      if (backslashes % 2 == 0) return true;
+    }
+  }
+  return false;
+}
+
 const zebri::EngineRates& Rates() {
   static const zebri::EngineRates rates = [] {
     zebri::MasterData m;
@@ -45,19 +103,36 @@ const zebri::EngineRates& Rates() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zebri::batch;
   const std::string input(reinterpret_cast<const char*>(data), size);
+  const unsigned flags = size > 0 ? data[0] : 0;
+  // Names of the header: any bytes may name a field or none.
+  const std::string_view firstLine = std::string_view(input).substr(0, input.find('\n'));
+  (void)FieldOfName(firstLine);
   for (const std::optional<Format> format :
        {std::optional<Format>(), std::optional(Format::Csv), std::optional(Format::Jsonl)}) {
     BatchOptions options;
     options.inputFormat = format;
-    options.decimalComma = size > 0 && data[0] & 1;
-    options.exact = size > 0 && data[0] & 2;
+    if (flags & 1) options.decimalComma = (flags & 16) != 0;  // else: by the delimiter
+    options.exact = flags & 2;
+    options.skipRefused = flags & 4;
+    options.strict = flags & 8;
+    if (flags & 32) options.header = flags & 64 ? HeaderLanguage::German : HeaderLanguage::English;
+    const bool aligned = !options.skipRefused;
+    options.outputFormat = Format::Jsonl;
     std::istringstream in(input);
     std::ostringstream out, err;
     const int status = RunBatch(in, out, err, options, Rates());
     if (status != kExitOk && status != kExitRowsRejected && status != kExitUnreadable) std::abort();
     if (!IsPrintableText(err.str())) std::abort();
-    if (out.str().find("inf") != std::string::npos || out.str().find("nan") != std::string::npos)
-      std::abort();
+    const std::string text = out.str();
+    if (HasNotANumber(text)) std::abort();
+    if (!IsUtf8Text(text)) std::abort();
+    if (aligned) {
+      long notOk = 0;
+      if (!RowsInOrder(text, notOk)) std::abort();
+      // Every row that is not ok fails the run, and only they do (or the input's end does).
+      if (status == kExitOk && notOk > 0) std::abort();
+      if (status == kExitRowsRejected && notOk == 0) std::abort();
+    }
   }
   return 0;
 }

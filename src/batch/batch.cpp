@@ -35,7 +35,14 @@ Format SniffFormat(RecordReader& reader) {
 char OutputDelimiter(const BatchOptions& options, Format input, const CsvLayout& layout) {
   if (options.delimiter) return options.delimiter;
   if (input == Format::Csv && layout.delimiter != ',') return layout.delimiter;
-  return options.decimalComma ? ';' : ',';
+  return options.decimalComma.value_or(false) ? ';' : ',';
+}
+
+// The input's decimal mark: the option's, else a comma where ';' separates the fields.
+NumberStyle InputNumbers(const BatchOptions& options, Format input, const CsvLayout& layout) {
+  if (options.decimalComma) return {*options.decimalComma ? ',' : '.', NumberStyle::Reason::Option};
+  if (input == Format::Csv && layout.delimiter == ';') return {',', NumberStyle::Reason::Semicolon};
+  return {};
 }
 
 }  // namespace
@@ -44,37 +51,52 @@ int RunBatch(ByteSource& source, std::ostream& out, std::ostream& err, const Bat
              const EngineRates& rates) {
   RecordReader reader(source, true);
   const Format input = options.inputFormat ? *options.inputFormat : SniffFormat(reader);
-  RunContext context{input, {}, {}, options.decimalComma, rates};
+  RunContext context{input, {}, {}, {}, rates, Escaped(options.inputName), options.skipRefused};
+  const std::string& shownName = context.source;
   if (input == Format::Csv) {
     Record header;
-    bool found = false;
-    while (!found && reader.next(header)) found = header.tooLong || !IsBlank(header.text);
-    std::vector<std::string> errors;
-    if (!found) {
-      if (reader.failed())
-        err << fmt::format("line {}: the input could not be read further\n", reader.lines() + 1);
-      else err << "line 1: the header row is missing\n";
-      return kExitUnreadable;
-    }
-    if (!ReadCsvHeader(header, options.delimiter, context.layout, errors)) {
-      for (const std::string& e : errors) err << fmt::format("line {}: {}\n", header.line, e);
-      return kExitUnreadable;
-    }
+    // Blank lines, and rows of empty cells as spreadsheets write them, come before the header.
+    do {
+      bool found = false;
+      while (!found && reader.next(header)) found = header.tooLong || !IsBlank(header.text);
+      std::vector<std::string> errors;
+      if (!found) {
+        if (reader.failed())
+          err << fmt::format("lohn93: {}: line {}: the input could not be read further\n", shownName,
+                             reader.lines() + 1);
+        else err << fmt::format("lohn93: {}: line 1: the header row is missing\n", shownName);
+        return kExitUnreadable;
+      }
+      if (!ReadCsvHeader(header, options.delimiter, options.strict, context.layout, errors)) {
+        for (const std::string& e : errors)
+          err << fmt::format("lohn93: {}: line {}: {}\n", shownName, header.line, e);
+        return kExitUnreadable;
+      }
+    } while (context.layout.columns.namedColumns == 0);
   }
   reader.setCsv(input == Format::Csv, context.layout.delimiter);
-  context.result.format = options.outputFormat ? *options.outputFormat : input;
+  context.numbers = InputNumbers(options, input, context.layout);
+  ResultLayout& result = context.result;
+  result.format = options.outputFormat ? *options.outputFormat : input;
+  ColumnChoice columns;
+  columns.rowColumns = !options.skipRefused;
   // Rows of JSON Lines may or may not carry an id: CSV written from them always has the column.
-  context.result.withIdColumn = input == Format::Csv ? context.layout.idColumn : true;
-  context.result.delimiter = OutputDelimiter(options, input, context.layout);
-  context.result.decimalComma = options.decimalComma;
-  context.result.exact = options.exact;
+  columns.idColumn = input != Format::Csv;
+  if (input == Format::Csv) columns.textColumns = context.layout.columns.textColumns;
+  result.columns = OutputColumns(columns);
+  result.language = options.header                                          ? *options.header
+                    : input == Format::Csv && context.layout.columns.german ? HeaderLanguage::German
+                                                                            : HeaderLanguage::English;
+  result.delimiter = OutputDelimiter(options, input, context.layout);
+  result.decimalComma = options.decimalComma ? *options.decimalComma : result.delimiter == ';';
+  result.exact = options.exact;
 
   std::string header;
   AppendHeader(header, context.result);
   out << header;
 
   Progress progress(err, options.progress, options.outIsTerminal, options.inputSize);
-  long computed = 0, refused = 0;
+  long computed = 0, refused = 0, unreachable = 0;
   bool written = false;
   {
     Pipeline pipeline(context, options.jobs, out, err, progress);
@@ -94,18 +116,19 @@ int RunBatch(ByteSource& source, std::ostream& out, std::ostream& err, const Bat
     written = pipeline.finish();
     computed = pipeline.computed();
     refused = pipeline.refused();
+    unreachable = pipeline.unreachable();
   }
   if (!written) {
-    err << "the output could not be written\n";
+    err << "lohn93: the output could not be written\n";
     return kExitUnreadable;
   }
+  progress.finish(computed, refused, unreachable);
   if (reader.failed()) {
-    progress.finish(computed, refused);
-    err << fmt::format("line {}: the input could not be read further\n", reader.lines() + 1);
+    err << fmt::format("lohn93: {}: line {}: the input could not be read further\n", shownName,
+                       reader.lines() + 1);
     return kExitUnreadable;
   }
-  progress.finish(computed, refused);
-  return refused > 0 ? kExitRowsRejected : kExitOk;
+  return refused + unreachable > 0 ? kExitRowsRejected : kExitOk;
 }
 
 int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, const BatchOptions& options,

@@ -25,9 +25,15 @@ struct BatchOptions {
   std::optional<Format> outputFormat;  // none: the input's
   char delimiter = 0;                  // CSV: ',', ';' or tab; 0: from the header, and ';' for
                                        // output with decimal commas
-  bool decimalComma = false;           // CSV cells and JSON texts in, CSV amounts out
-  bool exact = false;                  // amounts that read back exactly instead of as shown
-  int jobs = 1;                        // threads that compute rows (1: the calling one)
+  // Decimal commas in CSV cells and JSON texts in, CSV amounts out (--decimal-comma; false:
+  // --decimal-point); none: where ';' separates the CSV fields, of input and output each.
+  std::optional<bool> decimalComma;
+  bool exact = false;                    // amounts that read back exactly instead of as shown
+  bool skipRefused = false;              // no line, status and message columns; rows only for computed cases
+  bool strict = false;                   // a CSV column that is no field refuses the input
+  std::optional<HeaderLanguage> header;  // none: German when the CSV header names its fields so
+  std::string inputName = "standard input";  // in messages
+  int jobs = 1;                              // threads that compute rows (1: the calling one)
   // The progress line on err, for a terminal: rows done, rows per second, the share of
   // inputSize (bytes, when known); cleared at the end, then a summary line.
   bool progress = false;
@@ -35,10 +41,11 @@ struct BatchOptions {
   long long inputSize = -1;
 };
 
-// Reads every row, writes a result per accepted row to out and a line per refused value to err
-// ("line 7: taxClass: 7 is not one of 0, 1, 2, 3, 4, 5, 6"), in input order whatever the number
-// of jobs. Returns the exit status: 0, 1 when a row was refused, 2 when the input could not be
-// read (or the output not written).
+// Reads every record and writes a row per record to out (with skipRefused: per computed one) and
+// a line per refused value to err ("lohn93: cases.csv: line 7: taxClass: 7 is not one of 0, 1,
+// 2, 3, 4, 5, 6"), in input order whatever the number of jobs. Returns the exit status: 0, 1
+// when a row was refused or its net wage is unreachable, 2 when the input could not be read (or
+// the output not written).
 int RunBatch(ByteSource& in, std::ostream& out, std::ostream& err, const BatchOptions& options,
              const EngineRates& rates);
 int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, const BatchOptions& options,

@@ -7,12 +7,11 @@ namespace zebri::batch {
 
 namespace {
 
-constexpr int kNoSlot = -1;
 constexpr int kEndOfInput = -1;  // what libcsv reports as the end of the last row
 constexpr int kOptions = CSV_STRICT | CSV_STRICT_FINI;
 
-int IsBlank(unsigned char c) { return c == ' ' || c == '\t'; }
-int IsSpace(unsigned char c) { return c == ' '; }  // a tab separates the fields
+// Blanks are part of a field (RFC 4180): numbers are trimmed where they are read, texts keep them.
+int NoBlank(unsigned char) { return 0; }
 
 const char* const kFaultyQuoting =
     "faulty quoting (a quote inside an unquoted field, text after a closing quote, or a quote "
@@ -38,12 +37,12 @@ void OnHeaderEnd(int c, void* self) {
 void SetUp(csv_parser& parser, char delimiter) {
   csv_init(&parser, kOptions);
   csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
-  csv_set_space_func(&parser, delimiter == '\t' ? IsSpace : IsBlank);
+  csv_set_space_func(&parser, NoBlank);
 }
 
 }  // namespace
 
-bool ReadCsvHeader(const Record& header, char delimiter, CsvLayout& layout,
+bool ReadCsvHeader(const Record& header, char delimiter, bool strict, CsvLayout& layout,
                    std::vector<std::string>& errors) {
   if (header.tooLong) {
     errors.push_back(fmt::format("the header row is longer than {} bytes", kMaxRecord));
@@ -71,20 +70,7 @@ bool ReadCsvHeader(const Record& header, char delimiter, CsvLayout& layout,
     errors.push_back("a carriage return inside the header row (lines end with a line feed)");
     return false;
   }
-  std::vector<bool> seen(kSlotCount, false);
-  for (const std::string& name : fields.names) {
-    const int slot = SlotOf(name);
-    if (slot == kNoSlot) {
-      errors.push_back(fmt::format("unknown column \"{}\"", Shown(name)));
-    } else if (seen[static_cast<std::size_t>(slot)]) {
-      errors.push_back(fmt::format("column \"{}\" given twice", name));
-    } else {
-      seen[static_cast<std::size_t>(slot)] = true;
-      layout.idColumn = layout.idColumn || slot == kIdSlot;
-    }
-    layout.slots.push_back(slot);
-  }
-  return errors.empty();
+  return MatchHeader(fields.names, strict, layout.columns, errors);
 }
 
 CsvRowParser::CsvRowParser(const CsvLayout& layout) : layout_(layout) { SetUp(parser_, layout.delimiter); }
@@ -98,12 +84,7 @@ void CsvRowParser::reset() {
 
 void CsvRowParser::onField(void* text, std::size_t size, void* self) {
   auto* p = static_cast<CsvRowParser*>(self);
-  if (p->column_ < p->layout_.slots.size()) {
-    const int slot = p->layout_.slots[p->column_];
-    FieldValue& v = p->row_->values[static_cast<std::size_t>(slot)];
-    v.kind = ValueKind::Text;
-    v.text.assign(static_cast<const char*>(text), size);
-  }
+  PlaceCell(p->layout_.columns, p->column_, std::string_view(static_cast<const char*>(text), size), *p->row_);
   ++p->column_;
 }
 
@@ -117,6 +98,7 @@ void CsvRowParser::onRowEnd(int c, void* self) {
 }
 
 bool CsvRowParser::parse(std::string_view text, RawRow& row) {
+  StartRecord(layout_.columns, row);
   row_ = &row;
   column_ = 0;
   rowEnds_ = 0;
@@ -132,11 +114,9 @@ bool CsvRowParser::parse(std::string_view text, RawRow& row) {
   if (bareReturn_) {
     row.clear();
     row.errors.push_back({"", "a carriage return inside the row (lines end with a line feed)"});
-  } else if (column_ != layout_.slots.size()) {
-    row.errors.push_back(
-        {"", fmt::format("{} fields where the header has {}", column_, layout_.slots.size())});
+    return true;
   }
-  return true;
+  return EndRecord(layout_.columns, column_, row);
 }
 
 }  // namespace zebri::batch

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/byte_source.h"
+#include "batch/input_layout.h"
 #include "batch/row_fields.h"
 
 namespace zebri::batch {
@@ -65,13 +66,14 @@ class RecordReader {
 // The columns of a CSV input, from its header row.
 struct CsvLayout {
   char delimiter = ',';
-  std::vector<int> slots;  // slot of each column
-  bool idColumn = false;
+  InputLayout columns;
 };
 
 // Reads the header record into the layout; on a faulty header appends the reasons.
-// delimiter 0: the first of ";", tab found in the header, else ",".
-bool ReadCsvHeader(const Record& header, char delimiter, CsvLayout& layout, std::vector<std::string>& errors);
+// delimiter 0: the first of ";", tab found in the header, else ",". strict: a column that is no
+// field refuses the header.
+bool ReadCsvHeader(const Record& header, char delimiter, bool strict, CsvLayout& layout,
+                   std::vector<std::string>& errors);
 
 // Parses CSV records of one layout; one per thread.
 class CsvRowParser {
@@ -80,7 +82,7 @@ class CsvRowParser {
   ~CsvRowParser();
   CsvRowParser(const CsvRowParser&) = delete;
   CsvRowParser& operator=(const CsvRowParser&) = delete;
-  // Fills row from the record; false for a blank record (no row at all).
+  // Fills row from the record; false for a blank record (no row at all, or every field empty).
   bool parse(std::string_view text, RawRow& row);
 
  private:

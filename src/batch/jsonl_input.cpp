@@ -141,13 +141,14 @@ bool JsonRowParser::parse(std::string_view line, RawRow& row) {
       od::field field = member.value_unsafe();
       if ((error = field.unescaped_key().get(key))) break;
       FieldValue* slot = nullptr;
-      const int s = SlotOf(key);
-      if (s < 0) {
+      const FieldName f = FieldOfName(key);
+      if (f.slot < 0) {
         row.errors.push_back({Shown(key), "unknown field"});
-      } else if (row.values[static_cast<std::size_t>(s)].kind != ValueKind::Missing) {
-        row.errors.push_back({std::string(key), "given twice"});
+      } else if (row.values[static_cast<std::size_t>(f.slot)].kind != ValueKind::Missing) {
+        row.errors.push_back({Shown(key), "given twice"});
       } else {
-        slot = &row.values[static_cast<std::size_t>(s)];
+        slot = &row.values[static_cast<std::size_t>(f.slot)];
+        row.netWage = row.netWage || f.netWage;
       }
       od::value value = field.value();
       if ((error = ReadValue(value, slot, last))) break;

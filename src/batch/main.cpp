@@ -37,49 +37,75 @@ Input (a file, or standard input for "-" or no file):
   (one object per line). The format comes from --format, else from the extension (.csv,
   .jsonl, .ndjson), else from the first character ('{' means JSON Lines). CSV fields are
   separated by --delimiter, else by ';' or a tab when the header holds one, else by ','.
-  Columns / keys, with the values the input form accepts; taxClass and grossWage are required
-  (a row without them, or with them empty, is refused); missing or empty other ones take the
-  program's start values:
-    taxClass             0 (no wage tax) to 6                             required
-    grossWage            the gross wage (net to gross: the wanted net)    required
-    period               1 month, 2 day, 3 week, 4 year, 0 (no table)   start 1
-    periodCount          days or weeks, whole 0 to 99 (0 becomes 1)      start 0
-    tableKind            1 general, 2 special table                       start 1
-    healthFund           0 none, 1 to 5 the fund of the master data       start 1
-    pensionInsured, unemploymentInsured, churchTaxLiable   0 or 1         start 1
-    childAllowances      0 to 12 in steps of 0.5                          start 0
-    periodAllowance, payoutAdjustment                                     start 0
-    taxableWage          empty: the gross wage
-    insurableWage        empty: the taxable wage
-    grossFromNet         0 gross to net, 1 net to gross                   start 0
-    id                   any text without control characters, copied to the output
-  Amounts are plain decimals with "." (with --decimal-comma: ",", in CSV cells and JSON texts;
-  JSON numbers always have ".") and at most 7 places before the decimal mark, a minus sign
-  counting as one (-999999.99 to 9999999.99). A row longer than 1 MiB is refused.
+  Columns / keys (names in any case, blanks and the labels' trailing dots or not, German labels
+  of the wage case form with umlauts or ae/oe/ue/ss), with the values the input form accepts;
+  taxClass and grossWage are required (a row without them, or with them empty, is refused);
+  missing or empty other ones take the program's start values:
+    taxClass        Steuerklasse        0 (no wage tax) to 6                  required
+    grossWage       BRUTTOLOHN          the gross wage                        required
+                    NETTOLOHN           the wanted net wage: the row searches the gross wage
+                                        unless grossFromNet says otherwise
+    period          Steuertabelle       1 month, 2 day, 3 week, 4 year, 0     start 1
+    periodCount     Tage, Wochen        days or weeks, whole 0 to 99 (0: 1)   start 0
+    tableKind       Tabellenart         1 general, 2 special table            start 1
+    healthFund      Krankenkasse        0 none, 1 to 5 the fund of the master data    start 1
+    pensionInsured  Rentenversich.pfl.  yes/no                                start 1
+    unemploymentInsured  Arb.l.versich.pfl.  yes/no                           start 1
+    churchTaxLiable Kirchensteuerpfl.   yes/no                                start 1
+    childAllowances Kinderfreibeträge   0 to 12 in steps of 0.5               start 0
+    periodAllowance Freibetrag          amount                                start 0
+    taxableWage     Steuerpflichtig     amount up to 20000000; empty: the gross wage
+    insurableWage   Sozialvers.pfl.     amount up to 20000000; empty: the taxable wage
+    payoutAdjustment  Abzug/Zuzahlung   amount up to 20000000                 start 0
+    grossFromNet                        yes/no: net to gross                  start 0
+    id                                  any text without control characters, copied to the output
+  Any other CSV column is copied to the output unchanged, in its place (--strict refuses the
+  input instead); an empty name at the end of the header is ignored; a JSON key that is no
+  field refuses its line. Yes/no values: 1/0, true/false, ja/nein, j/n, wahr/falsch in any
+  case, JSON true/false. Amounts are decimals with at most 7 places before the decimal mark, a
+  minus sign counting as one (-999999.99 to 9999999.99), blanks around them allowed, the
+  places before the mark optionally grouped by threes (3.000,00 or 3,000.00). The decimal mark
+  is a comma where ';' separates the CSV fields and with --decimal-comma (also in JSON texts;
+  JSON numbers always have "."), else a point (--decimal-point keeps it for ';'). Texts keep
+  their blanks. A record whose fields are all empty (;;;;) is skipped as a blank line is. A
+  row longer than 1 MiB is refused.
 
 Output (standard output, the input's format unless --output says otherwise):
-  id, every computed amount (annualTaxWage ... netWage), payout, and for net-to-gross rows
-  foundGross, trials and reachable (1/0 in CSV, true/false in JSON; empty or absent otherwise).
+  One row per input record, in input order: line (where the record starts), status (ok,
+  refused, unreachable), the id and the copied columns in their input order, every computed
+  amount (annualTaxWage ... netWage), payout, for net-to-gross rows foundGross, trials and
+  reachable (1/0 in CSV, true/false in JSON; empty or absent otherwise), and message (why a
+  row was refused or its net wage cannot be reached: the reasons standard error gives, joined
+  by "; "). Refused and unreachable rows have empty amounts (null in JSON). --skip-refused
+  leaves out the line, status and message columns and the rows of refused and unreachable
+  records. The header names the columns in English, or in German (the labels of the result
+  screen: Zeile, Status, Lohnsteuer, ..., NETTOLOHN, AUSZAHLUNG) when the input's header names
+  its fields in German; --header de|en chooses.
   Amounts are written as the calculator's screen shows them: two places, rounded as the screen
   rounds (1953.27); --exact writes them in the shortest form that reads back to the exact
   computed value instead (1953.26999999955). CSV output is separated as the input (with
-  --decimal-comma and no --delimiter: ';'), amounts with --decimal-comma have a comma, so a
-  spreadsheet set to German reads them as numbers.
+  --decimal-comma and no --delimiter: ';'); its amounts have a decimal comma where ';'
+  separates the fields and with --decimal-comma (not with --decimal-point), so a spreadsheet
+  set to German reads them as numbers.
 
 Master data: --stamm FILE (default Stamm.dat in the current directory, any case of the name),
 or --master-json FILE with {"funds": [{"name": ..., "rate": ...}, ...], "churchTaxRate": ...,
-"chamberLevyRate": ..., "chamberLevyMinGross": ..., "chamberLevyMax": ...}. A value that no
-entry screen could store (too many places, not finite) refuses the master data.
+"flatChurchTaxRate": ..., "chamberLevyRate": ..., "chamberLevyMinGross": ...,
+"chamberLevyMax": ..., "printerType": ..., "monitorType": ...}. A value that no entry screen
+could store (too many places, not finite) refuses the master data; messages number the funds
+1 to 5 as the entry screen does.
 
 Rows are computed on --jobs threads (default: every available core); the output is the same
 for any number. When standard error is a terminal, a progress line shows the rows done, the
 rows per second and the share of the input read, and a summary line follows at the end;
 --quiet leaves both out.
 
-Refused rows are reported on standard error as "line N: field: reason" and skipped; an unknown
-column of a CSV header refuses the whole input, an unknown key of a JSON line that line.
-Exit status: 0 all rows computed, 1 some rows refused, 2 the input or the master data could not
-be read (missing file, unreadable Stamm.dat, faulty CSV header) or the output not written.
+Messages go to standard error and start with "lohn93:" and the input's name; a refused row
+is reported as "lohn93: FILE: line N: field: reason", with the value as given.
+Exit status: 0 every row computed; 1 some rows refused or their net wage unreachable (the
+other rows are computed); 2 the input or the master data could not be read (missing file,
+unreadable Stamm.dat, faulty CSV header), the output not written, or a wrong option or
+argument on the command line (a usage error).
 )";
 
 constexpr std::size_t kMaxMasterJson = std::size_t{1} << 20;
@@ -161,8 +187,17 @@ int main(int argc, char** argv) {
   app.add_option("--output", output, "output format")->check(CLI::IsMember({"csv", "jsonl"}));
   app.add_option("--delimiter", delimiter, "CSV field separator: \",\", \";\" or tab")
       ->check([](const std::string& s) { return DelimiterOf(s) ? std::string() : "not ',', ';' or tab"; });
-  app.add_flag("--decimal-comma", options.decimalComma,
-               "decimal commas: in CSV cells and JSON texts of the input, in CSV output");
+  bool decimalComma = false, decimalPoint = false;
+  auto* commaOption = app.add_flag("--decimal-comma", decimalComma,
+                                   "decimal commas in and out (the default where ';' separates the fields)");
+  app.add_flag("--decimal-point", decimalPoint, "decimal points, also where ';' separates the fields")
+      ->excludes(commaOption);
+  app.add_flag("--skip-refused", options.skipRefused,
+               "only rows of computed cases, without line, status and message");
+  app.add_flag("--strict", options.strict, "refuse a CSV column that is no field instead of copying it");
+  std::string header;
+  app.add_option("--header", header, "language of the output's column names (default: the input's)")
+      ->check(CLI::IsMember({"de", "en"}));
   app.add_flag("--exact", options.exact, "amounts as computed, not rounded as the screen shows them");
   app.add_option("--jobs", options.jobs, "threads that compute rows (default: every available core)")
       ->check(CLI::Range(1, 256))
@@ -188,6 +223,9 @@ int main(int argc, char** argv) {
   options.inputFormat = FormatOfWord(format);
   if (!options.inputFormat && inputName != "-") options.inputFormat = FormatOfName(inputName);
   options.outputFormat = FormatOfWord(output);
+  if (decimalComma || decimalPoint) options.decimalComma = decimalComma;
+  if (!header.empty()) options.header = header == "de" ? HeaderLanguage::German : HeaderLanguage::English;
+  if (inputName != "-") options.inputName = inputName;
   if (!delimiter.empty()) options.delimiter = *DelimiterOf(delimiter);
 
   int fd = STDIN_FILENO;

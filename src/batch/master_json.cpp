@@ -67,7 +67,7 @@ MasterData MasterDataFromJson(std::string_view text) {
     if (obj.at_key(key).get(name)) return;
     std::string_view value;
     if (name.get_string().get(value))
-      throw std::runtime_error(fmt::format("funds[{}]: {} is not a text", f.fund, key));
+      throw std::runtime_error(fmt::format("fund {} {} is not a text", f.fund + 1, key));
     TextOf(m, f) = Cp437(value);  // the record keeps the names in the screen's code page
   };
   int i = 0;
@@ -76,7 +76,7 @@ MasterData MasterDataFromJson(std::string_view text) {
     if (f.get_object().get(fund)) throw std::runtime_error("funds must hold {name, rate} objects");
     for (const auto [key, value] : fund)
       if (!isKey(key, true))
-        throw std::runtime_error(fmt::format("funds[{}]: unknown field \"{}\"", i, Shown(key)));
+        throw std::runtime_error(fmt::format("fund {}: unknown field \"{}\"", i + 1, Shown(key)));
     for (const MasterFieldRule& rule : kMasterFields)
       if (rule.fund == i) read(rule, fund);
     ++i;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -13,38 +14,6 @@ namespace zebri::batch {
 
 namespace {
 
-// The result fields in output order.
-struct ResultField {
-  std::string_view name;
-  double WageResult::*member;
-};
-
-constexpr ResultField kResultFields[] = {
-    {"annualTaxWage", &WageResult::annualTaxWage},
-    {"employeeAllowance", &WageResult::employeeAllowance},
-    {"specialExpenseAllowance", &WageResult::specialExpenseAllowance},
-    {"provisionAllowance", &WageResult::provisionAllowance},
-    {"householdAllowance", &WageResult::householdAllowance},
-    {"childAllowanceTotal", &WageResult::childAllowanceTotal},
-    {"classSixDeduction", &WageResult::classSixDeduction},
-    {"taxableIncome", &WageResult::taxableIncome},
-    {"annualTax", &WageResult::annualTax},
-    {"wageTax", &WageResult::wageTax},
-    {"churchChildReduction", &WageResult::churchChildReduction},
-    {"churchTax", &WageResult::churchTax},
-    {"pensionCeiling", &WageResult::pensionCeiling},
-    {"healthCeiling", &WageResult::healthCeiling},
-    {"healthBase", &WageResult::healthBase},
-    {"pensionBase", &WageResult::pensionBase},
-    {"unemploymentBase", &WageResult::unemploymentBase},
-    {"healthContribution", &WageResult::healthContribution},
-    {"pensionContribution", &WageResult::pensionContribution},
-    {"unemploymentContribution", &WageResult::unemploymentContribution},
-    {"chamberBase", &WageResult::chamberBase},
-    {"chamberLevy", &WageResult::chamberLevy},
-    {"netWage", &WageResult::netWage},
-};
-
 void AppendInt(std::string& out, long long v) {
   char buf[24];
   const auto res = std::to_chars(buf, buf + sizeof buf, v);
@@ -53,10 +22,11 @@ void AppendInt(std::string& out, long long v) {
 
 // RFC 4180: quoted when it holds the delimiter, a quote, a line end or outer blanks.
 void AppendCsvText(std::string& out, std::string_view s, char delimiter) {
-  const char special[] = {delimiter, '"', '\r', '\n', '\0'};
-  const bool quote =
-      s.find_first_of(special) != std::string_view::npos ||
-      (!s.empty() && (s.front() == ' ' || s.back() == ' ' || s.front() == '\t' || s.back() == '\t'));
+  bool quote = !s.empty() && (s.front() == ' ' || s.back() == ' ' || s.front() == '\t' || s.back() == '\t');
+  for (std::size_t i = 0; i < s.size() && !quote; ++i) {
+    const char c = s[i];
+    quote = c == delimiter || c == '"' || c == '\r' || c == '\n';
+  }
   if (!quote) {
     out += s;
     return;
@@ -124,10 +94,70 @@ void AppendShownAmount(std::string& out, double v) { AppendMaskedDigits(out, v, 
 
 bool AmountsShowable(const RowResult& row) {
   constexpr double kLimit = 1e13;
+  static const std::vector<double WageResult::*> members = [] {
+    std::vector<double WageResult::*> m;
+    for (const OutputColumn& c : OutputColumns({}))
+      if (c.member) m.push_back(c.member);
+    return m;
+  }();
   auto showable = [](double v) { return std::isfinite(v) && std::fabs(v) < kLimit; };
-  for (const ResultField& f : kResultFields)
-    if (!showable(row.result.*f.member)) return false;
+  for (double WageResult::*m : members)
+    if (!showable(row.result.*m)) return false;
   return showable(row.payout) && (!row.netToGross || showable(row.foundGross));
+}
+
+void FillCells(const std::vector<OutputColumn>& columns, const RowOutput& row, std::vector<Cell>& cells) {
+  cells.resize(columns.size());
+  const RowResult* result = row.result;
+  const bool ok = row.status == RowStatus::Ok && result;
+  const bool search = result && result->netToGross;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const OutputColumn& column = columns[i];
+    Cell& c = cells[i];
+    c.jsonNumber = false;
+    switch (column.source) {
+      case ColumnSource::File: c = {row.file, 0, false, false}; break;
+      case ColumnSource::Line: c = {{}, static_cast<double>(row.line), false, false}; break;
+      case ColumnSource::Status: c = {StatusText(row.status), 0, false, false}; break;
+      case ColumnSource::Id:
+        c.empty = !(row.id && row.id->given);
+        if (!c.empty) {
+          c.text = row.id->text;
+          c.jsonNumber = row.id->number;
+        }
+        break;
+      case ColumnSource::Copied:
+        c.empty = false;
+        c.text = row.copied && static_cast<std::size_t>(column.copied) < row.copied->size()
+                     ? std::string_view((*row.copied)[static_cast<std::size_t>(column.copied)])
+                     : std::string_view();
+        break;
+      case ColumnSource::Result:
+        c.empty = !ok;
+        if (ok) c.number = result->result.*column.member;
+        break;
+      case ColumnSource::Payout:
+        c.empty = !ok;
+        if (ok) c.number = result->payout;
+        break;
+      case ColumnSource::FoundGross:
+        c.empty = !(ok && search);
+        if (!c.empty) c.number = result->foundGross;
+        break;
+      case ColumnSource::Trials:
+        c.empty = !search;
+        if (search) c.number = result->trials;
+        break;
+      case ColumnSource::Reachable:
+        c.empty = !search;
+        if (search) c.number = result->reachable ? 1 : 0;
+        break;
+      case ColumnSource::Message:
+        c.empty = row.message.empty();
+        c.text = row.message;
+        break;
+    }
+  }
 }
 
 namespace {
@@ -151,54 +181,46 @@ void AppendJsonAmount(std::string& out, const ResultLayout& layout, double v) {
   else AppendShownAmount(out, v);
 }
 
-void AppendCsvRow(std::string& out, const ResultLayout& layout, const RowId& id, const RowResult& row) {
+void AppendCsvRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells) {
   const char d = layout.delimiter;
-  if (layout.withIdColumn) {
-    AppendCsvText(out, id.text, d);
-    out += d;
-  }
-  for (const ResultField& f : kResultFields) {
-    AppendCsvAmount(out, layout, row.result.*f.member);
-    out += d;
-  }
-  AppendCsvAmount(out, layout, row.payout);
-  out += d;
-  if (row.netToGross) {
-    AppendCsvAmount(out, layout, row.foundGross);
-    out += d;
-    AppendInt(out, row.trials);
-    out += d;
-    out += row.reachable ? '1' : '0';
-  } else {
-    out += d;
-    out += d;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) out += d;
+    const Cell& c = cells[i];
+    if (c.empty) continue;
+    switch (layout.columns[i].kind) {
+      case CellKind::Text: AppendCsvText(out, c.text, d); break;
+      case CellKind::Amount: AppendCsvAmount(out, layout, c.number); break;
+      case CellKind::Whole: AppendInt(out, static_cast<long long>(c.number)); break;
+      case CellKind::Flag: out += c.number != 0 ? '1' : '0'; break;
+    }
   }
   out += '\n';
 }
 
-void AppendJsonRow(std::string& out, const ResultLayout& layout, const RowId& id, const RowResult& row) {
+void AppendJsonRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells) {
   out += '{';
-  if (id.given) {
-    out += "\"id\":";
-    if (id.number) out += id.text;
-    else AppendJsonText(out, id.text);
-    out += ',';
-  }
-  for (const ResultField& f : kResultFields) {
-    out += '"';
-    out += f.name;
-    out += "\":";
-    AppendJsonAmount(out, layout, row.result.*f.member);
-    out += ',';
-  }
-  out += "\"payout\":";
-  AppendJsonAmount(out, layout, row.payout);
-  if (row.netToGross) {
-    out += ",\"foundGross\":";
-    AppendJsonAmount(out, layout, row.foundGross);
-    out += ",\"trials\":";
-    AppendInt(out, row.trials);
-    out += row.reachable ? ",\"reachable\":true" : ",\"reachable\":false";
+  bool first = true;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const Cell& c = cells[i];
+    const OutputColumn& column = layout.columns[i];
+    if (c.empty && column.optional) continue;
+    if (!first) out += ',';
+    first = false;
+    AppendJsonText(out, ColumnName(column, layout.language));
+    out += ':';
+    if (c.empty) {
+      out += "null";
+      continue;
+    }
+    switch (column.kind) {
+      case CellKind::Text:
+        if (c.jsonNumber) out += c.text;
+        else AppendJsonText(out, c.text);
+        break;
+      case CellKind::Amount: AppendJsonAmount(out, layout, c.number); break;
+      case CellKind::Whole: AppendInt(out, static_cast<long long>(c.number)); break;
+      case CellKind::Flag: out += c.number != 0 ? "true" : "false"; break;
+    }
   }
   out += "}\n";
 }
@@ -207,25 +229,16 @@ void AppendJsonRow(std::string& out, const ResultLayout& layout, const RowId& id
 
 void AppendHeader(std::string& out, const ResultLayout& layout) {
   if (layout.format != Format::Csv) return;
-  const char d = layout.delimiter;
-  if (layout.withIdColumn) {
-    out += "id";
-    out += d;
+  for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+    if (i > 0) out += layout.delimiter;
+    AppendCsvText(out, ColumnName(layout.columns[i], layout.language), layout.delimiter);
   }
-  for (const ResultField& f : kResultFields) {
-    out += f.name;
-    out += d;
-  }
-  for (const char* name : {"payout", "foundGross", "trials"}) {
-    out += name;
-    out += d;
-  }
-  out += "reachable\n";
+  out += '\n';
 }
 
-void AppendResultRow(std::string& out, const ResultLayout& layout, const RowId& id, const RowResult& row) {
-  if (layout.format == Format::Csv) AppendCsvRow(out, layout, id, row);
-  else AppendJsonRow(out, layout, id, row);
+void AppendRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells) {
+  if (layout.format == Format::Csv) AppendCsvRow(out, layout, cells);
+  else AppendJsonRow(out, layout, cells);
 }
 
 }  // namespace zebri::batch

@@ -1,8 +1,11 @@
-// Result rows as CSV or JSON Lines.
+// Result rows as CSV or JSON Lines: the cells of a row from what it gave, and the writers.
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "batch/columns.h"
 #include "batch/formats.h"
 #include "batch/row_fields.h"
 #include "engine/wage_case.h"
@@ -29,10 +32,26 @@ void AppendAmount(std::string& out, double value);
 // Whether every amount of the row is one the writer can show (finite, below 10^13).
 bool AmountsShowable(const RowResult& row);
 
+// Everything a row's cells are made of. An unreachable row has a result whose amounts are not
+// written (its trials are); a refused one has none.
+struct RowOutput {
+  RowStatus status = RowStatus::Ok;
+  long line = 0;
+  std::string_view file;
+  const RowId* id = nullptr;
+  const std::vector<std::string>* copied = nullptr;
+  const RowResult* result = nullptr;
+  std::string_view message;
+};
+
+// The cells of a row, one per column.
+void FillCells(const std::vector<OutputColumn>& columns, const RowOutput& row, std::vector<Cell>& cells);
+
 // How result rows are written.
 struct ResultLayout {
   Format format = Format::Csv;
-  bool withIdColumn = true;   // CSV: the header and every row carry an id column
+  std::vector<OutputColumn> columns = OutputColumns({});
+  HeaderLanguage language = HeaderLanguage::English;
   char delimiter = ',';       // CSV
   bool decimalComma = false;  // CSV: amounts with a decimal comma
   bool exact = false;         // amounts in the form that reads back exactly, not as shown
@@ -40,6 +59,6 @@ struct ResultLayout {
 
 // CSV: the column names; JSON Lines: nothing.
 void AppendHeader(std::string& out, const ResultLayout& layout);
-void AppendResultRow(std::string& out, const ResultLayout& layout, const RowId& id, const RowResult& row);
+void AppendRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells);
 
 }  // namespace zebri::batch

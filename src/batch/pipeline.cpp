@@ -120,7 +120,8 @@ void Pipeline::write(const Chunk& chunk) {
   }
   computed_ += chunk.computed;
   refused_ += chunk.refused;
-  progress_.update(computed_ + refused_, chunk.inputEnd);
+  unreachable_ += chunk.unreachable;
+  progress_.update(computed_ + refused_ + unreachable_, chunk.inputEnd);
 }
 
 }  // namespace zebri::batch

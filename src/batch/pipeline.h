@@ -44,6 +44,7 @@ class Pipeline {
   bool failed() const { return failed_; }
   long computed() const { return computed_; }
   long refused() const { return refused_; }
+  long unreachable() const { return unreachable_; }
 
  private:
   void takeSpare();
@@ -72,6 +73,7 @@ class Pipeline {
   std::atomic<bool> failed_ = false;
   long computed_ = 0;
   long refused_ = 0;
+  long unreachable_ = 0;
 };
 
 }  // namespace zebri::batch

@@ -34,12 +34,13 @@ void Progress::update(long rows, long long position) {
   shown_ = true;
 }
 
-void Progress::finish(long computed, long refused) {
+void Progress::finish(long computed, long refused, long unreachable) {
   if (!enabled_) return;
   clear();
-  err_ << fmt::format("lohn93: {} {} computed, {} {} refused\n", computed, computed == 1 ? "row" : "rows",
-                      refused, refused == 1 ? "row" : "rows")
-       << std::flush;
+  std::string summary = fmt::format("lohn93: {} {} computed, {} {} refused", computed,
+                                    computed == 1 ? "row" : "rows", refused, refused == 1 ? "row" : "rows");
+  if (unreachable > 0) fmt::format_to(std::back_inserter(summary), ", {} unreachable", unreachable);
+  err_ << summary << '\n' << std::flush;
 }
 
 void Progress::clear() {

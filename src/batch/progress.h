@@ -18,7 +18,7 @@ class Progress {
   void clearForOut() {
     if (outIsTerminal_) clear();
   }
-  void finish(long computed, long refused);
+  void finish(long computed, long refused, long unreachable = 0);
 
  private:
   using Clock = std::chrono::steady_clock;

@@ -15,11 +15,10 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Where a CSV record stands, as the parser will see it.
 enum CsvState : int {
-  kFieldStart,     // at the start of a field (blanks before it are skipped)
+  kFieldStart,     // at the start of a field (a blank is part of the field)
   kUnquoted,       // inside an unquoted field
   kQuoted,         // inside a quoted field: a line end belongs to the field
   kQuoteInQuoted,  // a quote in a quoted field: it closes the field or starts a doubled quote
-  kAfterClosing,   // blanks after the closing quote
   kFaulty,         // a quote the parser refuses: the record ends at the line end
 };
 
@@ -66,7 +65,6 @@ bool RecordReader::continuesAfter(std::size_t from, std::size_t to) {
   for (std::size_t i = 0; i < n; ++i) {
     const char c = p[i];
     const bool delimiter = delimiter_ ? c == delimiter_ : (c == ',' || c == ';' || c == '\t');
-    const bool blank = c == ' ' || (c == '\t' && !delimiter);
     int next = state_;
     if (state_ == kFaulty) break;
     if (state_ == kQuoted) {
@@ -75,8 +73,6 @@ bool RecordReader::continuesAfter(std::size_t from, std::size_t to) {
       next = state_ == kFieldStart ? kQuoted : state_ == kQuoteInQuoted ? kQuoted : kFaulty;
     } else if (delimiter || c == '\r') {
       next = kFieldStart;  // a bare CR ends a row for the parser; the row is refused there
-    } else if (blank) {
-      if (state_ == kQuoteInQuoted) next = kAfterClosing;
     } else {
       next = state_ == kFieldStart || state_ == kUnquoted ? kUnquoted : kFaulty;
     }

@@ -15,8 +15,7 @@ namespace zebri::batch {
 namespace {
 
 // The batch columns: the numeric case fields, then grossFromNet; the id follows them.
-constexpr int kGrossFromNetSlot = static_cast<int>(kCaseFields.size());
-static_assert(kGrossFromNetSlot + 1 == kRowFieldCount);
+static_assert(kGrossFromNetSlot == static_cast<int>(kCaseFields.size()));
 constexpr int kTaxableSlot = static_cast<int>(CaseField::TaxableWage);
 constexpr int kInsurableSlot = static_cast<int>(CaseField::InsurableWage);
 // Without them a row has no meaning: the start values would silently compute something else.
@@ -30,40 +29,82 @@ std::string_view TrimBlanks(std::string_view s) {
 }
 
 // A plain decimal: an optional leading minus, digits with at most one decimal mark, at least one
-// digit.
+// digit; the digits before the mark may be grouped by threes with the other mark (3.000,00 or
+// 3,000.00).
 struct Decimal {
   bool negative = false;
+  std::string digits;         // the number with "." as the mark, where the text is not that
   std::string_view integer;   // without leading zeros
   std::string_view fraction;  // without trailing zeros
   double value = 0;
 };
 
-bool ReadDecimal(std::string_view text, char mark, Decimal& d) {
-  std::size_t i = 0;
-  d.negative = !text.empty() && text[0] == '-';
-  if (d.negative) ++i;
-  const std::size_t intStart = i;
-  while (i < text.size() && IsDigit(text[i])) ++i;
-  std::string_view integer = text.substr(intStart, i - intStart);
-  std::string_view fraction;
-  if (i < text.size() && text[i] == mark) {
-    const std::size_t fracStart = ++i;
-    while (i < text.size() && IsDigit(text[i])) ++i;
-    fraction = text.substr(fracStart, i - fracStart);
-  }
-  if (i != text.size() || (integer.empty() && fraction.empty())) return false;
+// The parts of a number of digits with "." as the mark (or none), and its value.
+bool Finish(Decimal& d, std::string_view number, std::size_t intDigits) {
+  std::string_view integer = number.substr(0, intDigits);
+  std::string_view fraction = intDigits < number.size() ? number.substr(intDigits + 1) : std::string_view();
+  if (integer.empty() && fraction.empty()) return false;
   while (!integer.empty() && integer.front() == '0') integer.remove_prefix(1);
   while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
   d.integer = integer;
   d.fraction = fraction;
   // Correctly rounded, as the form's own conversion.
-  std::string digits(text.substr(d.negative ? 1 : 0));
-  if (mark != '.') std::replace(digits.begin(), digits.end(), mark, '.');
   double v = 0;
-  const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-  if (res.ec != std::errc() || res.ptr != digits.data() + digits.size()) return false;
+  const char* last = number.data() + number.size();
+  const auto res = std::from_chars(number.data(), last, v);
+  if (res.ec != std::errc() || res.ptr != last) return false;
   d.value = d.negative && v != 0 ? -v : v;  // "-0" is 0
   return true;
+}
+
+bool ReadDecimal(std::string_view text, char mark, Decimal& d) {
+  const char group = mark == '.' ? ',' : '.';
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  d.negative = n > 0 && text[0] == '-';
+  if (d.negative) ++i;
+  const std::size_t first = i;
+  // Digits and at most one mark, mostly: read where they stand.
+  std::size_t at = std::string_view::npos;
+  for (; i < n; ++i) {
+    const char c = text[i];
+    if (IsDigit(c)) continue;
+    if (c != mark || at != std::string_view::npos) break;
+    at = i;
+  }
+  if (i == n) {
+    std::string_view number = text.substr(first);
+    const std::size_t intDigits = (at == std::string_view::npos ? n : at) - first;
+    if (mark != '.' && at != std::string_view::npos) {
+      d.digits.assign(number);
+      d.digits[intDigits] = '.';
+      number = d.digits;
+    }
+    return Finish(d, number, intDigits);
+  }
+  if (text[i] != group || at != std::string_view::npos) return false;
+  // Grouped: the first group has one to three digits and no leading zero, every later one three.
+  d.digits.assign(text.substr(first, i - first));
+  if (d.digits.empty() || d.digits.size() > 3 || d.digits[0] == '0') return false;
+  std::size_t run = 0;
+  for (++i; i < n; ++i) {
+    const char c = text[i];
+    if (IsDigit(c)) {
+      d.digits += c;
+      ++run;
+    } else if (c == group && run == 3) {
+      run = 0;
+    } else {
+      break;
+    }
+  }
+  if (run != 3) return false;
+  const std::size_t intDigits = d.digits.size();
+  if (i < n && text[i] == mark) {
+    d.digits += '.';
+    for (++i; i < n && IsDigit(text[i]); ++i) d.digits += text[i];
+  }
+  return i == n && Finish(d, d.digits, intDigits);
 }
 
 // Why a value is refused: "is above 20000000" for a capped range, "is not one of 0, 1, 2" for a
@@ -83,7 +124,7 @@ std::string RefusalText(const AcceptedValues& a) {
 }
 
 // The number of a field, or an error message.
-bool ReadNumber(const CaseFieldRule& rule, const FieldValue& value, bool decimalComma, double& out,
+bool ReadNumber(const CaseFieldRule& rule, const FieldValue& value, const NumberStyle& style, double& out,
                 std::string& error) {
   if (value.kind == ValueKind::Bool || value.kind == ValueKind::Nested) {
     error = value.kind == ValueKind::Bool ? value.text + " is not a number"
@@ -92,14 +133,17 @@ bool ReadNumber(const CaseFieldRule& rule, const FieldValue& value, bool decimal
   }
   const std::string_view text = TrimBlanks(value.text);
   // A JSON number always has a point; text follows the decimal mark of the input.
-  const char mark = decimalComma && value.kind == ValueKind::Text ? ',' : '.';
+  const char mark = value.kind == ValueKind::Text ? style.mark : '.';
   Decimal d;
   if (!ReadDecimal(text, mark, d)) {
     const char other = mark == '.' ? ',' : '.';
     Decimal withOther;
     const char* hint = !ReadDecimal(text, other, withOther) ? ""
                        : mark == '.'                        ? " (a decimal comma needs --decimal-comma)"
-                                     : " (with --decimal-comma the decimal mark is a comma)";
+                       : style.reason == NumberStyle::Reason::Semicolon
+                           ? " (with \";\" between the fields the decimal mark is a comma; --decimal-point "
+                             "takes a point)"
+                           : " (with --decimal-comma the decimal mark is a comma)";
     error = fmt::format("\"{}\" is not a plain decimal number{}", Shown(text), hint);
     return false;
   }
@@ -125,16 +169,37 @@ bool ReadNumber(const CaseFieldRule& rule, const FieldValue& value, bool decimal
   return true;
 }
 
-bool ReadFlag(const FieldValue& value, bool& out, std::string& error) {
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsNoCase(std::string_view a, std::string_view lower) {
+  if (a.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != lower[i]) return false;
+  return true;
+}
+
+// A yes/no value: 1/0, true/false, ja/nein, j/n, wahr/falsch in any case, or a JSON true/false;
+// 1 or 0, -1 for anything else.
+int YesNoOf(const FieldValue& value) {
+  if (value.kind == ValueKind::Bool) return value.text == "true" ? 1 : 0;
+  if (value.kind == ValueKind::Nested) return -1;
   const std::string_view text = TrimBlanks(value.text);
-  const bool on = value.kind == ValueKind::Bool ? text == "true" : text == "1";
-  if (value.kind == ValueKind::Bool || (value.kind != ValueKind::Nested && (on || text == "0"))) {
-    out = on;
-    return true;
-  }
-  error = value.kind == ValueKind::Nested ? "an object or array is not 0 or 1"
-                                          : fmt::format("{} is not 0 or 1", Shown(text));
-  return false;
+  if (text.size() == 1 && (text[0] == '0' || text[0] == '1')) return text[0] - '0';
+  for (const std::string_view yes : {"1", "true", "ja", "j", "wahr"})
+    if (EqualsNoCase(text, yes)) return 1;
+  for (const std::string_view no : {"0", "false", "nein", "n", "falsch"})
+    if (EqualsNoCase(text, no)) return 0;
+  return -1;
+}
+
+std::string NotYesNo(const FieldValue& value) {
+  if (value.kind == ValueKind::Nested) return "an object or array is not yes or no";
+  return fmt::format("{} is not yes or no (1/0, ja/nein, j/n, true/false, wahr/falsch)",
+                     Shown(TrimBlanks(value.text)));
+}
+
+bool IsYesNo(const CaseFieldRule& rule) {
+  return rule.accepted.min == 0 && rule.accepted.max == 1 && rule.accepted.step == 1;
 }
 
 // Length of the well-formed UTF-8 sequence at s[i] (no overlong forms, surrogates or values
@@ -202,10 +267,105 @@ std::string_view SlotName(int slot) {
   return kCaseFields[static_cast<std::size_t>(slot)].name;
 }
 
-int SlotOf(std::string_view name) {
+namespace {
+
+struct Label {
+  CaseField field;
+  std::string_view text;
+};
+
+// The labels of the wage case form, the day and week count's among them.
+constexpr Label kLabels[] = {
+    {CaseField::Period, "Steuertabelle"},
+    {CaseField::PeriodCount, "Tage"},
+    {CaseField::PeriodCount, "Wochen"},
+    {CaseField::TableKind, "Tabellenart"},
+    {CaseField::HealthFund, "Krankenkasse"},
+    {CaseField::PensionInsured, "Rentenversich.pfl."},
+    {CaseField::UnemploymentInsured, "Arb.l.versich.pfl."},
+    {CaseField::ChurchTaxLiable, "Kirchensteuerpfl."},
+    {CaseField::TaxClass, "Steuerklasse"},
+    {CaseField::ChildAllowances, "Kinderfreibeträge"},
+    {CaseField::PeriodAllowance, "Freibetrag"},
+    {CaseField::GrossWage, "BRUTTOLOHN"},
+    {CaseField::GrossWage, "NETTOLOHN"},  // the same field in net-to-gross mode
+    {CaseField::TaxableWage, "Steuerpflichtig"},
+    {CaseField::InsurableWage, "Sozialvers.pfl."},
+    {CaseField::PayoutAdjustment, "Abzug/Zuzahlung"},
+};
+constexpr std::string_view kNetWageLabel = "NETTOLOHN";
+
+// A name as it is compared: without blanks and trailing dots, lower case, umlauts as ae, oe,
+// ue and ß as ss.
+std::string NameKey(std::string_view name) {
+  std::string key;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c == ' ' || c == '\t') continue;
+    if (c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) == 0xA0) {
+      ++i;  // a no-break space
+      continue;
+    }
+    if (c == 0xC3 && i + 1 < name.size()) {
+      const auto d = static_cast<unsigned char>(name[i + 1]);
+      const char* umlaut = d == 0x84 || d == 0xA4   ? "ae"
+                           : d == 0x96 || d == 0xB6 ? "oe"
+                           : d == 0x9C || d == 0xBC ? "ue"
+                           : d == 0x9F              ? "ss"
+                                                    : nullptr;
+      if (umlaut) {
+        key += umlaut;
+        ++i;
+        continue;
+      }
+    }
+    key += Lower(static_cast<char>(c));
+  }
+  while (!key.empty() && key.back() == '.') key.pop_back();
+  return key;
+}
+
+struct KnownName {
+  std::string key;
+  FieldName field;
+};
+
+const std::vector<KnownName>& KnownNames() {
+  static const std::vector<KnownName> names = [] {
+    std::vector<KnownName> v;
+    for (int s = 0; s < kSlotCount; ++s) v.push_back({NameKey(SlotName(s)), {s, false, false}});
+    for (const Label& l : kLabels)
+      v.push_back({NameKey(l.text), {static_cast<int>(l.field), true, l.text == kNetWageLabel}});
+    return v;
+  }();
+  return names;
+}
+
+}  // namespace
+
+std::vector<std::string_view> GermanLabels(int slot) {
+  std::vector<std::string_view> labels;
+  for (const Label& l : kLabels)
+    if (static_cast<int>(l.field) == slot) labels.push_back(l.text);
+  return labels;
+}
+
+FieldName FieldOfName(std::string_view name) {
   for (int s = 0; s < kSlotCount; ++s)
-    if (SlotName(s) == name) return s;
-  return -1;
+    if (SlotName(s) == name) return {s, false, false};
+  const std::string key = NameKey(name);
+  for (const KnownName& k : KnownNames())
+    if (k.key == key) return k.field;
+  return {};
+}
+
+const FieldNames& DefaultFieldNames() {
+  static const FieldNames names = [] {
+    FieldNames n;
+    for (int s = 0; s < kSlotCount; ++s) n.fields[static_cast<std::size_t>(s)] = SlotName(s);
+    return n;
+  }();
+  return names;
 }
 
 void RawRow::clear() {
@@ -213,17 +373,29 @@ void RawRow::clear() {
     v.kind = ValueKind::Missing;
     v.text.clear();
   }
+  for (std::string& t : copied) t.clear();
   errors.clear();
+  anyText = false;
+  netWage = false;
 }
 
-std::string Escaped(std::string_view text, std::size_t limit) {
+std::string_view TrimmedBlanks(std::string_view text) { return TrimBlanks(text); }
+
+bool IsUtf8(std::string_view text) {
+  unsigned cp = 0;
+  for (std::size_t i = 0, n = 0; i < text.size(); i += n)
+    if ((n = Utf8Sequence(text, i, cp)) == 0) return false;
+  return true;
+}
+
+std::string Escaped(std::string_view text, std::size_t limit, bool keepControls) {
   std::string s;
   std::size_t i = 0;
   while (i < text.size()) {
     unsigned cp = 0;
     const std::size_t n = Utf8Sequence(text, i, cp);
     if (i + std::max<std::size_t>(n, 1) > limit) break;
-    if (n == 0 || IsControl(cp)) {
+    if (n == 0 || (IsControl(cp) && !keepControls)) {
       fmt::format_to(std::back_inserter(s), "\\x{:02x}", static_cast<unsigned char>(text[i]));
       ++i;
     } else {
@@ -237,7 +409,7 @@ std::string Escaped(std::string_view text, std::size_t limit) {
 
 std::string Shown(std::string_view text) { return Escaped(text, 40); }
 
-bool BuildCase(const RawRow& row, bool decimalComma, WageCase& c, RowId& id,
+bool BuildCase(const RawRow& row, const NumberStyle& style, const FieldNames& names, WageCase& c, RowId& id,
                std::vector<FieldError>& errors) {
   const std::size_t before = errors.size();
   c = WageCase{};
@@ -247,14 +419,26 @@ bool BuildCase(const RawRow& row, bool decimalComma, WageCase& c, RowId& id,
     const CaseFieldRule& rule = kCaseFields[s];
     if (!Given(v)) {
       if (std::find(std::begin(kRequiredSlots), std::end(kRequiredSlots), s) != std::end(kRequiredSlots))
-        errors.push_back({std::string(rule.name), "missing or empty, and required"});
+        errors.push_back({names.fields[s], "missing or empty, and required"});
       continue;
     }
-    if (!ReadNumber(rule, v, decimalComma, c.*rule.member, error))
-      errors.push_back({std::string(rule.name), error});
+    if (IsYesNo(rule)) {
+      // A word, or a number the form takes (01, 1.0).
+      if (const int yes = YesNoOf(v); yes >= 0) c.*rule.member = yes;
+      else if (!ReadNumber(rule, v, style, c.*rule.member, error))
+        errors.push_back({names.fields[s], NotYesNo(v)});
+    } else if (!ReadNumber(rule, v, style, c.*rule.member, error)) {
+      errors.push_back({names.fields[s], error});
+    }
   }
   const FieldValue& flag = row.values[kGrossFromNetSlot];
-  if (Given(flag) && !ReadFlag(flag, c.grossFromNet, error)) errors.push_back({"grossFromNet", error});
+  if (Given(flag)) {
+    const int yes = YesNoOf(flag);
+    if (yes < 0) errors.push_back({names.fields[kGrossFromNetSlot], NotYesNo(flag)});
+    c.grossFromNet = yes == 1;
+  } else {
+    c.grossFromNet = row.netWage;
+  }
 
   // Enter on the untouched taxable and insurable wage fields copies the wage before them.
   if (!Given(row.values[kTaxableSlot])) c.taxableWage = c.grossWage;
@@ -262,15 +446,22 @@ bool BuildCase(const RawRow& row, bool decimalComma, WageCase& c, RowId& id,
   if ((c.period == kPeriodDay || c.period == kPeriodWeek) && c.periodCount == 0) c.periodCount = 1;
 
   const FieldValue& idValue = row.values[kIdSlot];
+  const std::string& idName = names.fields[kIdSlot];
   id.given = idValue.kind == ValueKind::Text || idValue.kind == ValueKind::Number;
   id.number = idValue.kind == ValueKind::Number;
   id.text = id.given ? idValue.text : std::string();
   if (idValue.kind == ValueKind::Bool || idValue.kind == ValueKind::Nested)
-    errors.push_back({"id", "an id is a text or a number"});
+    errors.push_back({idName, "an id is a text or a number"});
   else if (const IdFault fault = CheckId(id.text); fault == IdFault::NotUtf8)
-    errors.push_back({"id", "not valid UTF-8"});
+    errors.push_back({idName, fmt::format("\"{}\" is not valid UTF-8", Shown(id.text))});
   else if (fault == IdFault::Control)
-    errors.push_back({"id", fmt::format("\"{}\" holds a control character", Shown(id.text))});
+    errors.push_back({idName, fmt::format("\"{}\" holds a control character", Shown(id.text))});
+  // Copied texts may hold line ends and tabs, but must be text.
+  for (std::size_t k = 0; k < row.copied.size(); ++k) {
+    if (!IsUtf8(row.copied[k]))
+      errors.push_back({k < names.copied.size() ? names.copied[k] : std::string(),
+                        fmt::format("\"{}\" is not valid UTF-8", Shown(row.copied[k]))});
+  }
   return errors.size() == before;
 }
 

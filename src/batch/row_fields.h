@@ -25,11 +25,28 @@ inline constexpr int kRowFieldCount = static_cast<int>(kCaseFields.size()) + 1;
 inline constexpr int kIdSlot = kRowFieldCount;
 inline constexpr int kSlotCount = kRowFieldCount + 1;
 
+inline constexpr int kGrossFromNetSlot = kRowFieldCount - 1;
+
 // Name of a slot: the WageCase field name, or "id".
 std::string_view SlotName(int slot);
 
+// The labels of the wage case form a column of a slot may also carry ("Steuerklasse"); empty
+// for grossFromNet and id.
+std::vector<std::string_view> GermanLabels(int slot);
+
+// What a column or key name names.
+struct FieldName {
+  int slot = -1;         // -1: no field
+  bool german = false;   // a label of the form
+  bool netWage = false;  // the wage field under its net-to-gross label: rows search the gross
+};
+
+// The field of a column or key name: an English field name or a label of the form, in any case,
+// with blanks anywhere and the label's trailing dots or not, umlauts or ae/oe/ue/ss.
+FieldName FieldOfName(std::string_view name);
+
 // The slot of a column or key name, or -1 for a name that is no field.
-int SlotOf(std::string_view name);
+inline int SlotOf(std::string_view name) { return FieldOfName(name).slot; }
 
 struct FieldError {
   std::string field;  // empty for an error of the whole row
@@ -39,10 +56,30 @@ struct FieldError {
 // One input row before validation; reused from row to row.
 struct RawRow {
   std::array<FieldValue, kSlotCount> values;
-  std::vector<FieldError> errors;  // found while reading (unknown or repeated keys)
-  long line = 0;                   // where the row starts
+  std::vector<std::string> copied;  // the texts of the copied columns, in input order
+  std::vector<FieldError> errors;   // found while reading (unknown or repeated keys)
+  long line = 0;                    // where the row starts
+  bool anyText = false;             // a cell holds more than blanks
+  bool netWage = false;             // the wage came under its net-to-gross label
 
   void clear();
+};
+
+// The names messages give the fields and copied columns of a row: as the header has them.
+struct FieldNames {
+  std::array<std::string, kSlotCount> fields;
+  std::vector<std::string> copied;
+};
+
+// The fields' own names, for input without a header.
+const FieldNames& DefaultFieldNames();
+
+// How numbers are written: the decimal mark, and why it is that one (for the hint on a number
+// written with the other).
+struct NumberStyle {
+  enum class Reason { Default, Option, Semicolon };
+  char mark = '.';
+  Reason reason = Reason::Default;
 };
 
 struct RowId {
@@ -53,15 +90,24 @@ struct RowId {
 
 // Fills the case from the row: taxClass and grossWage must be given; other missing and empty
 // values take the start values of the program, an empty taxable wage the gross wage and an
-// empty insurable wage the taxable wage, a day or week count of 0 becomes 1. Text values take
-// a decimal comma instead of the point when decimalComma is set. Appends an error per refused
-// value and returns whether there were none.
-bool BuildCase(const RawRow& row, bool decimalComma, WageCase& wageCase, RowId& id,
-               std::vector<FieldError>& errors);
+// empty insurable wage the taxable wage, a day or week count of 0 becomes 1. Text values are
+// numbers in the style given, with regular thousands separators or none; yes/no fields also take
+// true/false, ja/nein, j/n and wahr/falsch. Appends an error per refused value (named by
+// names) and returns whether there were none.
+bool BuildCase(const RawRow& row, const NumberStyle& style, const FieldNames& names, WageCase& wageCase,
+               RowId& id, std::vector<FieldError>& errors);
 
 // Text as a message shows it: every byte that is not part of printable UTF-8 (a control
 // character, a broken sequence) as \xNN; cut before `limit` bytes of the text with "...".
-std::string Escaped(std::string_view text, std::size_t limit = std::string_view::npos);
+// keepControls: only the bytes that are not UTF-8 are escaped.
+std::string Escaped(std::string_view text, std::size_t limit = std::string_view::npos,
+                    bool keepControls = false);
+
+// Whether the text is well-formed UTF-8 (control characters included).
+bool IsUtf8(std::string_view text);
+
+// Without blanks and tabs at either end.
+std::string_view TrimmedBlanks(std::string_view text);
 
 // A value in a message: Escaped, at most 40 bytes of it.
 std::string Shown(std::string_view text);

@@ -29,6 +29,7 @@ struct Chunk {
   std::string out, err;
   long computed = 0;
   long refused = 0;
+  long unreachable = 0;
   bool done = false;
 
   void clear() {
@@ -36,7 +37,7 @@ struct Chunk {
     records.clear();
     out.clear();
     err.clear();
-    computed = refused = 0;
+    computed = refused = unreachable = 0;
     done = false;
   }
 };
@@ -46,8 +47,14 @@ struct RunContext {
   Format input;
   CsvLayout layout;
   ResultLayout result;
-  bool decimalComma;
+  NumberStyle numbers;  // of the input
   const EngineRates& rates;
+  std::string source;        // the input's name in messages, escaped
+  bool skipRefused = false;  // refused and unreachable rows get no output row
+  bool cells = false;        // records are cells (AppendCells) of the columns of layout
+  const FieldNames& names() const {
+    return input == Format::Jsonl && !cells ? DefaultFieldNames() : layout.columns.names;
+  }
 };
 
 // Parses, validates, computes and writes the rows of chunks; one per thread.
@@ -67,6 +74,10 @@ class RowWorker {
   std::vector<FieldError> errors_;
   WageCase case_;
   RowId id_;
+  RowResult result_;
+  std::string message_;
+  std::vector<std::string> shownCopied_;
+  std::vector<Cell> cells_;
 };
 
 }  // namespace zebri::batch

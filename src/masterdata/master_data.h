@@ -52,7 +52,7 @@ std::string FormatMasterData(const MasterData& data);
 // the point than its entry field takes (a minus sign counting as one), or a text longer than
 // its entry field.
 struct MasterDataFault {
-  std::string field;  // e.g. "churchTaxRate", "funds[2].rate", "funds[1].name"
+  std::string field;  // e.g. "churchTaxRate", "fund 2 rate", "fund 1 name"
   double value;       // a text fault: the text's length
   double below;       // the value must be below this
   double above;       // and above this
@@ -63,7 +63,7 @@ struct MasterDataFault {
 std::optional<MasterDataFault> FindMasterDataFault(const MasterData& data);
 
 // "churchTaxRate 1E+308 is not between -10 and 100" and the like (both bounds excluded), or
-// "funds[1].name has 12 characters, more than its 9".
+// "fund 1 name has 12 characters, more than its 9".
 std::string DescribeMasterDataFault(const MasterDataFault& fault);
 
 // Reads a master data file in the form of Stamm.dat: a regular file of a sane size, its 17

@@ -79,10 +79,11 @@ inline constexpr std::array<MasterFieldRule, 17> kMasterFields = [] {
   };
 }();
 
-// The field's name in messages: "funds[2].rate" (funds counted from 1), "churchTaxRate".
+// The field's name in messages: "fund 2 rate" (funds numbered 1 to 5 as on the entry screen),
+// "churchTaxRate".
 inline std::string MasterFieldName(const MasterFieldRule& f) {
   if (f.fund == kNoFund) return std::string(f.key);
-  return "funds[" + std::to_string(f.fund + 1) + "]." + std::string(f.key);
+  return "fund " + std::to_string(f.fund + 1) + " " + std::string(f.key);
 }
 
 inline double& NumberOf(MasterData& m, const MasterFieldRule& f) {

@@ -33,9 +33,11 @@ inline BatchRun RunWith(const std::string& input, const BatchOptions& options,
   return r;
 }
 
+// In the layout of old (--skip-refused): rows of computed cases only, no line, status or message.
 inline BatchRun RunOn(const std::string& input, std::optional<Format> in = std::nullopt,
                       std::optional<Format> out = std::nullopt) {
   BatchOptions options;
+  options.skipRefused = true;
   options.inputFormat = in;
   options.outputFormat = out;
   return RunWith(input, options);

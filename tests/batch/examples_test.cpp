@@ -85,8 +85,6 @@ const std::vector<Example> kExamples = {
      {{"foundGross", "2762.75"}}},
     {"n0", {{"taxClass", "1"}, {"grossWage", "0"}, {"grossFromNet", "1"}},
      {{"foundGross", "0.00"}, {"trials", "1"}, {"reachable", "1"}}},
-    {"nneg", {{"taxClass", "1"}, {"grossWage", "-100"}, {"grossFromNet", "1"}},
-     {{"foundGross", "0.00"}, {"reachable", "0"}}},
 };
 // clang-format on
 

@@ -25,26 +25,26 @@ TEST(BatchHostile, BrokenInputIsRefusedWithItsLine) {
   // clang-format off
   const Hostile cases[] = {
       {"a bare CR after a refused header", "id,x\rA,B\n", std::nullopt, kExitUnreadable,
-       "line 1: a carriage return inside the header row (lines end with a line feed)\n", 0},
+       "lohn93: standard input: line 1: a carriage return inside the header row (lines end with a line feed)\n", 0},
       {"a bare CR after a repeated column", "id,id\rA,B\n", std::nullopt, kExitUnreadable,
-       "line 1: a carriage return inside the header row (lines end with a line feed)\n", 0},
+       "lohn93: standard input: line 1: a carriage return inside the header row (lines end with a line feed)\n", 0},
       {"a bare CR in a row", kHeader + "a,1,3000\rb,1,3000\nc,1,3000\n", std::nullopt, kExitRowsRejected,
-       "line 2: a carriage return inside the row (lines end with a line feed)\n", 1},
+       "lohn93: standard input: line 2: a carriage return inside the row (lines end with a line feed)\n", 1},
       {"a header without a line end, too long", kLong, std::nullopt, kExitUnreadable,
-       "line 1: the header row is longer than 1048576 bytes\n", 0},
+       "lohn93: standard input: line 1: the header row is longer than 1048576 bytes\n", 0},
       {"a row too long", kHeader + "a,1,3000\n" + kLong + "\nb,1,3000\n", std::nullopt, kExitRowsRejected,
-       "line 3: " + kTooLong + "\n", 2},
+       "lohn93: standard input: line 3: " + kTooLong + "\n", 2},
       {"a quote never closed, over many lines", kHeader + "\"" + std::string(600000, '\n') + kLong + "\nb,1,3000\n",
-       std::nullopt, kExitRowsRejected, "line 2: " + kTooLong + "\n", 1},
+       std::nullopt, kExitRowsRejected, "lohn93: standard input: line 2: " + kTooLong + "\n", 1},
       {"a JSON line too long", "{\"taxClass\": 1, \"grossWage\": 1}\n" + std::string(kMaxRecord + 1, '\0'),
-       Format::Jsonl, kExitRowsRejected, "line 2: " + kTooLong + "\n", 1},
+       Format::Jsonl, kExitRowsRejected, "lohn93: standard input: line 2: " + kTooLong + "\n", 1},
       {"a NUL in an id", kHeader + std::string("a\0b,1,3000\n", 11), std::nullopt, kExitRowsRejected,
-       "line 2: id: \"a\\x00b\" holds a control character\n", 0},
+       "lohn93: standard input: line 2: id: \"a\\x00b\" holds a control character\n", 0},
       {"a NUL in a JSON id", "{\"id\": \"a\\u0000\", \"taxClass\": 1, \"grossWage\": 1}\n", Format::Jsonl,
-       kExitRowsRejected, "line 1: id: \"a\\x00\" holds a control character\n", 0},
+       kExitRowsRejected, "lohn93: standard input: line 1: id: \"a\\x00\" holds a control character\n", 0},
       {"invalid UTF-8 in a JSON line", "{\"id\": \"\xC3\", \"taxClass\": 1, \"grossWage\": 1}\n", Format::Jsonl,
-       kExitRowsRejected, "line 1: not valid JSON: The input is not valid UTF-8\n", 0},
-      {"nothing but blank lines", "\n \n\t\n", Format::Csv, kExitUnreadable, "line 1: the header row is missing\n", 0},
+       kExitRowsRejected, "lohn93: standard input: line 1: not valid JSON: The input is not valid UTF-8\n", 0},
+      {"nothing but blank lines", "\n \n\t\n", Format::Csv, kExitUnreadable, "lohn93: standard input: line 1: the header row is missing\n", 0},
   };
   // clang-format on
   for (const Hostile& c : cases) {
@@ -64,7 +64,9 @@ TEST(BatchHostile, AmountsThatAreNotFiniteRefuseTheRow) {
   m.funds[0].rate = 1e308;
   const BatchRun run = RunWith(kHeader + "a,1,3000\n", BatchOptions{}, RatesOf(m));
   EXPECT_EQ(run.status, kExitRowsRejected);
-  EXPECT_EQ(run.err, "line 2: an amount is not finite or too large to show (are the master data sound?)\n");
+  EXPECT_EQ(
+      run.err,
+      "lohn93: standard input: line 2: an amount is not finite or too large to show (are the master data sound?)\n");
   EXPECT_EQ(run.out.find("inf"), std::string::npos);
 }
 
@@ -97,7 +99,7 @@ TEST(BatchHostile, OutputIsTheSameForAnyNumberOfJobs) {
     const BatchRun eight = RunWith(*input, options);
     EXPECT_EQ(one.status, kExitRowsRejected);
     EXPECT_GT(std::count(one.out.begin(), one.out.end(), '\n'), 5000);  // several chunks
-    EXPECT_NE(one.err.find("line 5"), std::string::npos);
+    EXPECT_NE(one.err.find("lohn93: standard input: line 5"), std::string::npos);
     EXPECT_EQ(eight.status, one.status);
     EXPECT_TRUE(eight.out == one.out);
     EXPECT_EQ(eight.err, one.err);

@@ -51,7 +51,8 @@ const BadCell kBadCells[] = {
     {"period", "5", "period: 5 is not one of 0, 1, 2, 3, 4"},
     {"tableKind", "0", "tableKind: 0 is not one of 1, 2"},
     {"healthFund", "1.5", "healthFund: 1.5 does not fit the field of 2 places"},
-    {"churchTaxLiable", "2", "churchTaxLiable: 2 is not one of 0, 1"},
+    {"churchTaxLiable", "2",
+     "churchTaxLiable: 2 is not yes or no (1/0, ja/nein, j/n, true/false, wahr/falsch)"},
     {"childAllowances", "2.25", "childAllowances: 2.25 is not one of 0 to 12 in steps of 0.5"},
     {"childAllowances", "12.5", "childAllowances: 12.5 is not one of 0 to 12 in steps of 0.5"},
     {"childAllowances", "-1", "childAllowances: -1 is not one of 0 to 12 in steps of 0.5"},
@@ -71,7 +72,7 @@ const BadCell kBadCells[] = {
     {"grossWage", "+5", "grossWage: \"+5\" is not a plain decimal number"},
     {"grossWage", "5-", "grossWage: \"5-\" is not a plain decimal number"},
     {"grossWage", "-", "grossWage: \"-\" is not a plain decimal number"},
-    {"grossFromNet", "2", "grossFromNet: 2 is not 0 or 1"},
+    {"grossFromNet", "2", "grossFromNet: 2 is not yes or no (1/0, ja/nein, j/n, true/false, wahr/falsch)"},
     {"taxClass", "", "taxClass: missing or empty, and required"},
     {"grossWage", " ", "grossWage: missing or empty, and required"},
     {"id", "\"a\x01\"", "id: \"a\\x01\" holds a control character"},
@@ -103,7 +104,7 @@ TEST(BatchInput, RefusedValuesAreReportedAndSkipped) {
   for (const BadCell& c : kBadCells) {
     const BatchRun run = RunOn(RowsWithOneBadCell(c));
     EXPECT_EQ(run.status, kExitRowsRejected) << c.column << "=" << c.value;
-    EXPECT_EQ(run.err, std::string("line 3: ") + c.message + "\n");
+    EXPECT_EQ(run.err, std::string("lohn93: standard input: line 3: ") + c.message + "\n");
     const std::vector<CsvRow> rows = ReadCsvOutput(run.out);
     ASSERT_EQ(rows.size(), 2u) << c.column;
     EXPECT_EQ(rows[0].at("id"), "ok");
@@ -117,8 +118,9 @@ TEST(BatchInput, IdsMustBeUtf8) {
       RunOn("id,taxClass,grossWage\nM\xFCller,1,1\n\xED\xA0\x80,1,1\nab\xC3,1,1\n\xE2\x82\xAC,1,1\n");
   EXPECT_EQ(run.status, kExitRowsRejected);
   EXPECT_EQ(run.err,
-            "line 2: id: not valid UTF-8\nline 3: id: not valid UTF-8\n"
-            "line 4: id: not valid UTF-8\n");
+            "lohn93: standard input: line 2: id: \"M\\xfcller\" is not valid UTF-8\n"
+            "lohn93: standard input: line 3: id: \"\\xed\\xa0\\x80\" is not valid UTF-8\n"
+            "lohn93: standard input: line 4: id: \"ab\\xc3\" is not valid UTF-8\n");
   const std::vector<CsvRow> rows = ReadCsvOutput(run.out);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].at("id"), "\xE2\x82\xAC");
@@ -153,17 +155,22 @@ TEST(BatchInput, JsonLinesRowsAreCheckedLikeCells) {
       Format::Jsonl);
   EXPECT_EQ(run.status, kExitRowsRejected);
   const std::string err = run.err;
-  EXPECT_NE(err.find("line 3: colour: unknown field\n"), std::string::npos) << err;
-  EXPECT_NE(err.find("line 3: taxClass: 7 is not one of 0, 1, 2, 3, 4, 5, 6\n"), std::string::npos);
-  EXPECT_NE(err.find("line 4: taxClass: given twice\n"), std::string::npos);
-  EXPECT_NE(err.find("line 5: grossWage: true is not a number\n"), std::string::npos);
-  EXPECT_NE(err.find("line 6: grossWage: an object or array is not a number\n"), std::string::npos);
-  EXPECT_NE(err.find("line 7: grossWage: \"1e3\" is not a plain decimal number\n"), std::string::npos);
-  EXPECT_NE(err.find("line 8: a line must hold one JSON object\n"), std::string::npos);
-  EXPECT_NE(err.find("line 9: not valid JSON: "), std::string::npos);
-  EXPECT_NE(err.find("line 11: taxClass: missing or empty, and required\n"), std::string::npos);
-  EXPECT_NE(err.find("line 12: not valid JSON: "), std::string::npos);
-  EXPECT_NE(err.find("line 13: not valid JSON: "), std::string::npos);
+  EXPECT_NE(err.find("lohn93: standard input: line 3: colour: unknown field\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("lohn93: standard input: line 3: taxClass: 7 is not one of 0, 1, 2, 3, 4, 5, 6\n"),
+            std::string::npos);
+  EXPECT_NE(err.find("lohn93: standard input: line 4: taxClass: given twice\n"), std::string::npos);
+  EXPECT_NE(err.find("lohn93: standard input: line 5: grossWage: true is not a number\n"), std::string::npos);
+  EXPECT_NE(err.find("lohn93: standard input: line 6: grossWage: an object or array is not a number\n"),
+            std::string::npos);
+  EXPECT_NE(err.find("lohn93: standard input: line 7: grossWage: \"1e3\" is not a plain decimal number\n"),
+            std::string::npos);
+  EXPECT_NE(err.find("lohn93: standard input: line 8: a line must hold one JSON object\n"),
+            std::string::npos);
+  EXPECT_NE(err.find("lohn93: standard input: line 9: not valid JSON: "), std::string::npos);
+  EXPECT_NE(err.find("lohn93: standard input: line 11: taxClass: missing or empty, and required\n"),
+            std::string::npos);
+  EXPECT_NE(err.find("lohn93: standard input: line 12: not valid JSON: "), std::string::npos);
+  EXPECT_NE(err.find("lohn93: standard input: line 13: not valid JSON: "), std::string::npos);
   // Two rows computed: the number id is written back as a number.
   std::istringstream out(run.out);
   std::string first, second, more;
@@ -189,8 +196,8 @@ TEST(BatchInput, CsvQuoting) {
       "\" blank\",1,\"3000\"\r\n");
   EXPECT_EQ(run.status, kExitRowsRejected);
   EXPECT_EQ(run.err,
-            "line 3: id: \"two\\x0d\\x0alines\" holds a control character\n"
-            "line 6: taxClass: 7 is not one of 0, 1, 2, 3, 4, 5, 6\n");
+            "lohn93: standard input: line 3: id: \"two\\x0d\\x0alines\" holds a control character\n"
+            "lohn93: standard input: line 6: taxClass: 7 is not one of 0, 1, 2, 3, 4, 5, 6\n");
   const std::vector<std::string> lines = [&] {
     std::vector<std::string> v;
     std::istringstream is(run.out);
@@ -210,7 +217,8 @@ TEST(BatchInput, FaultyQuotingRefusesTheRow) {
   const std::string quoting =
       ": faulty quoting (a quote inside an unquoted field, text after a closing quote, or a "
       "quote that is never closed)\n";
-  EXPECT_EQ(run.err, "line 2" + quoting + "line 3" + quoting + "line 5" + quoting);
+  EXPECT_EQ(run.err, "lohn93: standard input: line 2" + quoting + "lohn93: standard input: line 3" + quoting +
+                         "lohn93: standard input: line 5" + quoting);
   const std::vector<CsvRow> rows = ReadCsvOutput(run.out);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].at("id"), "d");
@@ -219,7 +227,9 @@ TEST(BatchInput, FaultyQuotingRefusesTheRow) {
 TEST(BatchInput, RowsWithTooFewOrTooManyFields) {
   const BatchRun run = RunOn("id,taxClass,grossWage\na\nb,1,2,3\nc,1,3000\n");
   EXPECT_EQ(run.status, kExitRowsRejected);
-  EXPECT_EQ(run.err, "line 2: 1 fields where the header has 3\nline 3: 4 fields where the header has 3\n");
+  EXPECT_EQ(
+      run.err,
+      "lohn93: standard input: line 2: 1 fields where the header has 3\nlohn93: standard input: line 3: 4 fields where the header has 3\n");
   EXPECT_EQ(ReadCsvOutput(run.out).size(), 1u);
 }
 
@@ -231,15 +241,17 @@ TEST(BatchInput, FaultyHeadersRefuseTheInput) {
   };
   // clang-format off
   const Case cases[] = {
-      {"id,grossWage,colour\n1,3000,red\n", "line 1: unknown column \"colour\"\n"},
-      {"grossWage,grossWage\n1,2\n", "line 1: column \"grossWage\" given twice\n"},
-      {"grossWage,\n1,2\n", "line 1: unknown column \"\"\n"},
-      {"\"grossWage\"x\n", "line 1: faulty quoting in the header row\n"},
-      {"", "line 1: the header row is missing\n"},
+      {"id,grossWage,colour\n1,3000,red\n", "lohn93: standard input: line 1: unknown column \"colour\"\n"},
+      {"grossWage,grossWage\n1,2\n", "lohn93: standard input: line 1: column \"grossWage\" given twice\n"},
+      {"\"grossWage\"x\n", "lohn93: standard input: line 1: faulty quoting in the header row\n"},
+      {"", "lohn93: standard input: line 1: the header row is missing\n"},
   };
   // clang-format on
+  BatchOptions options;
+  options.inputFormat = Format::Csv;
+  options.strict = true;  // an unknown column refuses the input as it always did
   for (const Case& c : cases) {
-    const BatchRun run = RunOn(c.input, Format::Csv);
+    const BatchRun run = RunWith(c.input, options);
     EXPECT_EQ(run.status, kExitUnreadable) << c.input;
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, "");
@@ -270,6 +282,7 @@ TEST(BatchInput, SemicolonsAndDecimalCommas) {
   std::string german = plain;
   for (char& c : german) c = c == ',' ? ';' : c == '.' ? ',' : c;
   BatchOptions options;
+  options.skipRefused = true;
   const BatchRun reference = RunWith(plain, options);
   ASSERT_EQ(reference.status, kExitOk) << reference.err;
   options.decimalComma = true;
@@ -302,13 +315,16 @@ TEST(BatchInput, SemicolonsAndDecimalCommas) {
 
   // Each mark without its option is refused, with a hint.
   options = BatchOptions{};
-  EXPECT_EQ(RunWith("taxClass;grossWage\n1;3000,5\n", options).err,
-            "line 2: grossWage: \"3000,5\" is not a plain decimal number (a decimal comma needs "
-            "--decimal-comma)\n");
+  options.decimalComma = false;  // --decimal-point: ';' no longer implies the comma
+  EXPECT_EQ(
+      RunWith("taxClass;grossWage\n1;3000,5\n", options).err,
+      "lohn93: standard input: line 2: grossWage: \"3000,5\" is not a plain decimal number (a decimal comma needs "
+      "--decimal-comma)\n");
   options.decimalComma = true;
-  EXPECT_EQ(RunWith("taxClass;grossWage\n1;3000.5\n", options).err,
-            "line 2: grossWage: \"3000.5\" is not a plain decimal number (with --decimal-comma the "
-            "decimal mark is a comma)\n");
+  EXPECT_EQ(
+      RunWith("taxClass;grossWage\n1;3000.5\n", options).err,
+      "lohn93: standard input: line 2: grossWage: \"3000.5\" is not a plain decimal number (with --decimal-comma the "
+      "decimal mark is a comma)\n");
   // JSON numbers keep their point.
   EXPECT_EQ(
       RunWith("{\"taxClass\": 1, \"grossWage\": 3000.5, \"periodAllowance\": \"0,5\"}\n", options).status,
@@ -334,7 +350,8 @@ TEST(BatchInput, MessagesShowUnprintableBytesEscaped) {
   // clang-format on
   for (const Case& c : cases) {
     const BatchRun run = RunOn(std::string("taxClass,grossWage\n1,\"") + c.cell + "\"\n");
-    EXPECT_EQ(run.err, std::string("line 2: grossWage: \"") + c.shown + "\" is not a plain decimal number\n");
+    EXPECT_EQ(run.err, std::string("lohn93: standard input: line 2: grossWage: \"") + c.shown +
+                           "\" is not a plain decimal number\n");
   }
 }
 

@@ -46,9 +46,9 @@ TEST(BatchProgram, FileAndStandardInput) {
   dir.write("STAMM.DAT", kExampleStammDat);  // found in any case of the name
   dir.write("cases.csv", kCases);
 
-  const ProgramRun file = Lohn93(dir, "cases.csv");
+  const ProgramRun file = Lohn93(dir, "--skip-refused cases.csv");
   EXPECT_EQ(file.status, 1);
-  EXPECT_EQ(file.err, "line 3: taxClass: 7 is not one of 0, 1, 2, 3, 4, 5, 6\n");
+  EXPECT_EQ(file.err, "lohn93: cases.csv: line 3: taxClass: 7 is not one of 0, 1, 2, 3, 4, 5, 6\n");
   const std::vector<CsvRow> rows = ReadCsvOutput(file.out);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].at("id"), "anna");
@@ -56,14 +56,14 @@ TEST(BatchProgram, FileAndStandardInput) {
   EXPECT_EQ(std::llround(std::stod(rows[0].at("netWage")) * 100), 195327);
 
   // The same through standard input, as JSON Lines out; and a JSON Lines file by its extension.
-  const ProgramRun piped = Lohn93(dir, "--output jsonl - <cases.csv");
+  const ProgramRun piped = Lohn93(dir, "--skip-refused --output jsonl - <cases.csv");
   EXPECT_EQ(piped.status, 1);
   EXPECT_EQ(piped.out.rfind("{\"id\":\"anna\",\"annualTaxWage\":36019.99,", 0), 0u) << piped.out;
   dir.write("cases.ndjson", "{\"taxClass\": 1, \"grossWage\": 3000}\n");
-  const ProgramRun jsonl = Lohn93(dir, "cases.ndjson");
+  const ProgramRun jsonl = Lohn93(dir, "--skip-refused cases.ndjson");
   EXPECT_EQ(jsonl.status, 0) << jsonl.err;
   EXPECT_NE(jsonl.out.find("\"wageTax\":441.50,"), std::string::npos);
-  const ProgramRun forced = Lohn93(dir, "--format jsonl <cases.ndjson");
+  const ProgramRun forced = Lohn93(dir, "--skip-refused --format jsonl <cases.ndjson");
   EXPECT_EQ(forced.out, jsonl.out);
 
   // Master data as JSON give the same amounts.
@@ -71,7 +71,7 @@ TEST(BatchProgram, FileAndStandardInput) {
             R"({"funds": [{"name": "AOK", "rate": 13.4}, {"name": "BEK", "rate": 12}],
                 "churchTaxRate": 9, "chamberLevyRate": 0.15, "chamberLevyMinGross": 0,
                 "chamberLevyMax": 30})");
-  EXPECT_EQ(Lohn93(dir, "--master-json master.json cases.csv").out, file.out);
+  EXPECT_EQ(Lohn93(dir, "--skip-refused --master-json master.json cases.csv").out, file.out);
 }
 
 TEST(BatchProgram, ExitStatuses) {
@@ -96,7 +96,7 @@ TEST(BatchProgram, ExitStatuses) {
   EXPECT_EQ(noInput.status, 2);
   EXPECT_EQ(noInput.err, "lohn93: missing.csv: cannot be opened\n");
   dir.write("bad.csv", "grossWage,colour\n3000,red\n");
-  EXPECT_EQ(Lohn93(dir, "bad.csv").status, 2);
+  EXPECT_EQ(Lohn93(dir, "--strict bad.csv").status, 2);
   dir.write("bad.json", R"({"funds": [], "churchTaxRate": "9"})");
   const ProgramRun badJson = Lohn93(dir, "--master-json bad.json good.csv");
   EXPECT_EQ(badJson.status, 2);
@@ -139,14 +139,14 @@ TEST(BatchProgram, HostileFilesAreRefused) {
   };
   // clang-format off
   const Case cases[] = {
-      {"/dev/zero", 2, "line 1: the header row is longer than 1048576 bytes\n"},
+      {"/dev/zero", 2, "lohn93: /dev/zero: line 1: the header row is longer than 1048576 bytes\n"},
       {"--stamm /dev/zero cases.csv", 2, "lohn93: /dev/zero: not a regular file\n"},
       {"--master-json /dev/zero cases.csv", 2, "lohn93: /dev/zero: not a regular file\n"},
-      {"--stamm huge.dat cases.csv", 2, "lohn93: huge.dat: funds[1].rate 1E+308 is not between -10 and 100\n"},
-      {"--master-json wide.json cases.csv", 2, "lohn93: wide.json: funds[1].rate 1000 is not between -10 and 100\n"},
-      {"--stamm over.dat cases.csv", 2, "lohn93: over.dat: funds[1].rate -Inf is not between -10 and 100\n"},
-      {"--stamm long.dat cases.csv", 2, "lohn93: long.dat: funds[2].name has 10 characters, more than its 9\n"},
-      {"--master-json long.json cases.csv", 2, "lohn93: long.json: funds[1].name has 11 characters, more than its 9\n"},
+      {"--stamm huge.dat cases.csv", 2, "lohn93: huge.dat: fund 1 rate 1E+308 is not between -10 and 100\n"},
+      {"--master-json wide.json cases.csv", 2, "lohn93: wide.json: fund 1 rate 1000 is not between -10 and 100\n"},
+      {"--stamm over.dat cases.csv", 2, "lohn93: over.dat: fund 1 rate -Inf is not between -10 and 100\n"},
+      {"--stamm long.dat cases.csv", 2, "lohn93: long.dat: fund 2 name has 10 characters, more than its 9\n"},
+      {"--master-json long.json cases.csv", 2, "lohn93: long.json: fund 1 name has 11 characters, more than its 9\n"},
       {"--master-json huge.json cases.csv", 2, "lohn93: huge.json: not valid JSON: Problem while parsing a number\n"},
       {"--format jsonl - </dev/null", 0, ""},
       {"'bad\x1b[0m.csv'", 2, "lohn93: bad\\x1b[0m.csv: cannot be opened\n"},
@@ -163,7 +163,8 @@ TEST(BatchProgram, HostileFilesAreRefused) {
   }
   // A JSON line without its end is refused and reading goes on, in bounded memory.
   Lohn93(dir, "--format jsonl - </dev/zero 2>zeros.txt & pid=$!; sleep 1; kill $pid; wait $pid");
-  EXPECT_EQ(dir.read("zeros.txt"), "line 1: longer than 1048576 bytes (is a line end missing?)\n");
+  EXPECT_EQ(dir.read("zeros.txt"),
+            "lohn93: standard input: line 1: longer than 1048576 bytes (is a line end missing?)\n");
 }
 
 // The progress line and the summary go to a terminal only; results go to standard output.
@@ -208,14 +209,15 @@ TEST(BatchProgram, ProgressOnlyOnATerminal) {
   const std::string summary = "lohn93: 5000 rows computed, 1 row refused\r\n";
   ASSERT_GE(shown.size(), summary.size());
   EXPECT_EQ(shown.substr(shown.size() - summary.size()), summary);
-  EXPECT_NE(shown.find("line 5002: taxClass: 9 is not one of"), std::string::npos);
+  EXPECT_NE(shown.find("lohn93: cases.csv: line 5002: taxClass: 9 is not one of"), std::string::npos);
   const std::string out = dir.read("out.txt");
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5001);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5002);  // the refused row keeps its place
 
   const std::string quiet = onTerminal({"--quiet", "cases.csv"});
-  EXPECT_EQ(quiet, "line 5002: taxClass: 9 is not one of 0, 1, 2, 3, 4, 5, 6\r\n");
+  EXPECT_EQ(quiet, "lohn93: cases.csv: line 5002: taxClass: 9 is not one of 0, 1, 2, 3, 4, 5, 6\r\n");
   // Not a terminal: only the messages.
-  EXPECT_EQ(Lohn93(dir, "cases.csv").err, "line 5002: taxClass: 9 is not one of 0, 1, 2, 3, 4, 5, 6\n");
+  EXPECT_EQ(Lohn93(dir, "cases.csv").err,
+            "lohn93: cases.csv: line 5002: taxClass: 9 is not one of 0, 1, 2, 3, 4, 5, 6\n");
 }
 
 }  // namespace

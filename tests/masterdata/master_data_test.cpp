@@ -250,7 +250,7 @@ TEST(MasterDataFaults, ValuesBeyondTheEntryFields) {
   d.funds[2].rate = 250;
   d.churchTaxRate = 1e308;
   ASSERT_NE(FindMasterDataFault(d), std::nullopt);
-  EXPECT_EQ(FindMasterDataFault(d)->field, "funds[3].rate");  // the first in the file's order
+  EXPECT_EQ(FindMasterDataFault(d)->field, "fund 3 rate");  // the first in the file's order
 }
 
 // A FIFO, a device or a huge file is never read to its end, and is not in order; so is a
@@ -273,8 +273,8 @@ TEST_F(MasterDataStore, FilesThatCannotHoldMasterDataAreNotInOrder) {
       {"inf", "chamberLevyRate 1E+308 is not between -10 and 100"},
       {"over", "chamberLevyRate Inf is not between -10 and 100"},
       {"under", "chamberLevyMax -Inf is not between -10000 and 100000"},
-      {"long", "funds[3].name has 10 characters, more than its 9"},
-      {"unquoted", "funds[5].name has 11 characters, more than its 9"},
+      {"long", "fund 3 name has 10 characters, more than its 9"},
+      {"unquoted", "fund 5 name has 11 characters, more than its 9"},
   };
   for (const auto& [name, detail] : cases) {
     try {

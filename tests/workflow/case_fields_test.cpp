@@ -51,7 +51,7 @@ Verdict ThroughBatch(const CaseFieldRule& rule, const std::string& text) {
   WageCase c;
   batch::RowId id;
   std::vector<batch::FieldError> errors;
-  const bool taken = batch::BuildCase(row, false, c, id, errors);
+  const bool taken = batch::BuildCase(row, batch::NumberStyle{}, batch::DefaultFieldNames(), c, id, errors);
   return {taken, c.*rule.member};
 }
 
