@@ -1,6 +1,8 @@
 // Engine speed: wage tax table cells (tax-only runs) and whole net-to-gross searches.
 #include <benchmark/benchmark.h>
 
+#include <array>
+
 #include "engine/engine.h"
 
 namespace zebri {
@@ -42,6 +44,30 @@ double RowOfCells(WageCase& c, WageResult& r) {
   return sum;
 }
 
+// The same 28 cells side by side, four at a time, as the table computes them.
+double RowOfCellsInLanes(WageCase& c, WageResult& r) {
+  static constexpr double kClasses[28] = {1, 3, 5, 6, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2,
+                                          2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4};
+  static constexpr double kChildren[28] = {0,   0, 0,   0, 0.5, 1, 1.5, 2, 2.5, 3, 0.5, 1, 1.5, 2,
+                                           2.5, 3, 0.5, 1, 1.5, 2, 2.5, 3, 0.5, 1, 1.5, 2, 2.5, 3};
+  const TableRowShare row = computeTableRowShare(c, r.annualTaxWage);
+  std::array<WageCase, 4> cases;
+  std::array<WageResult, 4> results;
+  cases.fill(c);
+  results.fill(r);
+  double sum = 0;
+  for (std::size_t first = 0; first < 28; first += 4) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      cases[i].taxClass = kClasses[first + i];
+      cases[i].childAllowances = kChildren[first + i];
+    }
+    computeWageTaxOfCells(cases, row, results);
+    for (const WageResult& cell : results) sum += cell.wageTax;
+  }
+  r = results[3];
+  return sum;
+}
+
 WageCase TableCase(double period) {
   WageCase c;
   c.period = period;
@@ -50,6 +76,19 @@ WageCase TableCase(double period) {
 }
 
 // Wage tax cells per second on one core, monthly rows across the table's range.
+void BM_WageTaxCellsInLanes(benchmark::State& state) {
+  WageCase c = TableCase(kPeriodMonth);
+  WageResult r;
+  double row = 4.65;
+  for (auto _ : state) {
+    c.taxableWage = row;
+    benchmark::DoNotOptimize(RowOfCellsInLanes(c, r));
+    row = row < 20000 ? row + 4.5 : 4.65;
+  }
+  state.SetItemsProcessed(state.iterations() * 28);
+}
+BENCHMARK(BM_WageTaxCellsInLanes)->Name("BM_WageTaxCells");
+
 template <bool kShared>
 void BM_WageTaxCells(benchmark::State& state) {
   WageCase c = TableCase(kPeriodMonth);
@@ -62,11 +101,14 @@ void BM_WageTaxCells(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 28);
 }
-BENCHMARK(BM_WageTaxCells<true>)->Name("BM_WageTaxCells");
+BENCHMARK(BM_WageTaxCells<true>)->Name("BM_WageTaxCells/in_series");
 BENCHMARK(BM_WageTaxCells<false>)->Name("BM_WageTaxCells/cell_by_cell");
 
-// A whole year table from 0 to 9 000 000 DM: 166 667 rows of 28 cells, on one core.
-template <bool kShared>
+// A whole year table from 0 to 9 000 000 DM: 166 667 rows of 28 cells, on one core; the cells
+// side by side as the table computes them, in series, or each on its own.
+enum class Cells { InLanes, InSeries, OnTheirOwn };
+
+template <Cells kHow>
 void BM_YearTable(benchmark::State& state) {
   WageCase c = TableCase(kPeriodYear);
   WageResult r;
@@ -74,15 +116,49 @@ void BM_YearTable(benchmark::State& state) {
     long cells = 0;
     for (long j = 0; 55.99 + 54.0 * j < 9000000 + 54; ++j) {
       c.taxableWage = 55.99 + 54.0 * j;
-      benchmark::DoNotOptimize(RowOfCells<kShared>(c, r));
+      if (kHow == Cells::InLanes) benchmark::DoNotOptimize(RowOfCellsInLanes(c, r));
+      else benchmark::DoNotOptimize(RowOfCells<kHow == Cells::InSeries>(c, r));
       cells += 28;
     }
     state.counters["cells"] = static_cast<double>(cells);
   }
   state.SetItemsProcessed(state.iterations() * 166667 * 28);
 }
-BENCHMARK(BM_YearTable<true>)->Name("BM_YearTable")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_YearTable<false>)->Name("BM_YearTable/cell_by_cell")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YearTable<Cells::InLanes>)->Name("BM_YearTable")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YearTable<Cells::InSeries>)->Name("BM_YearTable/in_series")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YearTable<Cells::OnTheirOwn>)->Name("BM_YearTable/cell_by_cell")->Unit(benchmark::kMillisecond);
+
+// Whole gross-to-net cases as lohn93 computes them, monthly, every class with and without
+// children, wages across the range: four side by side, or one after the other.
+template <bool kSideBySide>
+void BM_WageCases(benchmark::State& state) {
+  const EngineRates rates = Rates();
+  std::array<WageCase, 4> cases;
+  std::array<WageResult, 4> results;
+  std::array<NetSearch, 4> searches;
+  double wage = 500;
+  long n = 0;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < 4; ++i, ++n) {
+      WageCase& c = cases[i];
+      c.period = kPeriodMonth;
+      c.periodCount = 1;
+      c.taxClass = static_cast<double>(1 + n % 6);
+      c.childAllowances = static_cast<double>(n % 3);
+      c.grossWage = c.taxableWage = c.insurableWage = wage;
+      wage = wage < 12000 ? wage + 7.31 : 500;
+    }
+    if (kSideBySide) {
+      RunFullOfCases(cases, results, searches, rates);
+    } else {
+      for (std::size_t i = 0; i < 4; ++i) RunFull(cases[i], results[i], searches[i], rates);
+    }
+    benchmark::DoNotOptimize(results);
+  }
+  state.SetItemsProcessed(state.iterations() * 4);
+}
+BENCHMARK(BM_WageCases<true>)->Name("BM_WageCases");
+BENCHMARK(BM_WageCases<false>)->Name("BM_WageCases/one_by_one");
 
 // One net-to-gross search of a monthly class I case.
 void BM_NetSearch(benchmark::State& state) {

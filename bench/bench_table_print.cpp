@@ -1,5 +1,6 @@
 // Speed of the table print run: a wage tax table printed to a sink that keeps nothing, with the
 // keyboard looked at as in a real run. Prints cells and bytes per second.
+#include <array>
 #include <chrono>
 #include <cstdio>
 
@@ -61,22 +62,27 @@ Figures TimeTable(double table, double from, double to, double rowWidth) {
 }
 
 // The same rows through the engine alone on one core, as bench_engine computes them: the row's
-// shared part once, then its 28 cells; nothing is formatted or printed.
+// shared part once, then its 28 cells four at a time side by side; nothing is formatted or
+// printed.
 double EngineOnly(double period, double first, double width, double to) {
   WageCase c;
   c.period = period;
   c.periodCount = 1;
-  WageResult r;
+  std::array<WageCase, 4> cases;
+  std::array<WageResult, 4> results{};
   double sum = 0;
   const auto start = std::chrono::steady_clock::now();
   for (double amount = first;; amount = Store(Ext(amount) + width)) {
     c.taxableWage = amount;
-    const TableRowShare share = computeTableRowShare(c, r.annualTaxWage);
-    for (const TableCell& cell : kTableCells) {
-      c.taxClass = cell.taxClass;
-      c.childAllowances = cell.childAllowances;
-      computeWageTaxOfCell(c, share, r);
-      sum += r.wageTax;
+    const TableRowShare share = computeTableRowShare(c, results[3].annualTaxWage);
+    cases.fill(c);
+    for (std::size_t cell = 0; cell < kCellsPerRow; cell += 4) {
+      for (std::size_t i = 0; i < 4; ++i) {
+        cases[i].taxClass = kTableCells[cell + i].taxClass;
+        cases[i].childAllowances = kTableCells[cell + i].childAllowances;
+      }
+      computeWageTaxOfCells(cases, share, results);
+      for (const WageResult& r : results) sum += r.wageTax;
     }
     if (to <= amount) break;
   }

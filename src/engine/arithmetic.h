@@ -30,6 +30,18 @@ inline long double Int(long double v) {
   return r > v ? r - 1 : r;
 }
 
+// Int without a branch, for arguments whose fraction is as good as random (a tax divided into
+// pfennigs, a rate times an income): a mispredicted branch would throw away the work of every
+// case computed alongside (engine/lanes.h). The same value as Int.
+inline long double IntNoBranch(long double v) {
+  constexpr long double kLimit = 0x1p62L;
+  constexpr long double kMagic = 0x1.8p63L;
+  if (!(std::fabs(v) < kLimit)) return std::floor(v);
+  const long double r = (v + kMagic) - kMagic;
+  static constexpr float kOneIfAbove[2] = {0, 1};
+  return r - kOneIfAbove[r > v];
+}
+
 // A value in [0, 2^63) rounded to a whole number, halves to even: adding 2^63 leaves no fraction
 // in the 64-bit significand.
 inline long double RoundToWhole(long double v) {
@@ -50,6 +62,7 @@ inline long double RoundToWhole(long double v) {
 
 using Extended = SoftExtended;
 inline Extended Int(Extended v) { return SoftInt(v); }
+inline Extended IntNoBranch(Extended v) { return SoftInt(v); }
 inline Extended RoundToWhole(Extended v) { return SoftRoundToWhole(v); }
 inline Extended Abs(Extended v) { return SoftAbs(v); }
 inline Extended TimesPowerOfTwo(Extended v, int n) { return SoftTimesPowerOfTwo(v, n); }
@@ -59,6 +72,7 @@ inline Extended TimesPowerOfTwo(Extended v, int n) { return SoftTimesPowerOfTwo(
 using Extended = long double;
 static_assert(std::numeric_limits<Extended>::digits == 64, "the engine needs the 64-bit significand");
 inline Extended Int(Extended v) { return x87::Int(v); }
+inline Extended IntNoBranch(Extended v) { return x87::IntNoBranch(v); }
 inline Extended RoundToWhole(Extended v) { return x87::RoundToWhole(v); }
 inline Extended Abs(Extended v) { return std::fabs(v); }
 inline Extended TimesPowerOfTwo(Extended v, int n) { return std::ldexp(v, n); }

@@ -2,11 +2,13 @@
 // order. A value that is rounded or cut to pfennigs is stored unrounded first.
 #include "engine/deductions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
 #include "engine/arithmetic.h"
 #include "engine/constants.h"
+#include "engine/lanes.h"
 
 namespace zebri {
 namespace {
@@ -16,7 +18,7 @@ using namespace constants;
 double CutToPfennigs(double v) { return Store(Int(100 * Ext(v)) / 100); }
 double RoundToPfennigs(double v) { return Store(Int(100 * (kContributionRoundingAddend + Ext(v))) / 100); }
 
-void ChurchTax(const WageCase& c, WageResult& r, const EngineRates& rates) {
+ZEBRI_LANE_STEP void ChurchTax(const WageCase& c, WageResult& r, const EngineRates& rates) {
   r.churchChildReduction = 0;
   if (c.churchTaxLiable == 0) {
     r.churchTax = 0;
@@ -42,7 +44,7 @@ void ChurchTax(const WageCase& c, WageResult& r, const EngineRates& rates) {
   if (r.churchTax < 0) r.churchTax = 0;
 }
 
-void CeilingsAndBases(const WageCase& c, WageResult& r) {
+ZEBRI_LANE_STEP void CeilingsAndBases(const WageCase& c, WageResult& r) {
   if (c.period == kPeriodMonth) {
     r.pensionCeiling = kPensionCeilingMonth;
     r.healthCeiling = kHealthCeilingMonth;
@@ -73,7 +75,7 @@ bool FundRate(const WageCase& c, const EngineRates& rates, double& rate) {
   return true;
 }
 
-void Contributions(const WageCase& c, WageResult& r, const EngineRates& rates) {
+ZEBRI_LANE_STEP void Contributions(const WageCase& c, WageResult& r, const EngineRates& rates) {
   double rate = 0;
   if (c.healthFund == 0 || !FundRate(c, rates, rate)) {
     r.healthContribution = 0;
@@ -86,7 +88,7 @@ void Contributions(const WageCase& c, WageResult& r, const EngineRates& rates) {
 }
 
 // The threshold and the maximum apply to the whole period entered; a year has no levy.
-void ChamberLevy(const WageCase& c, WageResult& r, const EngineRates& rates) {
+ZEBRI_LANE_STEP void ChamberLevy(const WageCase& c, WageResult& r, const EngineRates& rates) {
   if (c.period == kPeriodYear) {
     r.chamberLevy = 0;
     return;
@@ -97,13 +99,25 @@ void ChamberLevy(const WageCase& c, WageResult& r, const EngineRates& rates) {
   r.chamberLevy = Store(Ext(kChamberPfennigFactor) * Int(100 * Ext(r.chamberLevy)));
 }
 
+template <std::size_t N>
+void DeductionsInLanes(const WageCase* c, WageResult* r, const EngineRates& rates) {
+  EachLane<N>([&](std::size_t i) { ChurchTax(c[i], r[i], rates); });
+  EachLane<N>([&](std::size_t i) { CeilingsAndBases(c[i], r[i]); });
+  EachLane<N>([&](std::size_t i) { Contributions(c[i], r[i], rates); });
+  EachLane<N>([&](std::size_t i) { ChamberLevy(c[i], r[i], rates); });
+}
+
 }  // namespace
 
 void computeDeductions(const WageCase& wageCase, WageResult& result, const EngineRates& rates) {
-  ChurchTax(wageCase, result, rates);
-  CeilingsAndBases(wageCase, result);
-  Contributions(wageCase, result, rates);
-  ChamberLevy(wageCase, result, rates);
+  DeductionsInLanes<1>(&wageCase, &result, rates);
+}
+
+void computeDeductionsOfCases(std::span<const WageCase> cases, std::span<WageResult> results,
+                              const EngineRates& rates) {
+  InLaneGroups(std::min(cases.size(), results.size()), [&]<std::size_t N>(std::size_t first) {
+    DeductionsInLanes<N>(&cases[first], &results[first], rates);
+  });
 }
 
 double computeNetWage(double gross, const WageResult& r) {

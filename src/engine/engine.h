@@ -1,6 +1,8 @@
 // The engine's entry points, one per way the program runs a wage case.
 #pragma once
 
+#include <span>
+
 #include "engine/deductions.h"
 #include "engine/net_search.h"
 #include "engine/tariff.h"
@@ -20,6 +22,12 @@ void RunQuiet(WageCase& wageCase, WageResult& result, NetSearch& search, const E
 // In net-to-gross mode this is the first trial; the result screen goes on with NetSearchStep and
 // RunTrial.
 void RunFull(WageCase& wageCase, WageResult& result, NetSearch& search, const EngineRates& rates);
+
+// RunFull of several cases side by side (engine/lanes.h: two to four at a time overlap best),
+// case i with results[i] and searches[i]: each bit for bit what RunFull gives the case alone.
+// The three spans are of the same length (the shortest counts).
+void RunFullOfCases(std::span<WageCase> cases, std::span<WageResult> results, std::span<NetSearch> searches,
+                    const EngineRates& rates);
 
 // One trial of a running search (and every later calculation of the same case): the wage tax,
 // the deductions and the net wage of grossWage.

@@ -2,12 +2,14 @@
 // rounded one; since the zone bounds are multiples of 54 both agree on the tariff of the step.
 #include "engine/tariff.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <ostream>
 
 #include "engine/arithmetic.h"
 #include "engine/constants.h"
+#include "engine/lanes.h"
 
 namespace zebri {
 
@@ -31,47 +33,87 @@ double Zone3Tax(double x) {
 }
 
 // Zone3Tax of the rounded incomes of that zone, 54 k for k from kFirst to kLast, made once: a
-// table run asks for millions of them, and the zone holds about two thousand.
+// table run asks for millions of them, and the zone holds about two thousand. The step is taken
+// from the rounded income, a double that holds 54 k exactly: converting the extended step itself
+// to an integer would switch the x87 rounding mode twice.
 constexpr int kZone3First = static_cast<int>(kTariffZone3Base / kTariffRoundingStep);
 constexpr int kZone3Last = static_cast<int>(kTariffZone4Start / kTariffRoundingStep) - 1;
 
-double Zone3TaxOfStep(Extended k) {
+double Zone3TaxOfStep(double x) {
   static const std::array<double, kZone3Last - kZone3First + 1> taxes = [] {
     std::array<double, kZone3Last - kZone3First + 1> t{};
     for (int i = kZone3First; i <= kZone3Last; ++i)
       t[static_cast<std::size_t>(i - kZone3First)] = Zone3Tax(Store(kTariffRoundingStep * Ext(i)));
     return t;
   }();
-  if (k >= kZone3First && k <= kZone3Last) return taxes[static_cast<std::size_t>(k - kZone3First)];
-  return Zone3Tax(Store(kTariffRoundingStep * k));
+  constexpr int kStep = static_cast<int>(kTariffRoundingStep);
+  if (x >= kZone3First * kStep && x <= kZone3Last * kStep)
+    return taxes[static_cast<std::size_t>(static_cast<int>(x) / kStep - kZone3First)];
+  return Zone3Tax(x);
+}
+
+// The tariff in steps, so that several incomes can be taken side by side: the income the
+// formula is applied to, the tax of its zone, and the doubling of the Splittingtabelle.
+struct TariffLane {
+  bool none = false;  // class 0: no tax
+  bool splitting = false;
+  bool unrounded = false;
+  double v = 0;  // the working income, which chooses the zone
+  double x = 0;  // the income of the formula
+  double t = 0;
+};
+
+ZEBRI_LANE_STEP void WorkingIncome(const TariffCase& c, TariffLane& l) {
+  l.none = c.taxClass == 0;
+  if (l.none) return;
+  l.splitting = c.taxClass == 3 || c.taxClass == 5 || c.taxClass == 6;
+  l.unrounded = c.taxClass == 5 || c.taxClass == 6;
+  l.v = l.splitting ? Store(Ext(c.taxableIncome) / 2) : c.taxableIncome;
+  l.x = l.unrounded ? l.v : Store(kTariffRoundingStep * Int(Ext(l.v) / kTariffRoundingStep));
+}
+
+ZEBRI_LANE_STEP void ZoneTax(TariffLane& l) {
+  if (l.none) return;
+  const double v = l.v;
+  const double x = l.x;
+  if (v <= kTariffZone1End) {
+    l.t = 0;
+  } else if (v <= kTariffZone2End) {
+    l.t = Store(Int(Ext(kTariffZone2Rate) * x) - kTariffZone2Offset);
+    if (l.t < 0) l.t = 0;
+  } else if (v < kTariffZone4Start) {
+    l.t = l.unrounded ? Zone3Tax(x) : Zone3TaxOfStep(x);
+  } else {
+    l.t = Store(Int(Ext(kTariffZone4Rate) * x) - kTariffZone4Offset);
+  }
+}
+
+TariffResult Result(const TariffCase& c, const TariffLane& l) {
+  if (l.none) return {0, c.previousRoundedIncome};
+  if (l.splitting) return {Store(2 * Ext(l.t)), Store(2 * Ext(l.x))};
+  return {l.t, l.x};
+}
+
+template <std::size_t N>
+void TariffsInLanes(const TariffCase* c, TariffResult* r) {
+  TariffLane l[N];
+  EachLane<N>([&](std::size_t i) { WorkingIncome(c[i], l[i]); });
+  EachLane<N>([&](std::size_t i) { ZoneTax(l[i]); });
+  EachLane<N>([&](std::size_t i) { r[i] = Result(c[i], l[i]); });
 }
 
 }  // namespace
 
 TariffResult IncomeTaxTariff(double taxableIncome, double taxClass, double previousRoundedIncome) {
-  if (taxClass == 0) return {0, previousRoundedIncome};
+  const TariffCase c{taxableIncome, taxClass, previousRoundedIncome};
+  TariffResult r;
+  TariffsInLanes<1>(&c, &r);
+  return r;
+}
 
-  const bool splitting = taxClass == 3 || taxClass == 5 || taxClass == 6;
-  const bool unrounded = taxClass == 5 || taxClass == 6;
-
-  const double v = splitting ? Store(Ext(taxableIncome) / 2) : taxableIncome;
-  const Extended step = unrounded ? 0 : Int(Ext(v) / kTariffRoundingStep);
-  const double x = unrounded ? v : Store(kTariffRoundingStep * step);
-
-  double t = 0;
-  if (v <= kTariffZone1End) {
-    t = 0;
-  } else if (v <= kTariffZone2End) {
-    t = Store(Int(Ext(kTariffZone2Rate) * x) - kTariffZone2Offset);
-    if (t < 0) t = 0;
-  } else if (v < kTariffZone4Start) {
-    t = unrounded ? Zone3Tax(x) : Zone3TaxOfStep(step);
-  } else {
-    t = Store(Int(Ext(kTariffZone4Rate) * x) - kTariffZone4Offset);
-  }
-
-  if (splitting) return {Store(2 * Ext(t)), Store(2 * Ext(x))};
-  return {t, x};
+void IncomeTaxTariffs(std::span<const TariffCase> cases, std::span<TariffResult> results) {
+  InLaneGroups(std::min(cases.size(), results.size()),
+               [&]<std::size_t N>(std::size_t first) { TariffsInLanes<N>(&cases[first], &results[first]); });
 }
 
 }  // namespace zebri

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <span>
 
 namespace zebri {
 
@@ -18,5 +19,16 @@ std::ostream& operator<<(std::ostream& os, const TariffResult& r);
 // previousRoundedIncome), 3 Splittingtabelle, 5 and 6 Splittingtabelle on the unrounded income,
 // any other class Grundtabelle.
 TariffResult IncomeTaxTariff(double taxableIncome, double taxClass, double previousRoundedIncome);
+
+// The arguments of one IncomeTaxTariff.
+struct TariffCase {
+  double taxableIncome = 0;
+  double taxClass = 0;
+  double previousRoundedIncome = 0;
+};
+
+// IncomeTaxTariff of several cases side by side (engine/lanes.h), cases[i] into results[i]:
+// each result bit for bit what the case gives alone.
+void IncomeTaxTariffs(std::span<const TariffCase> cases, std::span<TariffResult> results);
 
 }  // namespace zebri

@@ -7,6 +7,7 @@
 
 #include "engine/arithmetic.h"
 #include "engine/constants.h"
+#include "engine/lanes.h"
 #include "engine/tariff.h"
 
 namespace zebri {
@@ -19,7 +20,7 @@ bool IsClass56(const WageCase& c) { return IsClass(c, 5) || IsClass(c, 6); }
 
 // The allowance comes off per period unit and a pfennig is added per unit (not for the year).
 // A wage that cannot be annualised keeps the previous value.
-double AnnualTaxWage(const WageCase& c, double previous) {
+ZEBRI_LANE_STEP double AnnualTaxWage(const WageCase& c, double previous) {
   if (c.period == kPeriodMonth) {
     return Store(kMonthsPerYear * ((Ext(kPfennigPerPeriodUnit) + c.taxableWage) - c.periodAllowance));
   } else if (c.period == kPeriodDay || c.period == kPeriodWeek) {
@@ -44,7 +45,7 @@ inline double StepEnd(double amount, double offset, double width) {
 
 // Vorsorgepauschale of the general table: the advance deduction, the basic maximum and half of
 // the rest above it, each capped, in 54-DM steps.
-double GeneralProvision(bool three, double annualWage) {
+ZEBRI_LANE_STEP double GeneralProvision(bool three, double annualWage) {
   double advance =
       Store((three ? kAdvanceDeductionClass3 : kAdvanceDeduction) - Ext(kAdvanceReductionRate) * annualWage);
   if (advance < 0) advance = 0;
@@ -64,7 +65,7 @@ double GeneralProvision(bool three, double annualWage) {
 }
 
 // Reduced Vorsorgepauschale of the special table.
-double ReducedProvision(bool three, double annualWage) {
+ZEBRI_LANE_STEP double ReducedProvision(bool three, double annualWage) {
   const double share = Store(Ext(kReducedProvisionRate) * annualWage);
   const double cap = three ? kReducedProvisionCapClass3 : kReducedProvisionCap;
   const double capped = std::min(cap, share);
@@ -87,7 +88,7 @@ void LumpSums(const WageCase& c, const TableRowShare& row, WageResult& r) {
                                          : row.provisionAllowance;
 }
 
-void TaxableIncomeAndTax(const WageCase& c, WageResult& r) {
+ZEBRI_LANE_STEP void TaxableIncome(const WageCase& c, WageResult& r) {
   r.householdAllowance = IsClass(c, 2) ? kHouseholdAllowance : 0;
   r.childAllowanceTotal = IsClass56(c)    ? 0
                           : IsClass(c, 4) ? Store(Ext(kChildAllowanceClass4) * c.childAllowances)
@@ -97,14 +98,11 @@ void TaxableIncomeAndTax(const WageCase& c, WageResult& r) {
       Store(Ext(r.annualTaxWage) - r.employeeAllowance - r.specialExpenseAllowance - r.provisionAllowance -
             r.householdAllowance - r.childAllowanceTotal - r.classSixDeduction);
   if (r.taxableIncome < 0) r.taxableIncome = 0;
-  const TariffResult tariff = IncomeTaxTariff(r.taxableIncome, c.taxClass, r.tariffRoundedIncome);
-  r.annualTax = tariff.annualTax;
-  r.tariffRoundedIncome = tariff.tariffRoundedIncome;
 }
 
 // Classes V and VI: twice the Grundtabelle tax of 1.25 base less that of 0.75 base, 53 % above
 // the limit, at least 19 % of the base.
-void Class56Tax(const WageCase& c, WageResult& r) {
+ZEBRI_LANE_STEP void Class56Tax(const WageCase& c, WageResult& r) {
   double base = Store(kTableStepWidth * Int(Ext(r.taxableIncome) / kTableStepWidth));
   double topPart = 0;
   if (base > kClass56Limit) {
@@ -114,9 +112,12 @@ void Class56Tax(const WageCase& c, WageResult& r) {
     topPart = Store(Int(topPart));
   }
   const double upperIncome = Store(Ext(kClass56UpperFactor) * base);
-  const double t1 = IncomeTaxTariff(upperIncome, c.taxClass, 0).annualTax;
   const double lowerIncome = Store(Ext(kClass56LowerFactor) * base);
-  const double t2 = IncomeTaxTariff(lowerIncome, c.taxClass, 0).annualTax;
+  const TariffCase incomes[2] = {{upperIncome, c.taxClass, 0}, {lowerIncome, c.taxClass, 0}};
+  TariffResult taxes[2];
+  IncomeTaxTariffs(incomes, taxes);
+  const double t1 = taxes[0].annualTax;
+  const double t2 = taxes[1].annualTax;
   const double diff = Store(Ext(t1) - t2);
   r.annualTax = Store(Ext(topPart) + diff);
   double minimum = Store(Ext(kClass56MinimumRate) * base);
@@ -125,14 +126,14 @@ void Class56Tax(const WageCase& c, WageResult& r) {
 }
 
 // Wage tax of the period, the daily and weekly tax cut to pfennigs before it is multiplied.
-void PeriodWageTax(const WageCase& c, WageResult& r) {
+ZEBRI_LANE_STEP void PeriodWageTax(const WageCase& c, WageResult& r) {
   if (c.period == kPeriodMonth) {
     r.wageTax = Store(Ext(r.annualTax) / kMonthsPerYear);
-    r.wageTax = Store(Int(100 * Ext(r.wageTax)) / 100);
+    r.wageTax = Store(IntNoBranch(100 * Ext(r.wageTax)) / 100);
   } else if (c.period == kPeriodDay || c.period == kPeriodWeek) {
     r.wageTax = c.period == kPeriodDay ? Store(Ext(kDailyFactor) * r.annualTax)
                                        : Store((kDaysPerWeek * Ext(r.annualTax)) * kDailyFactor);
-    r.wageTax = Store(Ext(c.periodCount) * (Int(100 * Ext(r.wageTax)) / 100));
+    r.wageTax = Store(Ext(c.periodCount) * (IntNoBranch(100 * Ext(r.wageTax)) / 100));
   } else if (c.period == kPeriodYear) {
     r.wageTax = r.annualTax;
   } else {
@@ -142,6 +143,44 @@ void PeriodWageTax(const WageCase& c, WageResult& r) {
 
 double SharedAnnualTaxWage(const WageCase& wageCase, double previousAnnualTaxWage) {
   return StepEnd(AnnualTaxWage(wageCase, previousAnnualTaxWage), kTableStepStart, kTableStepWidth);
+}
+
+// The wage tax of N cells, lane i the case c[i] in the row rowOf(i) into r[i]: each step for
+// every lane before the next step.
+template <std::size_t N, class RowOf>
+void CellsInLanes(const WageCase* c, RowOf&& rowOf, WageResult* r) {
+  EachLane<N>([&](std::size_t i) {
+    r[i].annualTaxWage = rowOf(i).annualTaxWage;
+    LumpSums(c[i], rowOf(i), r[i]);
+  });
+  TariffCase incomes[N];
+  TariffResult taxes[N];
+  EachLane<N>([&](std::size_t i) {
+    TaxableIncome(c[i], r[i]);
+    incomes[i] = {r[i].taxableIncome, c[i].taxClass, r[i].tariffRoundedIncome};
+  });
+  IncomeTaxTariffs(incomes, taxes);
+  EachLane<N>([&](std::size_t i) {
+    r[i].annualTax = taxes[i].annualTax;
+    r[i].tariffRoundedIncome = taxes[i].tariffRoundedIncome;
+  });
+  EachLane<N>([&](std::size_t i) {
+    if (IsClass56(c[i])) Class56Tax(c[i], r[i]);
+  });
+  EachLane<N>([&](std::size_t i) { PeriodWageTax(c[i], r[i]); });
+}
+
+// A case on its own needs the provision allowance of its class only.
+template <std::size_t N>
+void CasesInLanes(const WageCase* c, WageResult* r) {
+  TableRowShare row[N];
+  EachLane<N>([&](std::size_t i) { row[i].annualTaxWage = SharedAnnualTaxWage(c[i], r[i].annualTaxWage); });
+  EachLane<N>([&](std::size_t i) {
+    if (IsClass(c[i], 3)) row[i].provisionAllowanceClass3 = Provision(c[i], true, row[i].annualTaxWage);
+    else if (!IsClass56(c[i])) row[i].provisionAllowance = Provision(c[i], false, row[i].annualTaxWage);
+  });
+  CellsInLanes<N>(
+      c, [&](std::size_t i) -> const TableRowShare& { return row[i]; }, r);
 }
 
 }  // namespace
@@ -157,20 +196,23 @@ TableRowShare computeTableRowShare(const WageCase& wageCase, double previousAnnu
 }
 
 void computeWageTaxOfCell(const WageCase& wageCase, const TableRowShare& row, WageResult& result) {
-  result.annualTaxWage = row.annualTaxWage;
-  LumpSums(wageCase, row, result);
-  TaxableIncomeAndTax(wageCase, result);
-  if (IsClass56(wageCase)) Class56Tax(wageCase, result);
-  PeriodWageTax(wageCase, result);
+  CellsInLanes<1>(
+      &wageCase, [&](std::size_t) -> const TableRowShare& { return row; }, &result);
 }
 
-// A case on its own needs the provision allowance of its class only.
-void computeWageTax(const WageCase& wageCase, WageResult& result) {
-  TableRowShare row;
-  row.annualTaxWage = SharedAnnualTaxWage(wageCase, result.annualTaxWage);
-  if (IsClass(wageCase, 3)) row.provisionAllowanceClass3 = Provision(wageCase, true, row.annualTaxWage);
-  else if (!IsClass56(wageCase)) row.provisionAllowance = Provision(wageCase, false, row.annualTaxWage);
-  computeWageTaxOfCell(wageCase, row, result);
+void computeWageTaxOfCells(std::span<const WageCase> cases, const TableRowShare& row,
+                           std::span<WageResult> results) {
+  InLaneGroups(std::min(cases.size(), results.size()), [&]<std::size_t N>(std::size_t first) {
+    CellsInLanes<N>(
+        &cases[first], [&](std::size_t) -> const TableRowShare& { return row; }, &results[first]);
+  });
+}
+
+void computeWageTax(const WageCase& wageCase, WageResult& result) { CasesInLanes<1>(&wageCase, &result); }
+
+void computeWageTaxOfCases(std::span<const WageCase> cases, std::span<WageResult> results) {
+  InLaneGroups(std::min(cases.size(), results.size()),
+               [&]<std::size_t N>(std::size_t first) { CasesInLanes<N>(&cases[first], &results[first]); });
 }
 
 }  // namespace zebri

@@ -1,6 +1,8 @@
 // Wage tax of a wage case: yearly wage, lump sums and allowances, yearly tax, tax of the period.
 #pragma once
 
+#include <span>
+
 #include "engine/wage_case.h"
 
 namespace zebri {
@@ -25,6 +27,15 @@ TableRowShare computeTableRowShare(const WageCase& wageCase, double previousAnnu
 // The wage tax of the case's taxClass and childAllowances in that row; writes what
 // computeWageTax writes.
 void computeWageTaxOfCell(const WageCase& wageCase, const TableRowShare& row, WageResult& result);
+
+// computeWageTaxOfCell of several cells of one row, cases[i] into results[i], computed side by
+// side (engine/lanes.h): each result bit for bit what the cell gives alone.
+void computeWageTaxOfCells(std::span<const WageCase> cases, const TableRowShare& row,
+                           std::span<WageResult> results);
+
+// computeWageTax of several cases side by side, cases[i] into results[i]: each result bit for
+// bit what the case gives alone.
+void computeWageTaxOfCases(std::span<const WageCase> cases, std::span<WageResult> results);
 
 // The end of the table step that holds the amount: offset + width * k for the whole k that
 // reaches it. The step index is cut to five decimals first, so an amount a hair above a step

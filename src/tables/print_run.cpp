@@ -142,6 +142,14 @@ void PrintLine(RunState& r, Body&& body) {
   });
 }
 
+// Whether the next `steps` steps of the run pass no look at the keyboard: then they are counted
+// at once, and what they print is printed in one piece (the printer keeps the same bytes).
+bool StepsWithoutLook(RunState& r, int steps) {
+  if (r.ended || r.stepsToClock <= steps) return false;
+  r.stepsToClock -= steps;
+  return true;
+}
+
 // One item of a printed line.
 void Item(RunState& r, std::string_view cp437) {
   Watch(r);
@@ -155,7 +163,10 @@ void MaskedItem(RunState& r, std::string_view mask, double x) {
 }
 
 void TextLine(RunState& r, const std::string& cp437) {
-  PrintLine(r, [&] { Item(r, cp437); });
+  PrintLine(r, [&] {
+    if (StepsWithoutLook(r, 1)) r.s.printer.print(cp437);
+    else Item(r, cp437);
+  });
 }
 
 void ControlLine(RunState& r, const std::string& code) { TextLine(r, code); }
@@ -177,22 +188,6 @@ void NextRow(RunState& r, const PageLayout& page) {
   if (!r.ended) r.pageRowCount = 1;
 }
 
-// A row line's classes: the tax class without children and the class with 0.5 to 3, as cells
-// of the row (kTableCells).
-struct RowLine {
-  const char* lead;  // after the amount (line 1) or 12 blanks
-  std::size_t noChildCell;
-  const char* classLabel;
-  std::size_t firstChildCell;
-};
-
-const std::array<RowLine, 4> kRowLines = {{
-    {" I,IV ", 0, "    I ", 4},
-    {"III ", 1, "   II ", 10},
-    {"  V ", 2, "  III ", 16},
-    {" VI ", 3, "   IV ", 22},
-}};
-
 // The cell computed last, for the wage result the run leaves behind.
 struct LastCell {
   double amount = 0;
@@ -202,6 +197,10 @@ struct LastCell {
 // The row's 28 cells, each a step of the run (they are computed ahead, but the run ends
 // between two cells just as if it computed each here). False when the run ended.
 bool TakeCells(RunState& r, const TableRowCells& row, LastCell& last) {
+  if (StepsWithoutLook(r, static_cast<int>(kCellsPerRow))) {
+    last = {row.amount, kCellsPerRow - 1};
+    return true;
+  }
   for (std::size_t i = 0; i < kCellsPerRow; ++i) {
     Watch(r);
     if (r.ended) return false;
@@ -214,12 +213,16 @@ void PrintRow(RunState& r, const TableRowCells& row) {
   for (std::size_t line = 0; line < kRowLines.size(); ++line) {
     const RowLine& l = kRowLines[line];
     PrintLine(r, [&] {
+      if (StepsWithoutLook(r, kItemsPerRowLine)) {
+        r.s.printer.print(row.line(line));
+        return;
+      }
       if (line == 0) Item(r, row.amountText());
-      else Item(r, "            ");
+      else Item(r, kRowLineIndent);
       Item(r, l.lead);
       Item(r, row.taxText(l.noChildCell));
       Item(r, l.classLabel);
-      for (std::size_t j = 0; j < 6; ++j) {
+      for (std::size_t j = 0; j < kChildCellsPerLine; ++j) {
         if (j > 0) Item(r, " ");
         Item(r, row.taxText(l.firstChildCell + j));
       }

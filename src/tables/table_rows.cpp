@@ -32,19 +32,42 @@ void ComputeTableRow(WageCase wageCase, double amount, WageResult& result, Table
   wageCase.taxableWage = amount;
   const TableRowShare share = computeTableRowShare(wageCase, result.annualTaxWage);
   row.amount = amount;
-  for (std::size_t i = 0; i < kCellsPerRow; ++i) {
-    wageCase.taxClass = kTableCells[i].taxClass;
-    wageCase.childAllowances = kTableCells[i].childAllowances;
-    computeWageTaxOfCell(wageCase, share, result);
-    row.taxes[i] = result.wageTax;
+  // The cells side by side, four at a time, each in a result of its own. Every cell writes all
+  // it reads, so the last one's result is the one a single result carried through the row holds.
+  constexpr std::size_t kLanes = 4;
+  static_assert(kCellsPerRow % kLanes == 0);
+  std::array<WageCase, kLanes> cases;
+  std::array<WageResult, kLanes> results;
+  cases.fill(wageCase);
+  results.fill(result);
+  for (std::size_t first = 0; first < kCellsPerRow; first += kLanes) {
+    for (std::size_t i = 0; i < kLanes; ++i) {
+      cases[i].taxClass = kTableCells[first + i].taxClass;
+      cases[i].childAllowances = kTableCells[first + i].childAllowances;
+    }
+    computeWageTaxOfCells(cases, share, results);
+    for (std::size_t i = 0; i < kLanes; ++i) row.taxes[first + i] = results[i].wageTax;
   }
+  result = results[kLanes - 1];
   row.text.clear();
-  row.ends[0] = 0;
-  AppendMasked(row.text, kAmountMask, amount);
-  row.ends[1] = row.text.size();
-  for (std::size_t i = 0; i < kCellsPerRow; ++i) {
-    AppendMasked(row.text, kAmountMask, row.taxes[i]);
-    row.ends[i + 2] = row.text.size();
+  row.lineEnds[0] = 0;
+  const auto masked = [&](std::size_t item, double x) {
+    row.itemBegins[item] = row.text.size();
+    AppendMasked(row.text, kAmountMask, x);
+    row.itemEnds[item] = row.text.size();
+  };
+  for (std::size_t line = 0; line < kLinesPerRow; ++line) {
+    const RowLine& l = kRowLines[line];
+    if (line == 0) masked(0, amount);
+    else row.text.append(kRowLineIndent);
+    row.text.append(l.lead);
+    masked(l.noChildCell + 1, row.taxes[l.noChildCell]);
+    row.text.append(l.classLabel);
+    for (std::size_t j = 0; j < kChildCellsPerLine; ++j) {
+      if (j > 0) row.text.push_back(' ');
+      masked(l.firstChildCell + j + 1, row.taxes[l.firstChildCell + j]);
+    }
+    row.lineEnds[line + 1] = row.text.size();
   }
 }
 

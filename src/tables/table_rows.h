@@ -26,21 +26,49 @@ struct TableCell {
 inline constexpr std::size_t kCellsPerRow = 28;
 extern const std::array<TableCell, kCellsPerRow> kTableCells;
 
+// The four printed lines of a row: after the amount (line 1) or 12 blanks, the lead, the tax of
+// the class without child allowances, the class label, then the six taxes of the class with 0.5
+// to 3, one blank apart (all cells of kTableCells).
+struct RowLine {
+  std::string_view lead;
+  std::size_t noChildCell;
+  std::string_view classLabel;
+  std::size_t firstChildCell;
+};
+inline constexpr std::size_t kLinesPerRow = 4;
+inline constexpr std::size_t kChildCellsPerLine = 6;
+inline constexpr std::string_view kRowLineIndent = "            ";
+inline constexpr std::array<RowLine, kLinesPerRow> kRowLines = {{
+    {" I,IV ", 0, "    I ", 4},
+    {"III ", 1, "   II ", 10},
+    {"  V ", 2, "  III ", 16},
+    {" VI ", 3, "   IV ", 22},
+}};
+// The items of a row line as the print run prints them one by one: the amount or the indent,
+// the lead, a tax, the label, and the six taxes with the five blanks between them.
+inline constexpr int kItemsPerRowLine = 4 + 2 * kChildCellsPerLine - 1;
+
 // One row: its amount, the wage tax of each cell, and the texts as printed (the amount and each
-// tax in kAmountMask).
+// tax in kAmountMask), made up into the row's four lines.
 struct TableRowCells {
   double amount = 0;
   std::array<double, kCellsPerRow> taxes{};
 
   std::string_view amountText() const { return item(0); }
   std::string_view taxText(std::size_t cell) const { return item(cell + 1); }
+  std::string_view line(std::size_t i) const {
+    return std::string_view(text).substr(lineEnds[i], lineEnds[i + 1] - lineEnds[i]);
+  }
 
-  std::string text;                                  // every item, one after the other
-  std::array<std::size_t, kCellsPerRow + 2> ends{};  // item i is text[ends[i], ends[i + 1])
+  std::string text;  // the four lines, one after the other
+  std::array<std::size_t, kLinesPerRow + 1> lineEnds{};
+  // Where the amount (0) and the tax of each cell (cell + 1) stand in the text.
+  std::array<std::size_t, kCellsPerRow + 1> itemBegins{};
+  std::array<std::size_t, kCellsPerRow + 1> itemEnds{};
 
  private:
   std::string_view item(std::size_t i) const {
-    return std::string_view(text).substr(ends[i], ends[i + 1] - ends[i]);
+    return std::string_view(text).substr(itemBegins[i], itemEnds[i] - itemBegins[i]);
   }
 };
 

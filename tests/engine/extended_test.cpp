@@ -158,8 +158,9 @@ TEST(SoftExtendedAgainstX87, Stores) {
 TEST(SoftExtendedAgainstX87, CutsAndRoundings) {
   ForEveryPair(6, [](SoftExtended a, SoftExtended b) {
     const long double x = HardOf(a);
-    std::string d =
-        Differs("Int", SoftInt(a), x87::Int(x)) + Differs("Int a*b", SoftInt(a * b), x87::Int(x * HardOf(b)));
+    std::string d = Differs("Int", SoftInt(a), x87::Int(x)) +
+                    Differs("Int a*b", SoftInt(a * b), x87::Int(x * HardOf(b))) +
+                    Differs("IntNoBranch", SoftInt(a), x87::IntNoBranch(x));
     const long double m = std::fabs(x);
     if (m < 0x1p63L) d += Differs("RoundToWhole", SoftRoundToWhole(SoftAbs(a)), x87::RoundToWhole(m));
     if (std::fabs(x) < 0x1p63L && static_cast<long long>(a) != static_cast<long long>(x)) d += "to long long";

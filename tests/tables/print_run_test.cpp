@@ -266,6 +266,32 @@ TEST(PrintTable, PauseAndAbort) {
   }
 }
 
+// Steps that pass no look at the keyboard are taken together: looked at every few steps, a run
+// that F3 and "A" end at a given step has printed the same bytes and left the same wage result
+// as one looked at every step, and a whole run prints the same bytes at any pace.
+TEST(PrintTable, PaceOfTheLooksChangesNoByte) {
+  for (int pace : {3, 16, 64}) {
+    for (int polls : {-1, 0, 1, 2, 7, 11, 30}) {  // F3 and "A" at this look; -1: none
+      SCOPED_TRACE(::testing::Message() << "pace " << pace << ", look " << polls);
+      TableFixture every, paced;
+      paced.screens.keyLook = {pace, std::chrono::microseconds(0)};
+      if (polls >= 0) {
+        // A look every `pace` steps from the first: look k at step 1 + k * pace.
+        every.dev.quietPolls = polls * pace;
+        paced.dev.quietPolls = polls;
+        for (TableFixture* f : {&every, &paced}) {
+          f->dev.pollKeys.push_back(kF3);
+          f->dev.press(Key::Char('a'));
+        }
+      }
+      every.print(1, 1000, 1100);
+      paced.print(1, 1000, 1100);
+      EXPECT_EQ(paced.sink.bytes, every.sink.bytes);
+      EXPECT_EQ(paced.result, every.result);
+    }
+  }
+}
+
 // The wage result after a run holds the last cell the run computed, as if it had computed each
 // cell itself: the last cell of the last row, or the cell before the pause that ended the run.
 TEST(PrintTable, WageResultHoldsTheLastCellComputed) {

@@ -1,0 +1,150 @@
+// Cases computed side by side (engine/lanes.h) against the same cases one at a time: every
+// field of every result, bit for bit, in groups of every size.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/engine.h"
+#include "fixtures.h"
+
+namespace zebri {
+namespace {
+
+using test::MonthCase;
+using test::Period;
+
+// Equal down to the bits (NaN included); for records of doubles alone.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// A small generator of the same sequence everywhere.
+struct Rng {
+  std::uint64_t s;
+  std::uint64_t next() {
+    std::uint64_t z = (s += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+  double pick(std::initializer_list<double> values) { return values.begin()[next() % values.size()]; }
+  // An amount in pfennigs up to `cents`, or one of the step ends and limits where rules turn.
+  double amount(long cents) {
+    if (next() % 4 == 0)
+      return pick({0, 0.01, 4.65, 4.66, 468.65, 1003.65, 5400, 5400.01, 7200, 7200.01, 10003.65, 36000, 64800,
+                   86400, 120042, -52.01, -3.5, 9000000});
+    return static_cast<double>(static_cast<long>(next() % static_cast<std::uint64_t>(cents))) / 100;
+  }
+};
+
+// Amounts up to 20 000 DM a month, in pfennigs, for the period.
+long CentsOf(double period) {
+  return period == kPeriodDay    ? 100000
+         : period == kPeriodWeek ? 500000
+         : period == kPeriodYear ? 24000000
+                                 : 2000000;
+}
+
+// The cells of wage tax table rows, side by side in groups of one to seven, against each cell
+// computed on its own with the same previous result: every class 0 to 6 with 0 to 3 child
+// allowances, each period and table kind, from below zero past the top tariff zone.
+TEST(Lanes, TableCellsAreThoseComputedOneByOne) {
+  Rng rng{23};
+  long cells = 0;
+  for (double period : {kPeriodMonth, kPeriodDay, kPeriodWeek, kPeriodYear}) {
+    for (double kind : {kTableGeneral, kTableSpecial}) {
+      WageCase c = Period(MonthCase(1, 0), period, period == kPeriodDay || period == kPeriodWeek ? 3 : 1);
+      c.tableKind = kind;
+      WageResult previous;
+      for (int row = 0; row < 2000; ++row) {
+        c.taxableWage = rng.amount(period == kPeriodYear ? 20000000 : 2000000);
+        c.periodAllowance = rng.pick({0, 0, 25.5, 300});
+        const TableRowShare share = computeTableRowShare(c, previous.annualTaxWage);
+        const std::size_t n = 1 + rng.next() % 7;
+        std::vector<WageCase> cases(n, c);
+        std::vector<WageResult> side(n, previous), alone(n, previous);
+        for (std::size_t i = 0; i < n; ++i) {
+          cases[i].taxClass = static_cast<double>(rng.next() % 7);
+          cases[i].childAllowances = static_cast<double>(rng.next() % 7) / 2;
+          computeWageTaxOfCell(cases[i], share, alone[i]);
+        }
+        computeWageTaxOfCells(cases, share, side);
+        for (std::size_t i = 0; i < n; ++i, ++cells) {
+          ASSERT_TRUE(SameBits(side[i], alone[i]))
+              << cases[i] << "\nside by side: " << side[i] << "\nalone: " << alone[i];
+        }
+        previous = alone[n - 1];
+      }
+    }
+  }
+  EXPECT_GT(cells, 8 * 2000);
+}
+
+// Whole wage cases: RunFull of several cases side by side against each case alone, with every
+// class, church tax or none, each fund (none, 1 to 5 and one outside the master data), the
+// insurances, periods with day and week counts (0 among them), net-to-gross set-ups and amounts
+// at the contribution ceilings and the levy's threshold.
+TEST(Lanes, WageCasesAreThoseComputedOneByOne) {
+  EngineRates rates = test::ExampleRates();
+  rates.fundRates = {13.4, 12.0, 12.5, 11.8, 13.0};
+  rates.chamberLevyMinGross = 400;
+  Rng rng{93};
+  for (int group = 0; group < 3000; ++group) {
+    const std::size_t n = 1 + rng.next() % 6;
+    std::vector<WageCase> cases(n);
+    std::vector<WageResult> results(n);
+    std::vector<NetSearch> searches(n);
+    for (WageCase& c : cases) {
+      c.period = rng.pick({kPeriodMonth, kPeriodMonth, kPeriodDay, kPeriodWeek, kPeriodYear, 0});
+      c.periodCount = rng.pick({0, 1, 1, 3, 21});
+      c.tableKind = rng.pick({kTableGeneral, kTableSpecial});
+      c.healthFund = rng.pick({0, 1, 2, 3, 4, 5, 7});
+      c.pensionInsured = rng.pick({0, 1});
+      c.unemploymentInsured = rng.pick({0, 1});
+      c.churchTaxLiable = rng.pick({0, 1, 1});
+      c.taxClass = static_cast<double>(rng.next() % 7);
+      c.childAllowances = static_cast<double>(rng.next() % 9) / 2;
+      c.periodAllowance = rng.pick({0, 0, 120, 1000.5});
+      c.grossWage = rng.amount(CentsOf(c.period));
+      c.taxableWage = rng.next() % 3 == 0 ? rng.amount(CentsOf(c.period)) : c.grossWage;
+      c.insurableWage = rng.next() % 3 == 0 ? rng.amount(CentsOf(c.period)) : c.grossWage;
+      c.payoutAdjustment = rng.pick({0, -25.3});
+      c.grossFromNet = rng.next() % 5 == 0;
+    }
+    for (std::size_t i = 0; i < n; ++i) results[i].annualTaxWage = rng.amount(5000000);
+    std::vector<WageCase> aloneCases = cases;
+    std::vector<WageResult> aloneResults = results;
+    std::vector<NetSearch> aloneSearches = searches;
+    for (std::size_t i = 0; i < n; ++i) RunFull(aloneCases[i], aloneResults[i], aloneSearches[i], rates);
+    RunFullOfCases(cases, results, searches, rates);
+    for (std::size_t i = 0; i < n; ++i) {
+      ASSERT_TRUE(SameBits(results[i], aloneResults[i]) && cases[i] == aloneCases[i] &&
+                  searches[i] == aloneSearches[i])
+          << "group " << group << ", case " << i << ": " << aloneCases[i] << "\nside by side: " << results[i]
+          << "\nalone: " << aloneResults[i];
+    }
+  }
+}
+
+// The tariff of several incomes at once: every class, around each zone's bounds and the
+// Splittingtabelle's doubled ones.
+TEST(Lanes, TariffsAreThoseComputedOneByOne) {
+  std::vector<TariffCase> cases;
+  for (double bound : {0.0, 5616.0, 8100.0, 8153.0, 120042.0, 11232.0, 16306.0, 240084.0, 9000000.0}) {
+    for (double delta : {-54.0, -1.0, -0.01, 0.0, 0.01, 0.5, 53.99, 54.0, 1000.37}) {
+      for (double taxClass = 0; taxClass <= 6; ++taxClass) cases.push_back({bound + delta, taxClass, 17});
+    }
+  }
+  std::vector<TariffResult> side(cases.size());
+  IncomeTaxTariffs(cases, side);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const TariffCase& c = cases[i];
+    EXPECT_TRUE(SameBits(side[i], IncomeTaxTariff(c.taxableIncome, c.taxClass, c.previousRoundedIncome)))
+        << c.taxableIncome << " class " << c.taxClass;
+  }
+}
+
+}  // namespace
+}  // namespace zebri
