@@ -7,12 +7,19 @@
 #include <cstddef>
 #include <utility>
 
+#include "engine/arithmetic.h"
+
 namespace zebri {
 
 // Marks a step that lanes run one after the other: kept out of line, since inlined side by side
 // the lanes' extended values outgrow the eight x87 registers and are spilled in the slow 80-bit
 // form.
+// The software type keeps no values in x87 registers: there its steps are inlined.
+#if ZEBRI_SOFT_EXTENDED
+#define ZEBRI_LANE_STEP
+#else
 #define ZEBRI_LANE_STEP [[gnu::noinline]]
+#endif
 
 // The most cases one call computes side by side.
 inline constexpr std::size_t kMaxLanes = 4;
