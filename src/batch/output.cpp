@@ -1,9 +1,13 @@
 // Writing result rows into a buffer.
 #include "batch/output.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include <fmt/format.h>
@@ -35,22 +39,6 @@ void AppendCsvText(std::string& out, std::string_view s, char delimiter) {
   for (char c : s) {
     if (c == '"') out += '"';
     out += c;
-  }
-  out += '"';
-}
-
-void AppendJsonText(std::string& out, std::string_view s) {
-  out += '"';
-  for (char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      fmt::format_to(std::back_inserter(out), "\\u{:04x}", u);
-    } else {
-      out += c;
-    }
   }
   out += '"';
 }
@@ -162,67 +150,163 @@ void FillCells(const std::vector<OutputColumn>& columns, const RowOutput& row, s
 
 namespace {
 
-void AppendCsvAmount(std::string& out, const ResultLayout& layout, double v) {
-  const std::size_t from = out.size();
-  if (layout.exact) AppendAmount(out, v);
-  else AppendShownAmount(out, v);
-  if (!layout.decimalComma) return;
-  const std::size_t point = out.find('.', from);
-  if (point != std::string::npos) out[point] = ',';
-  // A decimal comma in a comma-separated file needs quotes.
-  if (layout.delimiter == ',' && point != std::string::npos) {
-    out.insert(from, 1, '"');
-    out += '"';
+// Rows are written straight into the output's bytes: room for the longest text of each cell
+// first, then the cells, then the rest cut off. An amount of a row takes at most 24 bytes (its
+// magnitude is below 10^13), a whole number 20.
+constexpr std::size_t kNumberRoom = 24;
+
+// "00" to "99".
+constexpr std::array<char, 200> kTwoDigits = [] {
+  std::array<char, 200> a{};
+  for (int i = 0; i < 100; ++i) {
+    a[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    a[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
   }
+  return a;
+}();
+
+char* PutInt(char* p, long long v) { return std::to_chars(p, p + kNumberRoom, v).ptr; }
+
+char* PutText(char* p, std::string_view s) {
+  std::memcpy(p, s.data(), s.size());
+  return p + s.size();
 }
 
-void AppendJsonAmount(std::string& out, const ResultLayout& layout, double v) {
-  if (layout.exact) AppendAmount(out, v);
-  else AppendShownAmount(out, v);
+// An amount as the screen shows it or, exact, as AppendAmount writes it; with a decimal comma
+// when asked.
+char* PutAmount(char* p, const ResultLayout& layout, double v, bool comma) {
+  char* const from = p;
+  if (v == 0 && !layout.exact) {  // either zero; many amounts of a row are
+    std::memcpy(p, comma ? "0,00" : "0.00", 4);
+    return p + 4;
+  }
+  if (const std::optional<std::uint64_t> q = layout.exact ? std::nullopt : TwoPlaceHundredths(v)) [[likely]] {
+    if (v < 0) *p++ = '-';
+    p = PutInt(p, static_cast<long long>(*q / 100));
+    *p++ = comma ? ',' : '.';
+    std::memcpy(p, kTwoDigits.data() + 2 * (*q % 100), 2);
+    return p + 2;
+  }
+  std::string text;
+  if (layout.exact) AppendAmount(text, v);
+  else AppendShownAmount(text, v);
+  p = PutText(p, text);
+  if (comma) std::replace(from, p, '.', ',');
+  return p;
+}
+
+// Room a cell's text needs at most: CSV doubles its quotes and adds two, JSON writes \u00XX.
+std::size_t TextRoom(std::string_view s) { return 6 * s.size() + 2; }
+
+char* PutCsvText(char* p, std::string_view s, char delimiter) {
+  bool quote = !s.empty() && (s.front() == ' ' || s.back() == ' ' || s.front() == '\t' || s.back() == '\t');
+  for (std::size_t i = 0; i < s.size() && !quote; ++i) {
+    const char c = s[i];
+    quote = c == delimiter || c == '"' || c == '\r' || c == '\n';
+  }
+  if (!quote) return PutText(p, s);
+  *p++ = '"';
+  for (char c : s) {
+    if (c == '"') *p++ = '"';
+    *p++ = c;
+  }
+  *p++ = '"';
+  return p;
+}
+
+char* PutJsonText(char* p, std::string_view s) {
+  *p++ = '"';
+  for (char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      *p++ = '\\';
+      *p++ = c;
+    } else if (u < 0x20) {
+      p = fmt::format_to(p, "\\u{:04x}", u);
+    } else {
+      *p++ = c;
+    }
+  }
+  *p++ = '"';
+  return p;
 }
 
 void AppendCsvRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells) {
   const char d = layout.delimiter;
+  std::size_t room = 1;
+  for (std::size_t i = 0; i < cells.size(); ++i)
+    room += 1 + (layout.columns[i].kind == CellKind::Text ? TextRoom(cells[i].text) : kNumberRoom);
+  const std::size_t from = out.size();
+  out.resize(from + room);
+  char* const start = out.data();
+  char* p = start + from;
+  // A decimal comma in a comma-separated file needs quotes.
+  const bool quoteAmounts = layout.decimalComma && d == ',';
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (i > 0) out += d;
+    if (i > 0) *p++ = d;
     const Cell& c = cells[i];
     if (c.empty) continue;
     switch (layout.columns[i].kind) {
-      case CellKind::Text: AppendCsvText(out, c.text, d); break;
-      case CellKind::Amount: AppendCsvAmount(out, layout, c.number); break;
-      case CellKind::Whole: AppendInt(out, static_cast<long long>(c.number)); break;
-      case CellKind::Flag: out += c.number != 0 ? '1' : '0'; break;
+      case CellKind::Text: p = PutCsvText(p, c.text, d); break;
+      case CellKind::Amount:
+        if (quoteAmounts) {
+          char* const open = p++;
+          char* const end = PutAmount(p, layout, c.number, true);
+          if (std::find(p, end, ',') == end) {  // no mark to quote
+            std::memmove(open, p, static_cast<std::size_t>(end - p));
+            p = end - 1;
+          } else {
+            *open = '"';
+            p = end;
+            *p++ = '"';
+          }
+        } else {
+          p = PutAmount(p, layout, c.number, layout.decimalComma);
+        }
+        break;
+      case CellKind::Whole: p = PutInt(p, static_cast<long long>(c.number)); break;
+      case CellKind::Flag: *p++ = c.number != 0 ? '1' : '0'; break;
     }
   }
-  out += '\n';
+  *p++ = '\n';
+  out.resize(static_cast<std::size_t>(p - start));
 }
 
 void AppendJsonRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells) {
-  out += '{';
+  std::size_t room = 3;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const OutputColumn& column = layout.columns[i];
+    room += 2 + TextRoom(ColumnName(column, layout.language)) +
+            (column.kind == CellKind::Text ? TextRoom(cells[i].text) : kNumberRoom);
+  }
+  const std::size_t from = out.size();
+  out.resize(from + room);
+  char* const start = out.data();
+  char* p = start + from;
+  *p++ = '{';
   bool first = true;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const Cell& c = cells[i];
     const OutputColumn& column = layout.columns[i];
     if (c.empty && column.optional) continue;
-    if (!first) out += ',';
+    if (!first) *p++ = ',';
     first = false;
-    AppendJsonText(out, ColumnName(column, layout.language));
-    out += ':';
+    p = PutJsonText(p, ColumnName(column, layout.language));
+    *p++ = ':';
     if (c.empty) {
-      out += "null";
+      p = PutText(p, "null");
       continue;
     }
     switch (column.kind) {
-      case CellKind::Text:
-        if (c.jsonNumber) out += c.text;
-        else AppendJsonText(out, c.text);
-        break;
-      case CellKind::Amount: AppendJsonAmount(out, layout, c.number); break;
-      case CellKind::Whole: AppendInt(out, static_cast<long long>(c.number)); break;
-      case CellKind::Flag: out += c.number != 0 ? "true" : "false"; break;
+      case CellKind::Text: p = c.jsonNumber ? PutText(p, c.text) : PutJsonText(p, c.text); break;
+      case CellKind::Amount: p = PutAmount(p, layout, c.number, false); break;
+      case CellKind::Whole: p = PutInt(p, static_cast<long long>(c.number)); break;
+      case CellKind::Flag: p = PutText(p, c.number != 0 ? "true" : "false"); break;
     }
   }
-  out += "}\n";
+  *p++ = '}';
+  *p++ = '\n';
+  out.resize(static_cast<std::size_t>(p - start));
 }
 
 }  // namespace
