@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -74,13 +75,27 @@ bool RowsInOrder(const std::string& out, long& notOk) {
   return true;
 }
 
-// A value inf or nan in JSON output: after a closing quote that no backslash escapes.
+// Outside the strings of JSON output, words are only null, true and false (no inf or nan) and
+// numbers are digits, signs, points and exponents.
 bool HasNotANumber(const std::string& text) {
-  for (const std::string_view value : {"\":inf", "\":-inf", "\":nan", "\":-nan"}) {
-    for (std::size_t at = text.find(value); at != std::string::npos; at = text.find(value, at + 1)) {
-      std::size_t backslashes = 0;
-      while (backslashes < at && text[at - 1 - backslashes] == '\\') ++backslashes;
-      if (backslashes % 2 == 0) return true;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if ((c >= '0' && c <= '9') || c == '-') {
+      while (i + 1 < text.size() && std::strchr("0123456789+-.eE", text[i + 1]) && text[i + 1] != '\0') ++i;
+    } else if (c >= 'a' && c <= 'z') {
+      std::size_t end = i;
+      while (end < text.size() && text[end] >= 'a' && text[end] <= 'z') ++end;
+      const std::string_view word(text.data() + i, end - i);
+      if (word != "null" && word != "true" && word != "false") return true;
+      i = end - 1;
     }
   }
   return false;

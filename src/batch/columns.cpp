@@ -48,15 +48,6 @@ OutputColumn Column(std::string_view english, std::string_view german, CellKind 
 
 }  // namespace
 
-std::string_view StatusText(RowStatus status) {
-  switch (status) {
-    case RowStatus::Ok: return "ok";
-    case RowStatus::Refused: return "refused";
-    case RowStatus::Unreachable: return "unreachable";
-  }
-  return "";
-}
-
 std::vector<OutputColumn> OutputColumns(const ColumnChoice& choice) {
   std::vector<OutputColumn> columns;
   if (choice.fileColumn) columns.push_back(Column("file", "Datei", CellKind::Text, ColumnSource::File));

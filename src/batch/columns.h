@@ -42,7 +42,9 @@ struct OutputColumn {
 
 // Row states, as the status column writes them.
 enum class RowStatus { Ok, Refused, Unreachable };
-std::string_view StatusText(RowStatus status);
+inline std::string_view StatusText(RowStatus status) {
+  return status == RowStatus::Ok ? "ok" : status == RowStatus::Refused ? "refused" : "unreachable";
+}
 
 // A text column of the input (the id or a copied one), in input order.
 struct TextColumn {

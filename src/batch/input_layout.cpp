@@ -81,20 +81,6 @@ void StartRecord(const InputLayout& layout, RawRow& row) {
   row.clear();
 }
 
-void PlaceCell(const InputLayout& layout, std::size_t column, std::string_view text, RawRow& row) {
-  if (!row.anyText && !IsBlankText(text)) row.anyText = true;
-  if (column >= layout.roles.size()) return;
-  const int role = layout.roles[column];
-  if (role >= 0) {
-    FieldValue& v = row.values[static_cast<std::size_t>(role)];
-    v.kind = ValueKind::Text;
-    v.text.assign(text);
-    if (static_cast<int>(column) == layout.netWageColumn) row.netWage = true;
-  } else if (role <= kFirstCopied) {
-    row.copied[static_cast<std::size_t>(kFirstCopied - role)].assign(text);
-  }
-}
-
 bool EndRecord(const InputLayout& layout, std::size_t cells, RawRow& row) {
   if (!row.anyText) return false;
   if (cells != layout.roles.size() && cells != layout.namedColumns)

@@ -36,8 +36,27 @@ bool MatchHeader(const std::vector<std::string>& names, bool strict, InputLayout
 // Prepares a row for the records of a layout.
 void StartRecord(const InputLayout& layout, RawRow& row);
 
-// One cell of a record, in column order (0, 1, ...).
-void PlaceCell(const InputLayout& layout, std::size_t column, std::string_view text, RawRow& row);
+// One cell of a record, in column order (0, 1, ...). Inline: it runs for every cell.
+inline void PlaceCell(const InputLayout& layout, std::size_t column, std::string_view text, RawRow& row) {
+  if (!row.anyText) {
+    for (const char c : text) {
+      if (c != ' ' && c != '\t') {
+        row.anyText = true;
+        break;
+      }
+    }
+  }
+  if (column >= layout.roles.size()) return;
+  const int role = layout.roles[column];
+  if (role >= 0) {
+    FieldValue& v = row.values[static_cast<std::size_t>(role)];
+    v.kind = ValueKind::Text;
+    v.text.assign(text.data(), text.size());
+    if (static_cast<int>(column) == layout.netWageColumn) row.netWage = true;
+  } else if (role <= kFirstCopied) {
+    row.copied[static_cast<std::size_t>(kFirstCopied - role)].assign(text.data(), text.size());
+  }
+}
 
 // After the last of `cells` cells: false for a blank record (every cell empty or blanks), which
 // is skipped as a blank line is; else checks the number of cells.

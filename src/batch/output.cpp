@@ -96,56 +96,7 @@ bool AmountsShowable(const RowResult& row) {
 
 void FillCells(const std::vector<OutputColumn>& columns, const RowOutput& row, std::vector<Cell>& cells) {
   cells.resize(columns.size());
-  const RowResult* result = row.result;
-  const bool ok = row.status == RowStatus::Ok && result;
-  const bool search = result && result->netToGross;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    const OutputColumn& column = columns[i];
-    Cell& c = cells[i];
-    c.jsonNumber = false;
-    switch (column.source) {
-      case ColumnSource::File: c = {row.file, 0, false, false}; break;
-      case ColumnSource::Line: c = {{}, static_cast<double>(row.line), false, false}; break;
-      case ColumnSource::Status: c = {StatusText(row.status), 0, false, false}; break;
-      case ColumnSource::Id:
-        c.empty = !(row.id && row.id->given);
-        if (!c.empty) {
-          c.text = row.id->text;
-          c.jsonNumber = row.id->number;
-        }
-        break;
-      case ColumnSource::Copied:
-        c.empty = false;
-        c.text = row.copied && static_cast<std::size_t>(column.copied) < row.copied->size()
-                     ? std::string_view((*row.copied)[static_cast<std::size_t>(column.copied)])
-                     : std::string_view();
-        break;
-      case ColumnSource::Result:
-        c.empty = !ok;
-        if (ok) c.number = result->result.*column.member;
-        break;
-      case ColumnSource::Payout:
-        c.empty = !ok;
-        if (ok) c.number = result->payout;
-        break;
-      case ColumnSource::FoundGross:
-        c.empty = !(ok && search);
-        if (!c.empty) c.number = result->foundGross;
-        break;
-      case ColumnSource::Trials:
-        c.empty = !search;
-        if (search) c.number = result->trials;
-        break;
-      case ColumnSource::Reachable:
-        c.empty = !search;
-        if (search) c.number = result->reachable ? 1 : 0;
-        break;
-      case ColumnSource::Message:
-        c.empty = row.message.empty();
-        c.text = row.message;
-        break;
-    }
-  }
+  for (std::size_t i = 0; i < columns.size(); ++i) cells[i] = CellOf(columns[i], row);
 }
 
 namespace {
@@ -231,82 +182,110 @@ char* PutJsonText(char* p, std::string_view s) {
   return p;
 }
 
-void AppendCsvRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells) {
-  const char d = layout.delimiter;
-  std::size_t room = 1;
-  for (std::size_t i = 0; i < cells.size(); ++i)
-    room += 1 + (layout.columns[i].kind == CellKind::Text ? TextRoom(cells[i].text) : kNumberRoom);
-  const std::size_t from = out.size();
-  out.resize(from + room);
-  char* const start = out.data();
-  char* p = start + from;
-  // A decimal comma in a comma-separated file needs quotes.
-  const bool quoteAmounts = layout.decimalComma && d == ',';
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (i > 0) *p++ = d;
-    const Cell& c = cells[i];
-    if (c.empty) continue;
-    switch (layout.columns[i].kind) {
-      case CellKind::Text: p = PutCsvText(p, c.text, d); break;
-      case CellKind::Amount:
-        if (quoteAmounts) {
-          char* const open = p++;
-          char* const end = PutAmount(p, layout, c.number, true);
-          if (std::find(p, end, ',') == end) {  // no mark to quote
-            std::memmove(open, p, static_cast<std::size_t>(end - p));
-            p = end - 1;
-          } else {
-            *open = '"';
-            p = end;
-            *p++ = '"';
-          }
-        } else {
-          p = PutAmount(p, layout, c.number, layout.decimalComma);
-        }
-        break;
-      case CellKind::Whole: p = PutInt(p, static_cast<long long>(c.number)); break;
-      case CellKind::Flag: *p++ = c.number != 0 ? '1' : '0'; break;
-    }
+// The bytes of a row as it is written: room is made before each cell, the rest cut at the end.
+class RowBytes {
+ public:
+  explicit RowBytes(std::string& out) : out_(out), at_(out.size()) { out_.resize(at_ + kSlack); }
+  ~RowBytes() { out_.resize(at_); }
+  RowBytes(const RowBytes&) = delete;
+  RowBytes& operator=(const RowBytes&) = delete;
+
+  // Where up to n bytes may be written.
+  char* room(std::size_t n) {
+    if (out_.size() - at_ < n) out_.resize(at_ + n + kSlack);
+    return out_.data() + at_;
   }
-  *p++ = '\n';
-  out.resize(static_cast<std::size_t>(p - start));
+  void wrote(const char* end) { at_ = static_cast<std::size_t>(end - out_.data()); }
+
+ private:
+  static constexpr std::size_t kSlack = 1024;
+  std::string& out_;
+  std::size_t at_;
+};
+
+char* PutCsvCell(char* p, const ResultLayout& layout, CellKind kind, const Cell& c) {
+  if (c.empty) return p;
+  switch (kind) {
+    case CellKind::Text: return PutCsvText(p, c.text, layout.delimiter);
+    case CellKind::Amount:
+      // A decimal comma in a comma-separated file needs quotes.
+      if (layout.decimalComma && layout.delimiter == ',') {
+        char* const open = p++;
+        char* const end = PutAmount(p, layout, c.number, true);
+        if (std::find(p, end, ',') == end) {  // no mark to quote
+          std::memmove(open, p, static_cast<std::size_t>(end - p));
+          return end - 1;
+        }
+        *open = '"';
+        p = end;
+        *p++ = '"';
+        return p;
+      }
+      return PutAmount(p, layout, c.number, layout.decimalComma);
+    case CellKind::Whole: return PutInt(p, static_cast<long long>(c.number));
+    case CellKind::Flag: *p++ = c.number != 0 ? '1' : '0'; return p;
+  }
+  return p;
 }
 
-void AppendJsonRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells) {
-  std::size_t room = 3;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const OutputColumn& column = layout.columns[i];
-    room += 2 + TextRoom(ColumnName(column, layout.language)) +
-            (column.kind == CellKind::Text ? TextRoom(cells[i].text) : kNumberRoom);
+// Key and value; nothing for an empty cell whose key is left out.
+char* PutJsonCell(char* p, const ResultLayout& layout, const OutputColumn& column, const Cell& c,
+                  bool& first) {
+  if (c.empty && column.optional) return p;
+  if (!first) *p++ = ',';
+  first = false;
+  p = PutJsonText(p, ColumnName(column, layout.language));
+  *p++ = ':';
+  if (c.empty) return PutText(p, "null");
+  switch (column.kind) {
+    case CellKind::Text: return c.jsonNumber ? PutText(p, c.text) : PutJsonText(p, c.text);
+    case CellKind::Amount: return PutAmount(p, layout, c.number, false);
+    case CellKind::Whole: return PutInt(p, static_cast<long long>(c.number));
+    case CellKind::Flag: return PutText(p, c.number != 0 ? "true" : "false");
   }
-  const std::size_t from = out.size();
-  out.resize(from + room);
-  char* const start = out.data();
-  char* p = start + from;
+  return p;
+}
+
+// Room a cell needs at most, with its delimiter (CSV) or its key (JSON).
+std::size_t CellRoom(const ResultLayout& layout, const OutputColumn& column, const Cell& c) {
+  const std::size_t value = column.kind == CellKind::Text ? TextRoom(c.text) : kNumberRoom;
+  return layout.format == Format::Csv ? 1 + value : 2 + TextRoom(ColumnName(column, layout.language)) + value;
+}
+
+// A row of cells cellAt(i), one per column.
+template <class CellAt>
+[[gnu::always_inline]] inline void PutRow(std::string& out, const ResultLayout& layout, CellAt&& cellAt) {
+  RowBytes bytes(out);
+  const std::size_t n = layout.columns.size();
+  char* p = bytes.room(2);
+  if (layout.format == Format::Csv) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const OutputColumn& column = layout.columns[i];
+      const Cell c = cellAt(i);
+      p = bytes.room(CellRoom(layout, column, c) + 1);
+      if (i > 0) *p++ = layout.delimiter;
+      p = PutCsvCell(p, layout, column.kind, c);
+      bytes.wrote(p);
+    }
+    p = bytes.room(1);
+    *p++ = '\n';
+    bytes.wrote(p);
+    return;
+  }
   *p++ = '{';
+  bytes.wrote(p);
   bool first = true;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const Cell& c = cells[i];
+  for (std::size_t i = 0; i < n; ++i) {
     const OutputColumn& column = layout.columns[i];
-    if (c.empty && column.optional) continue;
-    if (!first) *p++ = ',';
-    first = false;
-    p = PutJsonText(p, ColumnName(column, layout.language));
-    *p++ = ':';
-    if (c.empty) {
-      p = PutText(p, "null");
-      continue;
-    }
-    switch (column.kind) {
-      case CellKind::Text: p = c.jsonNumber ? PutText(p, c.text) : PutJsonText(p, c.text); break;
-      case CellKind::Amount: p = PutAmount(p, layout, c.number, false); break;
-      case CellKind::Whole: p = PutInt(p, static_cast<long long>(c.number)); break;
-      case CellKind::Flag: p = PutText(p, c.number != 0 ? "true" : "false"); break;
-    }
+    const Cell c = cellAt(i);
+    p = bytes.room(CellRoom(layout, column, c));
+    p = PutJsonCell(p, layout, column, c, first);
+    bytes.wrote(p);
   }
+  p = bytes.room(2);
   *p++ = '}';
   *p++ = '\n';
-  out.resize(static_cast<std::size_t>(p - start));
+  bytes.wrote(p);
 }
 
 }  // namespace
@@ -321,8 +300,12 @@ void AppendHeader(std::string& out, const ResultLayout& layout) {
 }
 
 void AppendRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells) {
-  if (layout.format == Format::Csv) AppendCsvRow(out, layout, cells);
-  else AppendJsonRow(out, layout, cells);
+  PutRow(out, layout, [&](std::size_t i) { return i < cells.size() ? cells[i] : Cell{}; });
+}
+
+// The same as above with each cell made as it is written.
+void AppendRow(std::string& out, const ResultLayout& layout, const RowOutput& row) {
+  PutRow(out, layout, [&](std::size_t i) { return CellOf(layout.columns[i], row); });
 }
 
 }  // namespace zebri::batch

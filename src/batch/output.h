@@ -44,7 +44,34 @@ struct RowOutput {
   std::string_view message;
 };
 
-// The cells of a row, one per column.
+// The cell of a column in a row (inline: the writers make every cell with it), and the cells
+// of a row, one per column.
+[[gnu::always_inline]] inline Cell CellOf(const OutputColumn& column, const RowOutput& row) {
+  const RowResult* result = row.result;
+  const bool ok = row.status == RowStatus::Ok && result;
+  const bool search = result && result->netToGross;
+  switch (column.source) {
+    case ColumnSource::File: return {row.file, 0, false, false};
+    case ColumnSource::Line: return {{}, static_cast<double>(row.line), false, false};
+    case ColumnSource::Status: return {StatusText(row.status), 0, false, false};
+    case ColumnSource::Id:
+      if (!row.id || !row.id->given) return {};
+      return {row.id->text, 0, false, row.id->number};
+    case ColumnSource::Copied:
+      if (!row.copied || static_cast<std::size_t>(column.copied) >= row.copied->size())
+        return {{}, 0, false, false};
+      return {(*row.copied)[static_cast<std::size_t>(column.copied)], 0, false, false};
+    case ColumnSource::Result: return ok ? Cell{{}, result->result.*column.member, false, false} : Cell{};
+    case ColumnSource::Payout: return ok ? Cell{{}, result->payout, false, false} : Cell{};
+    case ColumnSource::FoundGross: return ok && search ? Cell{{}, result->foundGross, false, false} : Cell{};
+    case ColumnSource::Trials:
+      return search ? Cell{{}, static_cast<double>(result->trials), false, false} : Cell{};
+    case ColumnSource::Reachable:
+      return search ? Cell{{}, result->reachable ? 1.0 : 0.0, false, false} : Cell{};
+    case ColumnSource::Message: return {row.message, 0, row.message.empty(), false};
+  }
+  return {};
+}
 void FillCells(const std::vector<OutputColumn>& columns, const RowOutput& row, std::vector<Cell>& cells);
 
 // How result rows are written.
@@ -59,6 +86,8 @@ struct ResultLayout {
 
 // CSV: the column names; JSON Lines: nothing.
 void AppendHeader(std::string& out, const ResultLayout& layout);
+// A row from its cells, or from what it gave (the same cells, made as they are written).
 void AppendRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells);
+void AppendRow(std::string& out, const ResultLayout& layout, const RowOutput& row);
 
 }  // namespace zebri::batch

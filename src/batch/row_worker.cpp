@@ -222,8 +222,7 @@ void RowWorker::write(Chunk& chunk, Row& row) {
     out.result = computed ? &result : nullptr;
     out.message = message_;
   }
-  FillCells(context_.result.columns, out, cells_);
-  AppendRow(chunk.out, context_.result, cells_);
+  AppendRow(chunk.out, context_.result, out);
 }
 
 }  // namespace zebri::batch

@@ -98,7 +98,6 @@ class RowWorker {
   std::array<RowResult, kWindow> results_;
   std::string message_;
   std::vector<std::string> shownCopied_;
-  std::vector<Cell> cells_;
 };
 
 }  // namespace zebri::batch

@@ -109,6 +109,12 @@ TEST(BatchProgram, ExitStatuses) {
   const ProgramRun help = Lohn93(dir, "--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Exit status"), std::string::npos);
+  EXPECT_NE(help.out.find("usage error"), std::string::npos);
+  for (const char* label : {"Steuerklasse", "BRUTTOLOHN", "Kinderfreibeträge", "Abzug/Zuzahlung"})
+    EXPECT_NE(help.out.find(label), std::string::npos) << label;
+  const ProgramRun wrong = Lohn93(dir, "--header fr good.csv");
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.err.rfind("lohn93: ", 0), 0u) << wrong.err;
 }
 
 // Input and master data that would crash or exhaust the program, and what it says instead.
