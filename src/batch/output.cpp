@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
-#include <optional>
 #include <vector>
 
 #include <fmt/format.h>
@@ -131,11 +130,12 @@ char* PutAmount(char* p, const ResultLayout& layout, double v, bool comma) {
     std::memcpy(p, comma ? "0,00" : "0.00", 4);
     return p + 4;
   }
-  if (const std::optional<std::uint64_t> q = layout.exact ? std::nullopt : TwoPlaceHundredths(v)) [[likely]] {
+  if (const std::uint64_t q = layout.exact ? kNoTwoPlaceHundredths : TwoPlaceHundredthsOrNone(v);
+      q != kNoTwoPlaceHundredths) [[likely]] {
     if (v < 0) *p++ = '-';
-    p = PutInt(p, static_cast<long long>(*q / 100));
+    p = PutInt(p, static_cast<long long>(q / 100));
     *p++ = comma ? ',' : '.';
-    std::memcpy(p, kTwoDigits.data() + 2 * (*q % 100), 2);
+    std::memcpy(p, kTwoDigits.data() + 2 * (q % 100), 2);
     return p + 2;
   }
   std::string text;

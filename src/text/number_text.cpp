@@ -511,6 +511,11 @@ std::optional<std::uint64_t> TwoPlaceHundredths(double x) {
   return q;
 }
 
+std::uint64_t TwoPlaceHundredthsOrNone(double x) {
+  static_assert(kNoTwoPlaceHundredths == kNoHundredths);
+  return TwoPlaceHundredthsOf(x);
+}
+
 namespace {
 
 // The two-place text of q hundredths (10^10 and more) right-aligned in `width` (0: the text's

@@ -49,6 +49,10 @@ void AppendMaskedDigits(std::string& out, double x, int fraction);
 // two could differ (near a half, at 2^40 and beyond, NaN and the infinities); 0 for magnitudes
 // below 2^-8.
 std::optional<std::uint64_t> TwoPlaceHundredths(double x);
+// The same as a plain number, kNoTwoPlaceHundredths for nothing: for writers of many amounts,
+// to whom an optional comes back through memory.
+inline constexpr std::uint64_t kNoTwoPlaceHundredths = ~0ULL;
+std::uint64_t TwoPlaceHundredthsOrNone(double x);
 // AppendMasked and AppendMaskedDigits without the two-place path, what it is compared with.
 void AppendMaskedGeneral(std::string& out, std::string_view mask, double x);
 void AppendMaskedDigitsGeneral(std::string& out, double x, int fraction);
