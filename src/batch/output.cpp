@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -115,6 +116,26 @@ constexpr std::array<char, 200> kTwoDigits = [] {
   return a;
 }();
 
+// The digits of v, two at a time from the end.
+char* PutWhole(char* p, std::uint64_t v) {
+  char digits[20 + 16];  // 20 digits at most, and room to copy 16 bytes from any of them
+  char* const end = digits + 20;
+  char* first = end;
+  for (; v >= 100; v /= 100) {
+    first -= 2;
+    std::memcpy(first, kTwoDigits.data() + 2 * (v % 100), 2);
+  }
+  if (v >= 10) {
+    first -= 2;
+    std::memcpy(first, kTwoDigits.data() + 2 * v, 2);
+  } else {
+    *--first = static_cast<char>('0' + v);
+  }
+  std::memcpy(p, first, 16);  // the amounts' wholes have at most 12 digits
+  if (end - first > 16) std::memcpy(p + 16, first + 16, static_cast<std::size_t>(end - first - 16));
+  return p + (end - first);
+}
+
 char* PutInt(char* p, long long v) { return std::to_chars(p, p + kNumberRoom, v).ptr; }
 
 char* PutText(char* p, std::string_view s) {
@@ -133,7 +154,7 @@ char* PutAmount(char* p, const ResultLayout& layout, double v, bool comma) {
   if (const std::uint64_t q = layout.exact ? kNoTwoPlaceHundredths : TwoPlaceHundredthsOrNone(v);
       q != kNoTwoPlaceHundredths) [[likely]] {
     if (v < 0) *p++ = '-';
-    p = PutInt(p, static_cast<long long>(q / 100));
+    p = PutWhole(p, q / 100);
     *p++ = comma ? ',' : '.';
     std::memcpy(p, kTwoDigits.data() + 2 * (q % 100), 2);
     return p + 2;
@@ -229,13 +250,17 @@ char* PutCsvCell(char* p, const ResultLayout& layout, CellKind kind, const Cell&
 }
 
 // Key and value; nothing for an empty cell whose key is left out.
-char* PutJsonCell(char* p, const ResultLayout& layout, const OutputColumn& column, const Cell& c,
-                  bool& first) {
+char* PutJsonCell(char* p, const ResultLayout& layout, std::size_t i, const Cell& c, bool& first) {
+  const OutputColumn& column = layout.columns[i];
   if (c.empty && column.optional) return p;
   if (!first) *p++ = ',';
   first = false;
-  p = PutJsonText(p, ColumnName(column, layout.language));
-  *p++ = ':';
+  if (layout.jsonKeys.size() == layout.columns.size()) {
+    p = PutText(p, layout.jsonKeys[i]);
+  } else {
+    p = PutJsonText(p, ColumnName(column, layout.language));
+    *p++ = ':';
+  }
   if (c.empty) return PutText(p, "null");
   switch (column.kind) {
     case CellKind::Text: return c.jsonNumber ? PutText(p, c.text) : PutJsonText(p, c.text);
@@ -279,7 +304,7 @@ template <class CellAt>
     const OutputColumn& column = layout.columns[i];
     const Cell c = cellAt(i);
     p = bytes.room(CellRoom(layout, column, c));
-    p = PutJsonCell(p, layout, column, c, first);
+    p = PutJsonCell(p, layout, i, c, first);
     bytes.wrote(p);
   }
   p = bytes.room(2);
@@ -289,6 +314,19 @@ template <class CellAt>
 }
 
 }  // namespace
+
+void KeyColumns(ResultLayout& layout) {
+  layout.jsonKeys.clear();
+  for (const OutputColumn& column : layout.columns) {
+    const std::string_view name = ColumnName(column, layout.language);
+    std::string key(TextRoom(name) + 1, '\0');
+    char* const first = key.data();
+    char* p = PutJsonText(first, name);
+    *p++ = ':';
+    key.resize(static_cast<std::size_t>(p - first));
+    layout.jsonKeys.push_back(std::move(key));
+  }
+}
 
 void AppendHeader(std::string& out, const ResultLayout& layout) {
   if (layout.format != Format::Csv) return;

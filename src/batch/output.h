@@ -82,7 +82,13 @@ struct ResultLayout {
   char delimiter = ',';       // CSV
   bool decimalComma = false;  // CSV: amounts with a decimal comma
   bool exact = false;         // amounts in the form that reads back exactly, not as shown
+  // JSON Lines: each column's key as written, quoted and with its colon (KeyColumns); when
+  // empty, the keys are made as they are written.
+  std::vector<std::string> jsonKeys;
 };
+
+// Makes the layout's jsonKeys, once for all the rows a writer writes.
+void KeyColumns(ResultLayout& layout);
 
 // CSV: the column names; JSON Lines: nothing.
 void AppendHeader(std::string& out, const ResultLayout& layout);

@@ -222,7 +222,7 @@ void RowWorker::write(Chunk& chunk, Row& row) {
     out.result = computed ? &result : nullptr;
     out.message = message_;
   }
-  AppendRow(chunk.out, context_.result, out);
+  AppendRow(chunk.out, layout_, out);
 }
 
 }  // namespace zebri::batch

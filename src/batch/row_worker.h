@@ -68,7 +68,10 @@ struct RunContext {
 // read and checked one by one, computed together, written one by one in input order.
 class RowWorker {
  public:
-  explicit RowWorker(const RunContext& context) : context_(context), csv_(context.layout) {}
+  explicit RowWorker(const RunContext& context)
+      : context_(context), layout_(context.result), csv_(context.layout) {
+    KeyColumns(layout_);
+  }
 
   void process(Chunk& chunk);
 
@@ -91,6 +94,7 @@ class RowWorker {
   void write(Chunk& chunk, Row& row);
 
   const RunContext& context_;
+  ResultLayout layout_;  // the run's, with its keys made
   CsvRowParser csv_;
   JsonRowParser json_;
   std::array<Row, kWindow> rows_;
