@@ -116,24 +116,20 @@ constexpr std::array<char, 200> kTwoDigits = [] {
   return a;
 }();
 
-// The digits of v, two at a time from the end.
+// The digits of v, two at a time from the end, written in place (no copy of a buffer, which
+// would read back the small stores just made).
 char* PutWhole(char* p, std::uint64_t v) {
-  char digits[20 + 16];  // 20 digits at most, and room to copy 16 bytes from any of them
-  char* const end = digits + 20;
+  std::size_t count = 1;
+  for (std::uint64_t bound = 10; count < 20 && v >= bound; bound *= 10) ++count;
+  char* const end = p + count;
   char* first = end;
   for (; v >= 100; v /= 100) {
     first -= 2;
     std::memcpy(first, kTwoDigits.data() + 2 * (v % 100), 2);
   }
-  if (v >= 10) {
-    first -= 2;
-    std::memcpy(first, kTwoDigits.data() + 2 * v, 2);
-  } else {
-    *--first = static_cast<char>('0' + v);
-  }
-  std::memcpy(p, first, 16);  // the amounts' wholes have at most 12 digits
-  if (end - first > 16) std::memcpy(p + 16, first + 16, static_cast<std::size_t>(end - first - 16));
-  return p + (end - first);
+  if (v >= 10) std::memcpy(first - 2, kTwoDigits.data() + 2 * v, 2);
+  else first[-1] = static_cast<char>('0' + v);
+  return end;
 }
 
 char* PutInt(char* p, long long v) { return std::to_chars(p, p + kNumberRoom, v).ptr; }
@@ -219,7 +215,7 @@ class RowBytes {
   void wrote(const char* end) { at_ = static_cast<std::size_t>(end - out_.data()); }
 
  private:
-  static constexpr std::size_t kSlack = 1024;
+  static constexpr std::size_t kSlack = 256;
   std::string& out_;
   std::size_t at_;
 };
