@@ -180,5 +180,37 @@ void BM_NetSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_NetSearch)->Unit(benchmark::kMicrosecond);
 
+// Four net-to-gross searches of monthly cases of classes I to IV side by side, or one after the
+// other; per search.
+template <bool kSideBySide>
+void BM_NetSearches(benchmark::State& state) {
+  const EngineRates rates = Rates();
+  std::array<WageCase, 4> cases;
+  std::array<WageResult, 4> results;
+  std::array<NetSearch, 4> searches;
+  std::array<SearchOutcome, 4> outcomes;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      cases[i] = WageCase{};
+      cases[i].period = kPeriodMonth;
+      cases[i].periodCount = 1;
+      cases[i].taxClass = static_cast<double>(i + 1);
+      cases[i].grossFromNet = true;
+      cases[i].grossWage = 1500 + 500 * static_cast<double>(i);
+      results[i] = WageResult{};
+    }
+    if (kSideBySide) {
+      RunNetSearchOfCases(cases, results, searches, outcomes, rates);
+    } else {
+      for (std::size_t i = 0; i < 4; ++i)
+        outcomes[i] = RunNetSearch(cases[i], results[i], searches[i], rates);
+    }
+    benchmark::DoNotOptimize(results);
+  }
+  state.SetItemsProcessed(state.iterations() * 4);
+}
+BENCHMARK(BM_NetSearches<true>)->Name("BM_NetSearches")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NetSearches<false>)->Name("BM_NetSearches/one_by_one")->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace zebri

@@ -30,9 +30,10 @@ inline long double Int(long double v) {
   return r > v ? r - 1 : r;
 }
 
-// Int without a branch, for arguments whose fraction is as good as random (a tax divided into
-// pfennigs, a rate times an income): a mispredicted branch would throw away the work of every
-// case computed alongside (engine/lanes.h). The same value as Int.
+// Int without a branch, for arguments whose fraction is as good as random (a period's tax cut
+// to pfennigs): a mispredicted branch would throw away the work of every case computed
+// alongside (engine/lanes.h). The same value as Int; where the fraction repeats from case to
+// case the branch of Int is predicted and quicker.
 inline long double IntNoBranch(long double v) {
   constexpr long double kLimit = 0x1p62L;
   constexpr long double kMagic = 0x1.8p63L;

@@ -2,6 +2,9 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <array>
+
+#include "engine/lanes.h"
 
 namespace zebri {
 
@@ -41,6 +44,49 @@ void RunTrialOfCases(std::span<const WageCase> cases, std::span<WageResult> resu
   computeWageTaxOfCases(cases.first(n), results.first(n));
   computeDeductionsOfCases(cases.first(n), results.first(n), rates);
   for (std::size_t i = 0; i < n; ++i) results[i].netWage = computeNetWage(cases[i].grossWage, results[i]);
+}
+
+namespace {
+
+// Up to kMaxLanes searches from `first`, their trials side by side until every one has ended.
+void SearchesInLanes(std::size_t first, std::size_t count, std::span<WageCase> cases,
+                     std::span<WageResult> results, std::span<NetSearch> searches,
+                     std::span<SearchOutcome> outcomes, const EngineRates& rates) {
+  std::array<std::size_t, kMaxLanes> searching{};  // which cases still search
+  std::array<WageCase, kMaxLanes> trialCases;
+  std::array<WageResult, kMaxLanes> trialResults;
+  for (std::size_t k = 0; k < count; ++k) searching[k] = first + k;
+  std::size_t active = count;
+  while (active > 0) {
+    for (std::size_t k = 0; k < active; ++k) {
+      trialCases[k] = cases[searching[k]];
+      trialResults[k] = results[searching[k]];
+    }
+    const std::span<const WageCase> trials(trialCases.data(), active);
+    const std::span<WageResult> trialOut(trialResults.data(), active);
+    computeWageTaxOfCases(trials, trialOut);
+    computeDeductionsOfCases(trials, trialOut, rates);
+    std::size_t stillSearching = 0;
+    for (std::size_t k = 0; k < active; ++k) {
+      const std::size_t i = searching[k];
+      WageResult& r = results[i] = trialResults[k];
+      r.netWage = computeNetWage(cases[i].grossWage, r);
+      outcomes[i] = NetSearchStep(cases[i], searches[i], r.netWage);
+      if (outcomes[i] == SearchOutcome::NextTrial) searching[stillSearching++] = i;
+    }
+    active = stillSearching;
+  }
+}
+
+}  // namespace
+
+void RunNetSearchOfCases(std::span<WageCase> cases, std::span<WageResult> results,
+                         std::span<NetSearch> searches, std::span<SearchOutcome> outcomes,
+                         const EngineRates& rates) {
+  const std::size_t n = std::min({cases.size(), results.size(), searches.size(), outcomes.size()});
+  for (std::size_t i = 0; i < n; ++i) StartNetSearch(cases[i], searches[i]);
+  for (std::size_t first = 0; first < n; first += kMaxLanes)
+    SearchesInLanes(first, std::min(kMaxLanes, n - first), cases, results, searches, outcomes, rates);
 }
 
 SearchOutcome RunNetSearch(WageCase& wageCase, WageResult& result, NetSearch& search,

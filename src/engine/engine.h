@@ -29,6 +29,14 @@ void RunFull(WageCase& wageCase, WageResult& result, NetSearch& search, const En
 void RunFullOfCases(std::span<WageCase> cases, std::span<WageResult> results, std::span<NetSearch> searches,
                     const EngineRates& rates);
 
+// RunNetSearch of several cases side by side, case i with results[i] and searches[i], its outcome
+// in outcomes[i]: each bit for bit what RunNetSearch gives the case alone. The searches that
+// need further trials go on side by side while the ended ones wait. The spans are of the same
+// length (the shortest counts).
+void RunNetSearchOfCases(std::span<WageCase> cases, std::span<WageResult> results,
+                         std::span<NetSearch> searches, std::span<SearchOutcome> outcomes,
+                         const EngineRates& rates);
+
 // One trial of a running search (and every later calculation of the same case): the wage tax,
 // the deductions and the net wage of grossWage.
 void RunTrial(const WageCase& wageCase, WageResult& result, const EngineRates& rates);

@@ -128,6 +128,44 @@ TEST(Lanes, WageCasesAreThoseComputedOneByOne) {
   }
 }
 
+// Whole net-to-gross searches side by side against each search alone: every class, wanted net
+// wages that are reached, negative ones and ones no gross wage pays, in groups of one to nine,
+// so that searches of different lengths end while the others go on.
+TEST(Lanes, NetSearchesAreThoseRunOneByOne) {
+  EngineRates rates = test::ExampleRates();
+  rates.chamberLevyMinGross = 400;
+  Rng rng{1993};
+  for (int group = 0; group < 400; ++group) {
+    const std::size_t n = 1 + rng.next() % 9;
+    std::vector<WageCase> cases(n);
+    std::vector<WageResult> results(n);
+    std::vector<NetSearch> searches(n);
+    std::vector<SearchOutcome> outcomes(n);
+    for (WageCase& c : cases) {
+      c = MonthCase(static_cast<double>(rng.next() % 7), 0, static_cast<double>(rng.next() % 5) / 2);
+      c.period = rng.pick({kPeriodMonth, kPeriodMonth, kPeriodDay, kPeriodWeek, kPeriodYear});
+      c.periodCount = rng.pick({1, 5});
+      c.churchTaxLiable = rng.pick({0, 1});
+      c.healthFund = rng.pick({0, 1, 2});
+      c.grossFromNet = true;
+      c.grossWage = rng.pick({-10, 0, 1e300}) * (rng.next() % 8 == 0) + rng.amount(CentsOf(c.period));
+    }
+    std::vector<WageCase> aloneCases = cases;
+    std::vector<WageResult> aloneResults = results;
+    std::vector<NetSearch> aloneSearches = searches;
+    std::vector<SearchOutcome> aloneOutcomes(n);
+    for (std::size_t i = 0; i < n; ++i)
+      aloneOutcomes[i] = RunNetSearch(aloneCases[i], aloneResults[i], aloneSearches[i], rates);
+    RunNetSearchOfCases(cases, results, searches, outcomes, rates);
+    for (std::size_t i = 0; i < n; ++i) {
+      ASSERT_TRUE(SameBits(results[i], aloneResults[i]) && cases[i] == aloneCases[i] &&
+                  searches[i] == aloneSearches[i] && outcomes[i] == aloneOutcomes[i])
+          << "group " << group << ", case " << i << ": " << aloneCases[i] << "\nside by side: " << results[i]
+          << " " << searches[i] << "\nalone: " << aloneResults[i] << " " << aloneSearches[i];
+    }
+  }
+}
+
 // The tariff of several incomes at once: every class, around each zone's bounds and the
 // Splittingtabelle's doubled ones.
 TEST(Lanes, TariffsAreThoseComputedOneByOne) {
