@@ -83,6 +83,9 @@ int RunBatch(ByteSource& source, std::ostream& out, std::ostream& err, const Bat
   // Rows of JSON Lines may or may not carry an id: CSV written from them always has the column.
   columns.idColumn = input != Format::Csv;
   if (input == Format::Csv) columns.textColumns = context.layout.columns.textColumns;
+  // Keys of JSON lines that are no field go back into JSON lines; CSV has no column for them.
+  context.keepUnknown = input == Format::Jsonl && !options.strict;
+  columns.keptColumn = context.keepUnknown && result.format == Format::Jsonl;
   result.columns = OutputColumns(columns);
   result.language = options.header                                          ? *options.header
                     : input == Format::Csv && context.layout.columns.german ? HeaderLanguage::German

@@ -68,6 +68,7 @@ std::vector<OutputColumn> OutputColumns(const ColumnChoice& choice) {
       }
     }
   }
+  if (choice.keptColumn) columns.push_back(Column("", "", CellKind::Text, ColumnSource::Kept, true));
   for (const ResultColumn& r : kResultColumns) {
     columns.push_back(Column(r.english, r.german, CellKind::Amount, ColumnSource::Result));
     columns.back().member = r.member;

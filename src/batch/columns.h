@@ -20,6 +20,7 @@ enum class ColumnSource {
   Status,      // ok, refused, unreachable
   Id,          // the row's id
   Copied,      // a column of the input that is no field, copied through
+  Kept,        // JSON Lines: the keys of a line that are no field, with their values
   Result,      // a WageResult amount
   Payout,      // net wage plus the payout adjustment
   FoundGross,  // net to gross: the gross wage found
@@ -57,6 +58,7 @@ struct ColumnChoice {
   bool fileColumn = false;              // a leading file column
   bool rowColumns = true;               // line, status and message (off: --skip-refused, the layout of old)
   bool idColumn = true;                 // an id column when the input names no text columns
+  bool keptColumn = false;              // JSON Lines in and out: the keys that are no field
   std::vector<TextColumn> textColumns;  // the input's text columns; when given, they replace idColumn
 };
 

@@ -101,7 +101,8 @@ class CsvRowParser {
 // Parses JSON lines; one per thread.
 class JsonRowParser {
  public:
-  JsonRowParser();
+  // keepUnknown: a key that is no field is kept in the row (RawRow::kept), not refused.
+  explicit JsonRowParser(bool keepUnknown = false);
   ~JsonRowParser();
   JsonRowParser(const JsonRowParser&) = delete;
   JsonRowParser& operator=(const JsonRowParser&) = delete;

@@ -8,7 +8,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "batch/input.h"
+#include "batch/output.h"
 #include "text/number_text.h"
 
 namespace zebri::batch {
@@ -115,8 +118,35 @@ bool EndsAfter(std::string_view line, const char* p) {
 
 }  // namespace
 
+// The names the output gives its own columns: a key of the input with one of them is left out.
+bool IsOutputName(std::string_view key) {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> v;
+    for (const OutputColumn& c : OutputColumns({})) {
+      v.push_back(c.english);
+      v.push_back(c.german);
+    }
+    return v;
+  }();
+  return std::find(names.begin(), names.end(), key) != names.end();
+}
+
+// A scalar value as JSON text.
+std::string JsonTextOf(const FieldValue& v) {
+  switch (v.kind) {
+    case ValueKind::Text: {
+      std::string s;
+      AppendJsonString(s, v.text);
+      return s;
+    }
+    case ValueKind::Null: return "null";
+    default: return v.text;  // a number's token, true, false
+  }
+}
+
 struct JsonRowParser::Impl {
   od::parser parser;
+  bool keepUnknown = false;
   // The keys of the last lines by their place in the object, and the fields they name: lines
   // mostly repeat them.
   std::vector<std::pair<std::string, FieldName>> keys;
@@ -130,7 +160,9 @@ struct JsonRowParser::Impl {
   }
 };
 
-JsonRowParser::JsonRowParser() : impl_(std::make_unique<Impl>()) {}
+JsonRowParser::JsonRowParser(bool keepUnknown) : impl_(std::make_unique<Impl>()) {
+  impl_->keepUnknown = keepUnknown;
+}
 JsonRowParser::~JsonRowParser() = default;
 
 bool JsonRowParser::parse(std::string_view line, RawRow& row) {
@@ -158,7 +190,13 @@ bool JsonRowParser::parse(std::string_view line, RawRow& row) {
       if ((error = field.unescaped_key().get(key))) break;
       FieldValue* slot = nullptr;
       const FieldName f = impl_->fieldOf(place++, key);
-      if (f.slot < 0) {
+      bool keep = false;
+      if (f.slot < 0 && impl_->keepUnknown) {
+        const bool twice =
+            std::any_of(row.kept.begin(), row.kept.end(), [&](const auto& k) { return k.first == key; });
+        if (twice) row.errors.push_back({Shown(key), "given twice"});
+        keep = !twice && !IsOutputName(key);
+      } else if (f.slot < 0) {
         row.errors.push_back({Shown(key), "unknown field"});
       } else if (row.values[static_cast<std::size_t>(f.slot)].kind != ValueKind::Missing) {
         row.errors.push_back({Shown(key), "given twice"});
@@ -167,7 +205,12 @@ bool JsonRowParser::parse(std::string_view line, RawRow& row) {
         row.netWage = row.netWage || f.netWage;
       }
       od::value value = field.value();
-      if ((error = ReadValue(value, slot, last))) break;
+      FieldValue kept;
+      if ((error = ReadValue(value, keep ? &kept : slot, last))) break;
+      if (keep && kept.kind == ValueKind::Nested)
+        row.errors.push_back(
+            {Shown(key), "an object or array is not copied (texts, numbers, true, false, null are)"});
+      else if (keep) row.kept.emplace_back(std::string(key), JsonTextOf(kept));
     }
   }
   if (!error && last && !EndsAfter(line, last)) error = simdjson::TRAILING_CONTENT;

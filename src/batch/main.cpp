@@ -60,8 +60,9 @@ Input (a file, or standard input for "-" or no file):
     grossFromNet                        yes/no: net to gross                  start 0
     id                                  any text without control characters, copied to the output
   Any other CSV column is copied to the output unchanged, in its place (--strict refuses the
-  input instead); an empty name at the end of the header is ignored; a JSON key that is no
-  field refuses its line. Yes/no values: 1/0, true/false, ja/nein, j/n, wahr/falsch in any
+  input instead); an empty name at the end of the header is ignored. Any other JSON key is
+  kept with its value in JSON Lines output, after the id (not in CSV output, nor where it
+  names an output column; an object or array, or --strict, refuses its line). Yes/no values: 1/0, true/false, ja/nein, j/n, wahr/falsch in any
   case, JSON true/false. Amounts are decimals with at most 7 places before the decimal mark, a
   minus sign counting as one (-999999.99 to 9999999.99), blanks around them allowed, the
   places before the mark optionally grouped by threes (3.000,00 or 3,000.00). The decimal mark

@@ -274,17 +274,23 @@ std::size_t CellRoom(const ResultLayout& layout, const OutputColumn& column, con
 }
 
 // A row of cells cellAt(i), one per column.
+// kept: the kept keys of a JSON line, written in the place of the Kept column (without them, as
+// a cell).
 template <class CellAt>
-[[gnu::always_inline]] inline void PutRow(std::string& out, const ResultLayout& layout, CellAt&& cellAt) {
+[[gnu::always_inline]] inline void PutRow(std::string& out, const ResultLayout& layout, CellAt&& cellAt,
+                                          const std::vector<std::pair<std::string, std::string>>* kept) {
   RowBytes bytes(out);
   const std::size_t n = layout.columns.size();
   char* p = bytes.room(2);
   if (layout.format == Format::Csv) {
+    bool first = true;
     for (std::size_t i = 0; i < n; ++i) {
       const OutputColumn& column = layout.columns[i];
+      if (column.source == ColumnSource::Kept) continue;  // JSON Lines only
       const Cell c = cellAt(i);
       p = bytes.room(CellRoom(layout, column, c) + 1);
-      if (i > 0) *p++ = layout.delimiter;
+      if (!first) *p++ = layout.delimiter;
+      first = false;
       p = PutCsvCell(p, layout, column.kind, c);
       bytes.wrote(p);
     }
@@ -298,6 +304,18 @@ template <class CellAt>
   bool first = true;
   for (std::size_t i = 0; i < n; ++i) {
     const OutputColumn& column = layout.columns[i];
+    if (column.source == ColumnSource::Kept && kept) {
+      for (const auto& [key, value] : *kept) {
+        p = bytes.room(1 + TextRoom(key) + 1 + value.size());
+        if (!first) *p++ = ',';
+        first = false;
+        p = PutJsonText(p, key);
+        *p++ = ':';
+        p = PutText(p, value);
+        bytes.wrote(p);
+      }
+      continue;
+    }
     const Cell c = cellAt(i);
     p = bytes.room(CellRoom(layout, column, c));
     p = PutJsonCell(p, layout, i, c, first);
@@ -326,20 +344,34 @@ void KeyColumns(ResultLayout& layout) {
 
 void AppendHeader(std::string& out, const ResultLayout& layout) {
   if (layout.format != Format::Csv) return;
-  for (std::size_t i = 0; i < layout.columns.size(); ++i) {
-    if (i > 0) out += layout.delimiter;
-    AppendCsvText(out, ColumnName(layout.columns[i], layout.language), layout.delimiter);
+  bool first = true;
+  for (const OutputColumn& column : layout.columns) {
+    if (column.source == ColumnSource::Kept) continue;  // JSON Lines only
+    if (!first) out += layout.delimiter;
+    first = false;
+    AppendCsvText(out, ColumnName(column, layout.language), layout.delimiter);
   }
   out += '\n';
 }
 
 void AppendRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells) {
-  PutRow(out, layout, [&](std::size_t i) { return i < cells.size() ? cells[i] : Cell{}; });
+  PutRow(
+      out, layout, [&](std::size_t i) { return i < cells.size() ? cells[i] : Cell{}; }, nullptr);
 }
 
 // The same as above with each cell made as it is written.
 void AppendRow(std::string& out, const ResultLayout& layout, const RowOutput& row) {
-  PutRow(out, layout, [&](std::size_t i) { return CellOf(layout.columns[i], row); });
+  static const std::vector<std::pair<std::string, std::string>> kNone;
+  PutRow(
+      out, layout, [&](std::size_t i) { return CellOf(layout.columns[i], row); },
+      row.kept ? row.kept : &kNone);
+}
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  const std::size_t from = out.size();
+  out.resize(from + TextRoom(text));
+  char* const first = out.data();
+  out.resize(static_cast<std::size_t>(PutJsonText(first + from, text) - first));
 }
 
 }  // namespace zebri::batch

@@ -40,6 +40,7 @@ struct RowOutput {
   std::string_view file;
   const RowId* id = nullptr;
   const std::vector<std::string>* copied = nullptr;
+  const std::vector<std::pair<std::string, std::string>>* kept = nullptr;
   const RowResult* result = nullptr;
   std::string_view message;
 };
@@ -69,6 +70,7 @@ struct RowOutput {
     case ColumnSource::Reachable:
       return search ? Cell{{}, result->reachable ? 1.0 : 0.0, false, false} : Cell{};
     case ColumnSource::Message: return {row.message, 0, row.message.empty(), false};
+    case ColumnSource::Kept: return {};  // written as keys of their own
   }
   return {};
 }
@@ -89,6 +91,9 @@ struct ResultLayout {
 
 // Makes the layout's jsonKeys, once for all the rows a writer writes.
 void KeyColumns(ResultLayout& layout);
+
+// A text as a JSON string, quoted and escaped.
+void AppendJsonString(std::string& out, std::string_view text);
 
 // CSV: the column names; JSON Lines: nothing.
 void AppendHeader(std::string& out, const ResultLayout& layout);

@@ -386,6 +386,7 @@ void RawRow::clear() {
     v.text.clear();
   }
   for (std::string& t : copied) t.clear();
+  kept.clear();
   errors.clear();
   anyText = false;
   netWage = false;

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/case_fields.h"
@@ -57,10 +58,12 @@ struct FieldError {
 struct RawRow {
   std::array<FieldValue, kSlotCount> values;
   std::vector<std::string> copied;  // the texts of the copied columns, in input order
-  std::vector<FieldError> errors;   // found while reading (unknown or repeated keys)
-  long line = 0;                    // where the row starts
-  bool anyText = false;             // a cell holds more than blanks
-  bool netWage = false;             // the wage came under its net-to-gross label
+  // JSON Lines: the keys that are no field and their values as JSON text, in input order.
+  std::vector<std::pair<std::string, std::string>> kept;
+  std::vector<FieldError> errors;  // found while reading (unknown or repeated keys)
+  long line = 0;                   // where the row starts
+  bool anyText = false;            // a cell holds more than blanks
+  bool netWage = false;            // the wage came under its net-to-gross label
 
   void clear();
 };

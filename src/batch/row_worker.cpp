@@ -192,6 +192,7 @@ void RowWorker::write(Chunk& chunk, Row& row) {
     ++chunk.computed;
     out.id = &row.id;
     out.copied = &raw.copied;
+    out.kept = &raw.kept;
     out.result = &result;
   } else {
     ++(status == RowStatus::Unreachable ? chunk.unreachable : chunk.refused);
@@ -219,6 +220,7 @@ void RowWorker::write(Chunk& chunk, Row& row) {
       shownCopied_[k] = Escaped(raw.copied[k], std::string_view::npos, true);
     out.id = &row.id;
     out.copied = &shownCopied_;
+    out.kept = &raw.kept;
     out.result = computed ? &result : nullptr;
     out.message = message_;
   }

@@ -59,6 +59,7 @@ struct RunContext {
   std::string source;        // the input's name in messages, escaped
   bool skipRefused = false;  // refused and unreachable rows get no output row
   bool cells = false;        // records are cells (AppendCells) of the columns of layout
+  bool keepUnknown = false;  // JSON Lines: keys that are no field are kept, not refused
   const FieldNames& names() const {
     return input == Format::Jsonl && !cells ? DefaultFieldNames() : layout.columns.names;
   }
@@ -69,7 +70,7 @@ struct RunContext {
 class RowWorker {
  public:
   explicit RowWorker(const RunContext& context)
-      : context_(context), layout_(context.result), csv_(context.layout) {
+      : context_(context), layout_(context.result), csv_(context.layout), json_(context.keepUnknown) {
     KeyColumns(layout_);
   }
 

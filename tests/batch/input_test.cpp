@@ -138,7 +138,11 @@ TEST(BatchInput, ValuesAtTheEdgesOfTheFieldsAreTaken) {
 }
 
 TEST(BatchInput, JsonLinesRowsAreCheckedLikeCells) {
-  const BatchRun run = RunOn(
+  BatchOptions options;
+  options.inputFormat = Format::Jsonl;
+  options.skipRefused = true;
+  options.strict = true;  // a key that is no field refuses its line, as it always did
+  const BatchRun run = RunWith(
       "{\"id\": 17, \"taxClass\": 1, \"grossWage\": 3000.00, \"grossFromNet\": false}\n"
       "\n"
       "{\"id\": \"x\", \"taxClass\": 7, \"colour\": 1}\n"
@@ -152,7 +156,7 @@ TEST(BatchInput, JsonLinesRowsAreCheckedLikeCells) {
       "{\"grossWage\": 3000}\n"
       "{\"taxClass\": 1, \"grossWage\": 3000} {}\n"
       "{\"taxClass\": 1, \"grossWage\": 03000}\n",
-      Format::Jsonl);
+      options);
   EXPECT_EQ(run.status, kExitRowsRejected);
   const std::string err = run.err;
   EXPECT_NE(err.find("lohn93: standard input: line 3: colour: unknown field\n"), std::string::npos) << err;

@@ -185,6 +185,39 @@ TEST(BatchRows, GermanColumnNames) {
             "lohn93: standard input: line 1: column \"Steuerklasse\" given twice\n");
 }
 
+// Keys of a JSON line that are no field go back into its JSON row, in their order after the id.
+TEST(BatchRows, JsonKeysAreKept) {
+  const std::string input =
+      "{\"id\": 1, \"name\": \"M\\u00fcller \\\"Hans\\\"\", \"taxClass\": 1, \"dept\": 7.50, "
+      "\"grossWage\": 3000, \"temp\": true, \"note\": null, \"wageTax\": 1}\n"
+      "{\"name\": \"Eva\", \"taxClass\": 9, \"grossWage\": 1}\n"
+      "{\"name\": {\"first\": \"A\"}, \"taxClass\": 1, \"grossWage\": 1}\n";
+  BatchOptions options;
+  const BatchRun run = RunWith(input, options);
+  EXPECT_EQ(run.status, kExitRowsRejected);
+  std::istringstream lines(run.out);
+  std::string first, second, third;
+  std::getline(lines, first);
+  std::getline(lines, second);
+  std::getline(lines, third);
+  EXPECT_EQ(first.rfind("{\"line\":1,\"status\":\"ok\",\"id\":1,\"name\":\"M\xC3\xBCller \\\"Hans\\\"\","
+                        "\"dept\":7.50,\"temp\":true,\"note\":null,\"annualTaxWage\":36019.99,",
+                        0),
+            0u)
+      << first;
+  EXPECT_NE(first.find("\"wageTax\":441.50,"), std::string::npos);  // the input's own is left out
+  EXPECT_EQ(second.rfind("{\"line\":2,\"status\":\"refused\",\"name\":\"Eva\",\"annualTaxWage\":null,", 0),
+            0u)
+      << second;
+  EXPECT_EQ(third.rfind("{\"line\":3,\"status\":\"refused\",", 0), 0u);
+  EXPECT_NE(run.err.find("line 3: name: an object or array is not copied"), std::string::npos) << run.err;
+  // CSV has no column for them; --strict refuses them.
+  options.outputFormat = Format::Csv;
+  EXPECT_EQ(HeaderOf(RunWith(input, options).out).rfind("line,status,id,annualTaxWage,", 0), 0u);
+  options.strict = true;
+  EXPECT_NE(RunWith(input, options).err.find("line 1: name: unknown field"), std::string::npos);
+}
+
 // NETTOLOHN is the form's wage field in net-to-gross mode; beside a gross wage it is a text.
 TEST(BatchRows, NetWageColumn) {
   const BatchRun net = RunWith("Steuerklasse;NETTOLOHN\n1;1953,27\n", BatchOptions{});
@@ -281,7 +314,8 @@ TEST(BatchRows, CellRecordsShareTheChecks) {
   RunContext context{Format::Csv, {}, {}, {}, rates, "sheet", false, true};
   std::vector<std::string> errors;
   ASSERT_TRUE(MatchHeader({"Name", "Steuerklasse", "BRUTTOLOHN", ""}, false, context.layout.columns, errors));
-  context.result.columns = OutputColumns({false, true, false, context.layout.columns.textColumns});
+  context.result.columns = OutputColumns(
+      {.rowColumns = true, .idColumn = false, .textColumns = context.layout.columns.textColumns});
   context.numbers = {',', NumberStyle::Reason::Option};
   RowWorker worker(context);
   Chunk chunk;
