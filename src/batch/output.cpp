@@ -141,26 +141,31 @@ char* PutText(char* p, std::string_view s) {
 
 // An amount as the screen shows it or, exact, as AppendAmount writes it; with a decimal comma
 // when asked.
+// The exact form, and the shown form where the two-place path gives nothing: out of line, so
+// that the common path keeps no string.
+[[gnu::noinline]] char* PutAmountText(char* p, bool exact, double v, bool comma) {
+  std::string text;
+  if (exact) AppendAmount(text, v);
+  else AppendShownAmount(text, v);
+  char* const end = PutText(p, text);
+  if (comma) std::replace(p, end, '.', ',');
+  return end;
+}
+
 char* PutAmount(char* p, const ResultLayout& layout, double v, bool comma) {
-  char* const from = p;
-  if (v == 0 && !layout.exact) {  // either zero; many amounts of a row are
+  if (layout.exact) return PutAmountText(p, true, v, comma);
+  if (v == 0) {  // either zero; many amounts of a row are
     std::memcpy(p, comma ? "0,00" : "0.00", 4);
     return p + 4;
   }
-  if (const std::uint64_t q = layout.exact ? kNoTwoPlaceHundredths : TwoPlaceHundredthsOrNone(v);
-      q != kNoTwoPlaceHundredths) [[likely]] {
-    if (v < 0) *p++ = '-';
-    p = PutWhole(p, q / 100);
-    *p++ = comma ? ',' : '.';
-    std::memcpy(p, kTwoDigits.data() + 2 * (q % 100), 2);
-    return p + 2;
-  }
-  std::string text;
-  if (layout.exact) AppendAmount(text, v);
-  else AppendShownAmount(text, v);
-  p = PutText(p, text);
-  if (comma) std::replace(from, p, '.', ',');
-  return p;
+  const std::uint64_t q = TwoPlaceHundredthsOrNone(v);
+  if (q == kNoTwoPlaceHundredths) [[unlikely]]
+    return PutAmountText(p, false, v, comma);
+  if (v < 0) *p++ = '-';
+  p = PutWhole(p, q / 100);
+  *p++ = comma ? ',' : '.';
+  std::memcpy(p, kTwoDigits.data() + 2 * (q % 100), 2);
+  return p + 2;
 }
 
 // Room a cell's text needs at most: CSV doubles its quotes and adds two, JSON writes \u00XX.
