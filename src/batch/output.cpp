@@ -225,25 +225,28 @@ class RowBytes {
   std::size_t at_;
 };
 
+char* PutCsvAmount(char* p, const ResultLayout& layout, double v) {
+  // A decimal comma in a comma-separated file needs quotes.
+  if (layout.decimalComma && layout.delimiter == ',') {
+    char* const open = p++;
+    char* const end = PutAmount(p, layout, v, true);
+    if (std::find(p, end, ',') == end) {  // no mark to quote
+      std::memmove(open, p, static_cast<std::size_t>(end - p));
+      return end - 1;
+    }
+    *open = '"';
+    p = end;
+    *p++ = '"';
+    return p;
+  }
+  return PutAmount(p, layout, v, layout.decimalComma);
+}
+
 char* PutCsvCell(char* p, const ResultLayout& layout, CellKind kind, const Cell& c) {
   if (c.empty) return p;
   switch (kind) {
     case CellKind::Text: return PutCsvText(p, c.text, layout.delimiter);
-    case CellKind::Amount:
-      // A decimal comma in a comma-separated file needs quotes.
-      if (layout.decimalComma && layout.delimiter == ',') {
-        char* const open = p++;
-        char* const end = PutAmount(p, layout, c.number, true);
-        if (std::find(p, end, ',') == end) {  // no mark to quote
-          std::memmove(open, p, static_cast<std::size_t>(end - p));
-          return end - 1;
-        }
-        *open = '"';
-        p = end;
-        *p++ = '"';
-        return p;
-      }
-      return PutAmount(p, layout, c.number, layout.decimalComma);
+    case CellKind::Amount: return PutCsvAmount(p, layout, c.number);
     case CellKind::Whole: return PutInt(p, static_cast<long long>(c.number));
     case CellKind::Flag: *p++ = c.number != 0 ? '1' : '0'; return p;
   }
@@ -280,10 +283,12 @@ std::size_t CellRoom(const ResultLayout& layout, const OutputColumn& column, con
 
 // A row of cells cellAt(i), one per column.
 // kept: the kept keys of a JSON line, written in the place of the Kept column (without them, as
-// a cell).
+// a cell). amounts: where the amount cells of the Result columns are taken from straight away
+// (they are the most cells of a row); without them, from cellAt as every other cell.
 template <class CellAt>
 [[gnu::always_inline]] inline void PutRow(std::string& out, const ResultLayout& layout, CellAt&& cellAt,
-                                          const std::vector<std::pair<std::string, std::string>>* kept) {
+                                          const std::vector<std::pair<std::string, std::string>>* kept,
+                                          const WageResult* amounts) {
   RowBytes bytes(out);
   const std::size_t n = layout.columns.size();
   char* p = bytes.room(2);
@@ -292,6 +297,14 @@ template <class CellAt>
     for (std::size_t i = 0; i < n; ++i) {
       const OutputColumn& column = layout.columns[i];
       if (column.source == ColumnSource::Kept) continue;  // JSON Lines only
+      if (amounts && column.source == ColumnSource::Result) {
+        p = bytes.room(kNumberRoom + 3);
+        if (!first) *p++ = layout.delimiter;
+        first = false;
+        p = PutCsvAmount(p, layout, amounts->*column.member);
+        bytes.wrote(p);
+        continue;
+      }
       const Cell c = cellAt(i);
       p = bytes.room(CellRoom(layout, column, c) + 1);
       if (!first) *p++ = layout.delimiter;
@@ -321,7 +334,9 @@ template <class CellAt>
       }
       continue;
     }
-    const Cell c = cellAt(i);
+    const Cell c = amounts && column.source == ColumnSource::Result
+                       ? Cell{{}, amounts->*column.member, false, false}
+                       : cellAt(i);
     p = bytes.room(CellRoom(layout, column, c));
     p = PutJsonCell(p, layout, i, c, first);
     bytes.wrote(p);
@@ -361,7 +376,7 @@ void AppendHeader(std::string& out, const ResultLayout& layout) {
 
 void AppendRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells) {
   PutRow(
-      out, layout, [&](std::size_t i) { return i < cells.size() ? cells[i] : Cell{}; }, nullptr);
+      out, layout, [&](std::size_t i) { return i < cells.size() ? cells[i] : Cell{}; }, nullptr, nullptr);
 }
 
 // The same as above with each cell made as it is written.
@@ -369,7 +384,8 @@ void AppendRow(std::string& out, const ResultLayout& layout, const RowOutput& ro
   static const std::vector<std::pair<std::string, std::string>> kNone;
   PutRow(
       out, layout, [&](std::size_t i) { return CellOf(layout.columns[i], row); },
-      row.kept ? row.kept : &kNone);
+      row.kept ? row.kept : &kNone,
+      row.status == RowStatus::Ok && row.result ? &row.result->result : nullptr);
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {
