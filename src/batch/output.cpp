@@ -213,13 +213,16 @@ class RowBytes {
   RowBytes& operator=(const RowBytes&) = delete;
 
   // Where up to n bytes may be written.
-  char* room(std::size_t n) {
-    if (out_.size() - at_ < n) out_.resize(at_ + n + kSlack);
+  [[gnu::always_inline]] char* room(std::size_t n) {
+    if (out_.size() - at_ < n) [[unlikely]]
+      grow(n);
     return out_.data() + at_;
   }
   void wrote(const char* end) { at_ = static_cast<std::size_t>(end - out_.data()); }
 
  private:
+  [[gnu::noinline]] void grow(std::size_t n) { out_.resize(at_ + n + kSlack); }
+
   static constexpr std::size_t kSlack = 256;
   std::string& out_;
   std::size_t at_;
