@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 
 #include "engine/engine.h"
-#include "engine/lanes.h"
 
 namespace zebri::batch {
 
@@ -28,89 +27,49 @@ RowResult ComputeRow(WageCase c, const EngineRates& rates) {
   return r;
 }
 
-namespace {
-
-// The search of a net-to-gross case while its trials run beside others'.
-struct SearchLane {
-  WageCase wageCase;
-  NetSearch search;
-  std::size_t row = 0;
-};
-
-// The net-to-gross cases among cases[0, count), their searches up to kMaxLanes side by side: a
-// lane whose search ends takes the next case, so the trials of the others go on beside it.
-void SearchSideBySide(std::span<const WageCase> cases, std::span<RowResult> results,
-                      const EngineRates& rates) {
-  std::array<SearchLane, kMaxLanes> lanes;
-  std::array<WageCase, kMaxLanes> trialCases;
-  std::array<WageResult, kMaxLanes> trialResults;
-  std::size_t active = 0, next = 0;
-  for (;;) {
-    for (; active < kMaxLanes && next < cases.size(); ++next) {
-      if (!cases[next].grossFromNet) continue;
-      SearchLane& lane = lanes[active];
-      lane.wageCase = cases[next];
-      lane.search = NetSearch{};
-      lane.row = next;
-      StartNetSearch(lane.wageCase, lane.search);
-      trialResults[active] = WageResult{};
-      ++active;
-    }
-    if (active == 0) return;
-    for (std::size_t i = 0; i < active; ++i) trialCases[i] = lanes[i].wageCase;
-    RunTrialOfCases(std::span(trialCases).first(active), std::span(trialResults).first(active), rates);
-    // From the last lane down, so that a finished lane takes the place of one already judged.
-    for (std::size_t i = active; i-- > 0;) {
-      SearchLane& lane = lanes[i];
-      const SearchOutcome outcome = NetSearchStep(lane.wageCase, lane.search, trialResults[i].netWage);
-      if (outcome == SearchOutcome::NextTrial) continue;
-      RowResult& r = results[lane.row];
-      r = RowResult{};
-      r.result = trialResults[i];
-      r.netToGross = true;
-      r.foundGross = lane.search.foundGross;
-      r.trials = lane.search.trials;
-      r.reachable = outcome == SearchOutcome::Found;
-      r.payout = computePayout(lane.wageCase, r.result);
-      --active;
-      if (i != active) {
-        lane = lanes[active];
-        trialResults[i] = trialResults[active];
-      }
-    }
-  }
-}
-
-}  // namespace
-
 void ComputeRows(std::span<const WageCase> cases, std::span<RowResult> results, const EngineRates& rates) {
   const std::size_t n = std::min(cases.size(), results.size());
-  std::array<WageCase, kMaxLanes> group;
-  std::array<WageResult, kMaxLanes> groupResults;
-  std::array<NetSearch, kMaxLanes> searches;
-  std::array<std::size_t, kMaxLanes> rows;
-  std::size_t size = 0;
-  auto flush = [&] {
-    for (std::size_t k = 0; k < size; ++k) groupResults[k] = WageResult{};
-    RunFullOfCases(std::span(group).first(size), std::span(groupResults).first(size),
-                   std::span(searches).first(size), rates);
-    for (std::size_t k = 0; k < size; ++k) {
-      RowResult& r = results[rows[k]];
-      r = RowResult{};
-      r.result = groupResults[k];
-      r.payout = computePayout(group[k], r.result);
+  constexpr std::size_t kBlock = 16;
+  std::array<WageCase, kBlock> block;
+  std::array<WageResult, kBlock> blockResults;
+  std::array<NetSearch, kBlock> searches;
+  std::array<SearchOutcome, kBlock> outcomes;
+  std::array<std::size_t, kBlock> rows;
+  // Gross-to-net cases first, then the searches, each kind in blocks computed side by side.
+  for (const bool net : {false, true}) {
+    std::size_t size = 0;
+    auto flush = [&] {
+      const std::span<WageCase> c = std::span(block).first(size);
+      const std::span<WageResult> r = std::span(blockResults).first(size);
+      const std::span<NetSearch> s = std::span(searches).first(size);
+      for (std::size_t k = 0; k < size; ++k) {
+        r[k] = WageResult{};
+        s[k] = NetSearch{};
+      }
+      if (net) RunNetSearchOfCases(c, r, s, std::span(outcomes).first(size), rates);
+      else RunFullOfCases(c, r, s, rates);
+      for (std::size_t k = 0; k < size; ++k) {
+        RowResult& row = results[rows[k]];
+        row = RowResult{};
+        row.result = r[k];
+        if (net) {
+          row.netToGross = true;
+          row.foundGross = s[k].foundGross;
+          row.trials = s[k].trials;
+          row.reachable = outcomes[k] == SearchOutcome::Found;
+        }
+        row.payout = computePayout(c[k], row.result);
+      }
+      size = 0;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+      if (cases[i].grossFromNet != net) continue;
+      block[size] = cases[i];
+      rows[size++] = i;
+      if (size == kBlock) flush();
     }
-    size = 0;
-  };
-  for (std::size_t i = 0; i < n; ++i) {
-    if (cases[i].grossFromNet) continue;
-    group[size] = cases[i];
-    searches[size] = NetSearch{};
-    rows[size++] = i;
-    if (size == kMaxLanes) flush();
+    if (size > 0) flush();
   }
-  if (size > 0) flush();
-  SearchSideBySide(cases.first(n), results.first(n), rates);
 }
 
 bool RowWorker::read(const Chunk& chunk, const Chunk::Ref& r, Row& row) {

@@ -38,14 +38,6 @@ void RunTrial(const WageCase& wageCase, WageResult& result, const EngineRates& r
   result.netWage = computeNetWage(wageCase.grossWage, result);
 }
 
-void RunTrialOfCases(std::span<const WageCase> cases, std::span<WageResult> results,
-                     const EngineRates& rates) {
-  const std::size_t n = std::min(cases.size(), results.size());
-  computeWageTaxOfCases(cases.first(n), results.first(n));
-  computeDeductionsOfCases(cases.first(n), results.first(n), rates);
-  for (std::size_t i = 0; i < n; ++i) results[i].netWage = computeNetWage(cases[i].grossWage, results[i]);
-}
-
 namespace {
 
 // Up to kMaxLanes searches from `first`, their trials side by side until every one has ended.

@@ -41,11 +41,6 @@ void RunNetSearchOfCases(std::span<WageCase> cases, std::span<WageResult> result
 // the deductions and the net wage of grossWage.
 void RunTrial(const WageCase& wageCase, WageResult& result, const EngineRates& rates);
 
-// RunTrial of several cases side by side, case i with results[i]: each bit for bit what RunTrial
-// gives the case alone (the shorter span counts).
-void RunTrialOfCases(std::span<const WageCase> cases, std::span<WageResult> results,
-                     const EngineRates& rates);
-
 // A whole net-to-gross search for the wanted net wage in grossWage, for callers that show
 // nothing between the trials. The result holds the last trial.
 SearchOutcome RunNetSearch(WageCase& wageCase, WageResult& result, NetSearch& search,
