@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -116,9 +117,17 @@ constexpr std::array<char, 200> kTwoDigits = [] {
   return a;
 }();
 
-// The digits of v, two at a time from the end, written in place (no copy of a buffer, which
-// would read back the small stores just made).
+// The digits of v: below 10^8 as one word of eight with the leading zeros shifted out, else two
+// at a time from the end; written in place (no copy of a buffer, which would read back the
+// small stores just made).
 char* PutWhole(char* p, std::uint64_t v) {
+  if (v < 100000000 && std::endian::native == std::endian::little) [[likely]] {
+    const std::uint64_t digits = EightDigits(static_cast<std::uint32_t>(v));
+    const int leading = std::countr_zero(digits | 1ULL << 56) >> 3;  // zero digits, at most 7
+    const std::uint64_t word = (digits + 0x3030303030303030ULL) >> (8 * leading);
+    std::memcpy(p, &word, 8);
+    return p + 8 - leading;
+  }
   std::size_t count = 1;
   for (std::uint64_t bound = 10; count < 20 && v >= bound; bound *= 10) ++count;
   char* const end = p + count;
