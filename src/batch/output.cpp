@@ -391,7 +391,8 @@ void AppendRow(std::string& out, const ResultLayout& layout, const std::vector<C
       out, layout, [&](std::size_t i) { return i < cells.size() ? cells[i] : Cell{}; }, nullptr, nullptr);
 }
 
-// The same as above with each cell made as it is written.
+// The same as above with each cell made as it is written; the amounts, most cells of a row,
+// straight from the result (as CellOf has them).
 void AppendRow(std::string& out, const ResultLayout& layout, const RowOutput& row) {
   static const std::vector<std::pair<std::string, std::string>> kNone;
   PutRow(

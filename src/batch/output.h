@@ -47,7 +47,7 @@ struct RowOutput {
 
 // The cell of a column in a row (inline: the writers make every cell with it), and the cells
 // of a row, one per column.
-[[gnu::always_inline]] inline Cell CellOf(const OutputColumn& column, const RowOutput& row) {
+inline Cell CellOf(const OutputColumn& column, const RowOutput& row) {
   const RowResult* result = row.result;
   const bool ok = row.status == RowStatus::Ok && result;
   const bool search = result && result->netToGross;
