@@ -147,7 +147,11 @@ bool ReadNumber(const CaseFieldRule& rule, const FieldValue& value, const Number
   // A JSON number always has a point; text follows the decimal mark of the input.
   const char mark = value.kind == ValueKind::Text ? style.mark : '.';
   Decimal d;
-  if (!ReadDecimal(text, mark, d)) {
+  if (text.size() == 1 && IsDigit(text[0])) {
+    // One digit, the most common value (a class, a period, a fund): as ReadDecimal reads it.
+    d.integer = text[0] == '0' ? std::string_view() : text;
+    d.value = text[0] - '0';
+  } else if (!ReadDecimal(text, mark, d)) {
     const char other = mark == '.' ? ',' : '.';
     Decimal withOther;
     const char* hint = !ReadDecimal(text, other, withOther) ? ""
