@@ -89,10 +89,12 @@ bool AmountsShowable(const RowResult& row) {
       if (c.member) m.push_back(c.member);
     return m;
   }();
-  auto showable = [](double v) { return std::isfinite(v) && std::fabs(v) < kLimit; };
-  for (double WageResult::*m : members)
-    if (!showable(row.result.*m)) return false;
-  return showable(row.payout) && (!row.netToGross || showable(row.foundGross));
+  // Not below the limit: too large, an infinity or no number at all. Every amount is looked at,
+  // without a branch for each.
+  auto showable = [](double v) { return std::fabs(v) < kLimit; };
+  bool all = true;
+  for (double WageResult::*m : members) all &= showable(row.result.*m);
+  return all && showable(row.payout) && (!row.netToGross || showable(row.foundGross));
 }
 
 void FillCells(const std::vector<OutputColumn>& columns, const RowOutput& row, std::vector<Cell>& cells) {
