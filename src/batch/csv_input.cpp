@@ -1,4 +1,6 @@
 // CSV input: RFC 4180 through libcsv, one record at a time, so that every row knows its line.
+#include <cstring>
+
 #include <fmt/format.h>
 
 #include "batch/input.h"
@@ -99,6 +101,21 @@ void CsvRowParser::onRowEnd(int c, void* self) {
 
 bool CsvRowParser::parse(std::string_view text, RawRow& row) {
   StartRecord(layout_.columns, row);
+  // Without a quote or a carriage return the fields are what lies between the delimiters, as
+  // the parser would split them.
+  if (!text.empty() && !std::memchr(text.data(), '"', text.size()) &&
+      !std::memchr(text.data(), '\r', text.size())) {
+    std::size_t column = 0;
+    for (const char *p = text.data(), *end = p + text.size();; ++column) {
+      const auto* at =
+          static_cast<const char*>(std::memchr(p, layout_.delimiter, static_cast<std::size_t>(end - p)));
+      PlaceCell(layout_.columns, column, std::string_view(p, static_cast<std::size_t>((at ? at : end) - p)),
+                row);
+      if (!at) break;
+      p = at + 1;
+    }
+    return EndRecord(layout_.columns, column + 1, row);
+  }
   row_ = &row;
   column_ = 0;
   rowEnds_ = 0;

@@ -1,5 +1,9 @@
 // JSON Lines input: one flat object per line, read on demand; numbers keep their text, so
 // that they are checked exactly as CSV cells are.
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <simdjson.h>
 
 #include <fmt/format.h>
@@ -143,6 +147,17 @@ std::string JsonTextOf(const FieldValue& v) {
 struct JsonRowParser::Impl {
   od::parser parser;
   bool keepUnknown = false;
+  // The keys of the last lines by their place in the object, and the fields they name: lines
+  // mostly repeat them.
+  std::vector<std::pair<std::string, FieldName>> keys;
+
+  FieldName fieldOf(std::size_t place, std::string_view key) {
+    if (place < keys.size() && keys[place].first == key) return keys[place].second;
+    const FieldName f = FieldOfName(key);
+    if (place < keys.size()) keys[place] = {std::string(key), f};
+    else if (place == keys.size() && place < kSlotCount * 2) keys.emplace_back(std::string(key), f);
+    return f;
+  }
 };
 
 JsonRowParser::JsonRowParser(bool keepUnknown) : impl_(std::make_unique<Impl>()) {
@@ -167,13 +182,14 @@ bool JsonRowParser::parse(std::string_view line, RawRow& row) {
   const char* last = nullptr;
   if (!error) {
     last = line.data() + line.find('{') + 1;
+    std::size_t place = 0;
     for (auto member : object) {
       std::string_view key;
       if ((error = member.error())) break;
       od::field field = member.value_unsafe();
       if ((error = field.unescaped_key().get(key))) break;
       FieldValue* slot = nullptr;
-      const FieldName f = FieldOfName(key);
+      const FieldName f = impl_->fieldOf(place++, key);
       bool keep = false;
       if (f.slot < 0 && impl_->keepUnknown) {
         const bool twice =

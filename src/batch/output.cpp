@@ -1,9 +1,14 @@
 // Writing result rows into a buffer.
 #include "batch/output.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -36,22 +41,6 @@ void AppendCsvText(std::string& out, std::string_view s, char delimiter) {
   for (char c : s) {
     if (c == '"') out += '"';
     out += c;
-  }
-  out += '"';
-}
-
-void AppendJsonText(std::string& out, std::string_view s) {
-  out += '"';
-  for (char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      fmt::format_to(std::back_inserter(out), "\\u{:04x}", u);
-    } else {
-      out += c;
-    }
   }
   out += '"';
 }
@@ -101,10 +90,12 @@ bool AmountsShowable(const RowResult& row) {
       if (c.member) m.push_back(c.member);
     return m;
   }();
-  auto showable = [](double v) { return std::isfinite(v) && std::fabs(v) < kLimit; };
-  for (double WageResult::*m : members)
-    if (!showable(row.result.*m)) return false;
-  return showable(row.payout) && (!row.netToGross || showable(row.foundGross));
+  // Not below the limit: too large, an infinity or no number at all. Every amount is looked at,
+  // without a branch for each.
+  auto showable = [](double v) { return std::fabs(v) < kLimit; };
+  bool all = true;
+  for (double WageResult::*m : members) all &= showable(row.result.*m);
+  return all && showable(row.payout) && (!row.netToGross || showable(row.foundGross));
 }
 
 void FillCells(const std::vector<OutputColumn>& columns, const RowOutput& row, std::vector<Cell>& cells) {
@@ -114,56 +105,261 @@ void FillCells(const std::vector<OutputColumn>& columns, const RowOutput& row, s
 
 namespace {
 
-void AppendCsvAmount(std::string& out, const ResultLayout& layout, double v) {
-  const std::size_t from = out.size();
-  if (layout.exact) AppendAmount(out, v);
-  else AppendShownAmount(out, v);
-  if (!layout.decimalComma) return;
-  const std::size_t point = out.find('.', from);
-  if (point != std::string::npos) out[point] = ',';
+// Rows are written straight into the output's bytes: room for the longest text of each cell
+// first, then the cells, then the rest cut off. An amount of a row takes at most 24 bytes (its
+// magnitude is below 10^13), a whole number 20.
+constexpr std::size_t kNumberRoom = 24;
+
+// "00" to "99".
+constexpr std::array<char, 200> kTwoDigits = [] {
+  std::array<char, 200> a{};
+  for (int i = 0; i < 100; ++i) {
+    a[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    a[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return a;
+}();
+
+// The digits of v: below 10^8 as one word of eight with the leading zeros shifted out, else two
+// at a time from the end; written in place (no copy of a buffer, which would read back the
+// small stores just made).
+char* PutWhole(char* p, std::uint64_t v) {
+  if (v < 100000000 && std::endian::native == std::endian::little) [[likely]] {
+    const std::uint64_t digits = EightDigits(static_cast<std::uint32_t>(v));
+    const int leading = std::countr_zero(digits | 1ULL << 56) >> 3;  // zero digits, at most 7
+    const std::uint64_t word = (digits + 0x3030303030303030ULL) >> (8 * leading);
+    std::memcpy(p, &word, 8);
+    return p + 8 - leading;
+  }
+  std::size_t count = 1;
+  for (std::uint64_t bound = 10; count < 20 && v >= bound; bound *= 10) ++count;
+  char* const end = p + count;
+  char* first = end;
+  for (; v >= 100; v /= 100) {
+    first -= 2;
+    std::memcpy(first, kTwoDigits.data() + 2 * (v % 100), 2);
+  }
+  if (v >= 10) std::memcpy(first - 2, kTwoDigits.data() + 2 * v, 2);
+  else first[-1] = static_cast<char>('0' + v);
+  return end;
+}
+
+char* PutInt(char* p, long long v) { return std::to_chars(p, p + kNumberRoom, v).ptr; }
+
+char* PutText(char* p, std::string_view s) {
+  std::memcpy(p, s.data(), s.size());
+  return p + s.size();
+}
+
+// An amount as the screen shows it or, exact, as AppendAmount writes it; with a decimal comma
+// when asked.
+// The exact form, and the shown form where the two-place path gives nothing: out of line, so
+// that the common path keeps no string.
+[[gnu::noinline]] char* PutAmountText(char* p, bool exact, double v, bool comma) {
+  std::string text;
+  if (exact) AppendAmount(text, v);
+  else AppendShownAmount(text, v);
+  char* const end = PutText(p, text);
+  if (comma) std::replace(p, end, '.', ',');
+  return end;
+}
+
+char* PutAmount(char* p, const ResultLayout& layout, double v, bool comma) {
+  if (layout.exact) return PutAmountText(p, true, v, comma);
+  if (v == 0) {  // either zero; many amounts of a row are
+    std::memcpy(p, comma ? "0,00" : "0.00", 4);
+    return p + 4;
+  }
+  const std::uint64_t q = TwoPlaceHundredthsOrNone(v);
+  if (q == kNoTwoPlaceHundredths) [[unlikely]]
+    return PutAmountText(p, false, v, comma);
+  if (v < 0) *p++ = '-';
+  p = PutWhole(p, q / 100);
+  *p++ = comma ? ',' : '.';
+  std::memcpy(p, kTwoDigits.data() + 2 * (q % 100), 2);
+  return p + 2;
+}
+
+// Room a cell's text needs at most: CSV doubles its quotes and adds two, JSON writes \u00XX.
+std::size_t TextRoom(std::string_view s) { return 6 * s.size() + 2; }
+
+char* PutCsvText(char* p, std::string_view s, char delimiter) {
+  bool quote = !s.empty() && (s.front() == ' ' || s.back() == ' ' || s.front() == '\t' || s.back() == '\t');
+  for (std::size_t i = 0; i < s.size() && !quote; ++i) {
+    const char c = s[i];
+    quote = c == delimiter || c == '"' || c == '\r' || c == '\n';
+  }
+  if (!quote) return PutText(p, s);
+  *p++ = '"';
+  for (char c : s) {
+    if (c == '"') *p++ = '"';
+    *p++ = c;
+  }
+  *p++ = '"';
+  return p;
+}
+
+char* PutJsonText(char* p, std::string_view s) {
+  *p++ = '"';
+  for (char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      *p++ = '\\';
+      *p++ = c;
+    } else if (u < 0x20) {
+      p = fmt::format_to(p, "\\u{:04x}", u);
+    } else {
+      *p++ = c;
+    }
+  }
+  *p++ = '"';
+  return p;
+}
+
+// The bytes of a row as it is written: room is made before each cell, the rest cut at the end.
+class RowBytes {
+ public:
+  explicit RowBytes(std::string& out) : out_(out), at_(out.size()) { out_.resize(at_ + kSlack); }
+  ~RowBytes() { out_.resize(at_); }
+  RowBytes(const RowBytes&) = delete;
+  RowBytes& operator=(const RowBytes&) = delete;
+
+  // Where up to n bytes may be written.
+  [[gnu::always_inline]] char* room(std::size_t n) {
+    if (out_.size() - at_ < n) [[unlikely]]
+      grow(n);
+    return out_.data() + at_;
+  }
+  void wrote(const char* end) { at_ = static_cast<std::size_t>(end - out_.data()); }
+
+ private:
+  [[gnu::noinline]] void grow(std::size_t n) { out_.resize(at_ + n + kSlack); }
+
+  static constexpr std::size_t kSlack = 256;
+  std::string& out_;
+  std::size_t at_;
+};
+
+char* PutCsvAmount(char* p, const ResultLayout& layout, double v) {
   // A decimal comma in a comma-separated file needs quotes.
-  if (layout.delimiter == ',' && point != std::string::npos) {
-    out.insert(from, 1, '"');
-    out += '"';
+  if (layout.decimalComma && layout.delimiter == ',') {
+    char* const open = p++;
+    char* const end = PutAmount(p, layout, v, true);
+    if (std::find(p, end, ',') == end) {  // no mark to quote
+      std::memmove(open, p, static_cast<std::size_t>(end - p));
+      return end - 1;
+    }
+    *open = '"';
+    p = end;
+    *p++ = '"';
+    return p;
   }
+  return PutAmount(p, layout, v, layout.decimalComma);
 }
 
-void AppendJsonAmount(std::string& out, const ResultLayout& layout, double v) {
-  if (layout.exact) AppendAmount(out, v);
-  else AppendShownAmount(out, v);
-}
-
-void AppendCsvCell(std::string& out, const ResultLayout& layout, CellKind kind, const Cell& c) {
-  if (c.empty) return;
+char* PutCsvCell(char* p, const ResultLayout& layout, CellKind kind, const Cell& c) {
+  if (c.empty) return p;
   switch (kind) {
-    case CellKind::Text: AppendCsvText(out, c.text, layout.delimiter); break;
-    case CellKind::Amount: AppendCsvAmount(out, layout, c.number); break;
-    case CellKind::Whole: AppendInt(out, static_cast<long long>(c.number)); break;
-    case CellKind::Flag: out += c.number != 0 ? '1' : '0'; break;
+    case CellKind::Text: return PutCsvText(p, c.text, layout.delimiter);
+    case CellKind::Amount: return PutCsvAmount(p, layout, c.number);
+    case CellKind::Whole: return PutInt(p, static_cast<long long>(c.number));
+    case CellKind::Flag: *p++ = c.number != 0 ? '1' : '0'; return p;
   }
+  return p;
 }
 
-// Key and value; false for an empty cell whose key is left out.
-bool AppendJsonCell(std::string& out, const ResultLayout& layout, const OutputColumn& column, const Cell& c,
-                    bool first) {
-  if (c.empty && column.optional) return false;
-  if (!first) out += ',';
-  AppendJsonText(out, ColumnName(column, layout.language));
-  out += ':';
-  if (c.empty) {
-    out += "null";
-    return true;
+// Key and value; nothing for an empty cell whose key is left out.
+char* PutJsonCell(char* p, const ResultLayout& layout, std::size_t i, const Cell& c, bool& first) {
+  const OutputColumn& column = layout.columns[i];
+  if (c.empty && column.optional) return p;
+  if (!first) *p++ = ',';
+  first = false;
+  if (layout.jsonKeys.size() == layout.columns.size()) {
+    p = PutText(p, layout.jsonKeys[i]);
+  } else {
+    p = PutJsonText(p, ColumnName(column, layout.language));
+    *p++ = ':';
   }
+  if (c.empty) return PutText(p, "null");
   switch (column.kind) {
-    case CellKind::Text:
-      if (c.jsonNumber) out += c.text;
-      else AppendJsonText(out, c.text);
-      break;
-    case CellKind::Amount: AppendJsonAmount(out, layout, c.number); break;
-    case CellKind::Whole: AppendInt(out, static_cast<long long>(c.number)); break;
-    case CellKind::Flag: out += c.number != 0 ? "true" : "false"; break;
+    case CellKind::Text: return c.jsonNumber ? PutText(p, c.text) : PutJsonText(p, c.text);
+    case CellKind::Amount: return PutAmount(p, layout, c.number, false);
+    case CellKind::Whole: return PutInt(p, static_cast<long long>(c.number));
+    case CellKind::Flag: return PutText(p, c.number != 0 ? "true" : "false");
   }
-  return true;
+  return p;
+}
+
+// Room a cell needs at most, with its delimiter (CSV) or its key (JSON).
+std::size_t CellRoom(const ResultLayout& layout, const OutputColumn& column, const Cell& c) {
+  const std::size_t value = column.kind == CellKind::Text ? TextRoom(c.text) : kNumberRoom;
+  return layout.format == Format::Csv ? 1 + value : 2 + TextRoom(ColumnName(column, layout.language)) + value;
+}
+
+// A row of cells cellAt(i), one per column.
+// kept: the kept keys of a JSON line, written in the place of the Kept column (without them, as
+// a cell). amounts: where the amount cells of the Result columns are taken from straight away
+// (they are the most cells of a row); without them, from cellAt as every other cell.
+template <class CellAt>
+[[gnu::always_inline]] inline void PutRow(std::string& out, const ResultLayout& layout, CellAt&& cellAt,
+                                          const std::vector<std::pair<std::string, std::string>>* kept,
+                                          const WageResult* amounts) {
+  RowBytes bytes(out);
+  const std::size_t n = layout.columns.size();
+  char* p = bytes.room(2);
+  if (layout.format == Format::Csv) {
+    bool first = true;
+    for (std::size_t i = 0; i < n; ++i) {
+      const OutputColumn& column = layout.columns[i];
+      if (column.source == ColumnSource::Kept) continue;  // JSON Lines only
+      if (amounts && column.source == ColumnSource::Result) {
+        p = bytes.room(kNumberRoom + 3);
+        if (!first) *p++ = layout.delimiter;
+        first = false;
+        p = PutCsvAmount(p, layout, amounts->*column.member);
+        bytes.wrote(p);
+        continue;
+      }
+      const Cell c = cellAt(i);
+      p = bytes.room(CellRoom(layout, column, c) + 1);
+      if (!first) *p++ = layout.delimiter;
+      first = false;
+      p = PutCsvCell(p, layout, column.kind, c);
+      bytes.wrote(p);
+    }
+    p = bytes.room(1);
+    *p++ = '\n';
+    bytes.wrote(p);
+    return;
+  }
+  *p++ = '{';
+  bytes.wrote(p);
+  bool first = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    const OutputColumn& column = layout.columns[i];
+    if (column.source == ColumnSource::Kept && kept) {
+      for (const auto& [key, value] : *kept) {
+        p = bytes.room(1 + TextRoom(key) + 1 + value.size());
+        if (!first) *p++ = ',';
+        first = false;
+        p = PutJsonText(p, key);
+        *p++ = ':';
+        p = PutText(p, value);
+        bytes.wrote(p);
+      }
+      continue;
+    }
+    const Cell c = amounts && column.source == ColumnSource::Result
+                       ? Cell{{}, amounts->*column.member, false, false}
+                       : cellAt(i);
+    p = bytes.room(CellRoom(layout, column, c));
+    p = PutJsonCell(p, layout, i, c, first);
+    bytes.wrote(p);
+  }
+  p = bytes.room(2);
+  *p++ = '}';
+  *p++ = '\n';
+  bytes.wrote(p);
 }
 
 // A sheet's cell: an amount as the number of its CSV text, a flag as 1 or 0.
@@ -188,6 +384,19 @@ void AppendSheetCell(std::string& out, const ResultLayout& layout, CellKind kind
 
 }  // namespace
 
+void KeyColumns(ResultLayout& layout) {
+  layout.jsonKeys.clear();
+  for (const OutputColumn& column : layout.columns) {
+    const std::string_view name = ColumnName(column, layout.language);
+    std::string key(TextRoom(name) + 1, '\0');
+    char* const first = key.data();
+    char* p = PutJsonText(first, name);
+    *p++ = ':';
+    key.resize(static_cast<std::size_t>(p - first));
+    layout.jsonKeys.push_back(std::move(key));
+  }
+}
+
 void AppendHeader(std::string& out, const ResultLayout& layout) {
   if (layout.format == Format::Xlsx) {
     for (const OutputColumn& c : layout.columns) AppendXlsxText(out, ColumnName(c, layout.language));
@@ -206,78 +415,37 @@ void AppendHeader(std::string& out, const ResultLayout& layout) {
 }
 
 void AppendRow(std::string& out, const ResultLayout& layout, const std::vector<Cell>& cells) {
-  const std::size_t n = layout.columns.size();
   if (layout.format == Format::Xlsx) {
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < layout.columns.size(); ++i)
       AppendSheetCell(out, layout, layout.columns[i].kind, i < cells.size() ? cells[i] : Cell{});
     AppendXlsxRowEnd(out);
     return;
   }
-  if (layout.format == Format::Csv) {
-    bool first = true;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (layout.columns[i].source == ColumnSource::Kept) continue;
-      if (!first) out += layout.delimiter;
-      first = false;
-      if (i < cells.size()) AppendCsvCell(out, layout, layout.columns[i].kind, cells[i]);
-    }
-    out += '\n';
-    return;
-  }
-  out += '{';
-  bool first = true;
-  for (std::size_t i = 0; i < n; ++i)
-    if (AppendJsonCell(out, layout, layout.columns[i], i < cells.size() ? cells[i] : Cell{}, first))
-      first = false;
-  out += "}\n";
+  PutRow(
+      out, layout, [&](std::size_t i) { return i < cells.size() ? cells[i] : Cell{}; }, nullptr, nullptr);
 }
 
-// The same as above with each cell made as it is written.
-// Flattened: the delimiters and cells of every row are written here.
-[[gnu::flatten]] void AppendRow(std::string& out, const ResultLayout& layout, const RowOutput& row) {
+// The same as above with each cell made as it is written; the amounts, most cells of a row,
+// straight from the result (as CellOf has them).
+void AppendRow(std::string& out, const ResultLayout& layout, const RowOutput& row) {
   if (layout.format == Format::Xlsx) {
     for (const OutputColumn& column : layout.columns)
       AppendSheetCell(out, layout, column.kind, CellOf(column, row));
     AppendXlsxRowEnd(out);
     return;
   }
-  if (layout.format == Format::Csv) {
-    const bool ok = row.status == RowStatus::Ok && row.result;
-    const char d = layout.delimiter;
-    bool first = true;
-    for (const OutputColumn& column : layout.columns) {
-      if (column.source == ColumnSource::Kept) continue;  // JSON Lines only
-      if (!first) out += d;
-      first = false;
-      // The amounts, most cells of a row, straight from the result (as CellOf has them).
-      if (column.source == ColumnSource::Result) {
-        if (ok) AppendCsvAmount(out, layout, row.result->result.*column.member);
-      } else {
-        AppendCsvCell(out, layout, column.kind, CellOf(column, row));
-      }
-    }
-    out += '\n';
-    return;
-  }
-  out += '{';
-  bool first = true;
-  for (const OutputColumn& column : layout.columns) {
-    if (column.source == ColumnSource::Kept) {
-      for (const auto& [key, value] :
-           row.kept ? *row.kept : std::vector<std::pair<std::string, std::string>>{}) {
-        if (!first) out += ',';
-        first = false;
-        AppendJsonText(out, key);
-        out += ':';
-        out += value;
-      }
-    } else if (AppendJsonCell(out, layout, column, CellOf(column, row), first)) {
-      first = false;
-    }
-  }
-  out += "}\n";
+  static const std::vector<std::pair<std::string, std::string>> kNone;
+  PutRow(
+      out, layout, [&](std::size_t i) { return CellOf(layout.columns[i], row); },
+      row.kept ? row.kept : &kNone,
+      row.status == RowStatus::Ok && row.result ? &row.result->result : nullptr);
 }
 
-void AppendJsonString(std::string& out, std::string_view text) { AppendJsonText(out, text); }
+void AppendJsonString(std::string& out, std::string_view text) {
+  const std::size_t from = out.size();
+  out.resize(from + TextRoom(text));
+  char* const first = out.data();
+  out.resize(static_cast<std::size_t>(PutJsonText(first + from, text) - first));
+}
 
 }  // namespace zebri::batch

@@ -84,7 +84,13 @@ struct ResultLayout {
   char delimiter = ',';       // CSV
   bool decimalComma = false;  // CSV: amounts with a decimal comma
   bool exact = false;         // amounts in the form that reads back exactly, not as shown
+  // JSON Lines: each column's key as written, quoted and with its colon (KeyColumns); when
+  // empty, the keys are made as they are written.
+  std::vector<std::string> jsonKeys;
 };
+
+// Makes the layout's jsonKeys, once for all the rows a writer writes.
+void KeyColumns(ResultLayout& layout);
 
 // A text as a JSON string, quoted and escaped.
 void AppendJsonString(std::string& out, std::string_view text);

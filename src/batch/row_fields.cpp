@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 
@@ -48,11 +49,22 @@ bool Finish(Decimal& d, std::string_view number, std::size_t intDigits) {
   while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
   d.integer = integer;
   d.fraction = fraction;
-  // Correctly rounded, as the form's own conversion.
+  // Correctly rounded, as the form's own conversion. Up to 15 digits are a whole number below
+  // 2^53 and 10^k is exact: their quotient, rounded once by the division, is that value.
   double v = 0;
-  const char* last = number.data() + number.size();
-  const auto res = std::from_chars(number.data(), last, v);
-  if (res.ec != std::errc() || res.ptr != last) return false;
+  const std::size_t places = intDigits < number.size() ? number.size() - intDigits - 1 : 0;
+  if (number.size() - (intDigits < number.size() ? 1 : 0) <= 15) {
+    constexpr double kPowersOfTen[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t m = 0;
+    for (const char c : number)
+      if (c != '.') m = m * 10 + static_cast<std::uint64_t>(c - '0');
+    v = static_cast<double>(m) / kPowersOfTen[places];
+  } else {
+    const char* last = number.data() + number.size();
+    const auto res = std::from_chars(number.data(), last, v);
+    if (res.ec != std::errc() || res.ptr != last) return false;
+  }
   d.value = d.negative && v != 0 ? -v : v;  // "-0" is 0
   return true;
 }
@@ -135,7 +147,11 @@ bool ReadNumber(const CaseFieldRule& rule, const FieldValue& value, const Number
   // A JSON number always has a point; text follows the decimal mark of the input.
   const char mark = value.kind == ValueKind::Text ? style.mark : '.';
   Decimal d;
-  if (!ReadDecimal(text, mark, d)) {
+  if (text.size() == 1 && IsDigit(text[0])) {
+    // One digit, the most common value (a class, a period, a fund): as ReadDecimal reads it.
+    d.integer = text[0] == '0' ? std::string_view() : text;
+    d.value = text[0] - '0';
+  } else if (!ReadDecimal(text, mark, d)) {
     const char other = mark == '.' ? ',' : '.';
     Decimal withOther;
     const char* hint = !ReadDecimal(text, other, withOther) ? ""

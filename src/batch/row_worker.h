@@ -1,7 +1,9 @@
 // The work on one row of the batch: parse, validate, compute, write; rows travel in chunks.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,11 @@ namespace zebri::batch {
 // Runs the engine as the interactive program does: a full calculation, or in net-to-gross mode
 // the whole search, whose last trial gives the result.
 RowResult ComputeRow(WageCase wageCase, const EngineRates& rates);
+
+// ComputeRow of several cases, cases[i] into results[i]: gross-to-net cases side by side, the
+// searches of net-to-gross cases trial by trial side by side. Each result bit for bit what
+// ComputeRow gives the case alone.
+void ComputeRows(std::span<const WageCase> cases, std::span<RowResult> results, const EngineRates& rates);
 
 // Records of the input, handed to a worker together; their results come back in place.
 struct Chunk {
@@ -58,25 +65,42 @@ struct RunContext {
   }
 };
 
-// Parses, validates, computes and writes the rows of chunks; one per thread.
+// Parses, validates, computes and writes the rows of chunks; one per thread. Rows go in windows:
+// read and checked one by one, computed together, written one by one in input order.
 class RowWorker {
  public:
   explicit RowWorker(const RunContext& context)
-      : context_(context), csv_(context.layout), json_(context.keepUnknown) {}
+      : context_(context), layout_(context.result), csv_(context.layout), json_(context.keepUnknown) {
+    KeyColumns(layout_);
+  }
 
   void process(Chunk& chunk);
 
  private:
-  void row(Chunk& chunk);
+  static constexpr std::size_t kWindow = 16;
+
+  // A row read, waiting for its computation and its output row.
+  struct Row {
+    RawRow raw;
+    std::vector<FieldError> errors;
+    WageCase wageCase;
+    RowId id;
+    RowResult result;
+    bool compute = false;
+  };
+
+  bool read(const Chunk& chunk, const Chunk::Ref& ref, Row& row);  // false: a blank record
+  void check(Row& row);
+  void computeWindow(std::size_t rows);
+  void write(Chunk& chunk, Row& row);
 
   const RunContext& context_;
+  ResultLayout layout_;  // the run's, with its keys made
   CsvRowParser csv_;
   JsonRowParser json_;
-  RawRow row_;
-  std::vector<FieldError> errors_;
-  WageCase case_;
-  RowId id_;
-  RowResult result_;
+  std::array<Row, kWindow> rows_;
+  std::array<WageCase, kWindow> cases_;
+  std::array<RowResult, kWindow> results_;
   std::string message_;
   std::vector<std::string> shownCopied_;
 };

@@ -350,17 +350,6 @@ bool IsNegative(double x) {
   return (bits >> 63) != 0 && (bits << 1) != 0;
 }
 
-// The eight decimal digits of v below 10^8 (not yet characters), leading zeros included, as
-// the bytes of a little-endian word, the first digit in the lowest byte: the two halves of
-// four digits, each split in pairs and the pairs in digits, all lanes at once.
-std::uint64_t EightDigits(std::uint32_t v) {
-  const std::uint64_t halves = (v / 10000) | static_cast<std::uint64_t>(v % 10000) << 32;
-  const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007f0000007fULL;  // each half / 100
-  const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
-  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000f000f000f000fULL;  // each pair / 10
-  return tens | (pairs - tens * 10) << 8;
-}
-
 // The text TwoPlaceTextBefore gives for q hundredths below 10^10, right-aligned up to kEnd
 // after 16 blanks and followed by 16 bytes of padding, so that every text of up to 16 bytes is
 // appended as 16 bytes and cut: no copy of a varying length. The whole's digits are one word,
@@ -509,6 +498,11 @@ std::optional<std::uint64_t> TwoPlaceHundredths(double x) {
   const std::uint64_t q = TwoPlaceHundredthsOf(x);
   if (q == kNoHundredths) return std::nullopt;
   return q;
+}
+
+std::uint64_t TwoPlaceHundredthsOrNone(double x) {
+  static_assert(kNoTwoPlaceHundredths == kNoHundredths);
+  return TwoPlaceHundredthsOf(x);
 }
 
 namespace {

@@ -49,6 +49,21 @@ void AppendMaskedDigits(std::string& out, double x, int fraction);
 // two could differ (near a half, at 2^40 and beyond, NaN and the infinities); 0 for magnitudes
 // below 2^-8.
 std::optional<std::uint64_t> TwoPlaceHundredths(double x);
+// The same as a plain number, kNoTwoPlaceHundredths for nothing: for writers of many amounts,
+// to whom an optional comes back through memory.
+inline constexpr std::uint64_t kNoTwoPlaceHundredths = ~0ULL;
+std::uint64_t TwoPlaceHundredthsOrNone(double x);
+// The eight decimal digits of v below 10^8 (not yet characters), leading zeros included, as
+// the bytes of a little-endian word, the first digit in the lowest byte: the two halves of
+// four digits, each split in pairs and the pairs in digits, all lanes at once.
+inline std::uint64_t EightDigits(std::uint32_t v) {
+  const std::uint64_t halves = (v / 10000) | static_cast<std::uint64_t>(v % 10000) << 32;
+  const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007f0000007fULL;  // each half / 100
+  const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000f000f000f000fULL;  // each pair / 10
+  return tens | (pairs - tens * 10) << 8;
+}
+
 // AppendMasked and AppendMaskedDigits without the two-place path, what it is compared with.
 void AppendMaskedGeneral(std::string& out, std::string_view mask, double x);
 void AppendMaskedDigitsGeneral(std::string& out, double x, int fraction);
