@@ -9,7 +9,6 @@
 #include <cstring>
 #include <optional>
 #include <ostream>
-#include <ranges>
 #include <thread>
 
 #include <fmt/format.h>
@@ -56,11 +55,14 @@ namespace {
 // The columns as the output names them: what must agree between the inputs of one output.
 // The keys a JSON line brings along count for none: the first input decides whether they are written.
 bool SameColumns(const std::vector<OutputColumn>& a, const std::vector<OutputColumn>& b) {
-  const auto named = [](const OutputColumn& c) { return c.source != ColumnSource::Kept; };
-  auto x = a | std::views::filter(named);
-  auto y = b | std::views::filter(named);
-  return std::ranges::equal(x, y, [](const OutputColumn& p, const OutputColumn& q) {
-    return p.english == q.english && p.german == q.german && p.source == q.source && p.copied == q.copied;
+  std::vector<const OutputColumn*> x, y;
+  for (const OutputColumn& c : a)
+    if (c.source != ColumnSource::Kept) x.push_back(&c);
+  for (const OutputColumn& c : b)
+    if (c.source != ColumnSource::Kept) y.push_back(&c);
+  return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const OutputColumn* p, const OutputColumn* q) {
+    return p->english == q->english && p->german == q->german && p->source == q->source &&
+           p->copied == q->copied;
   });
 }
 
