@@ -1,7 +1,6 @@
 // Reads arbitrary bytes as an .xlsx workbook, and as the worksheet or shared strings of an
 // otherwise sound one: the reader ends with rows or a message, every message printable UTF-8,
 // and within its limits of memory.
-#include <zip.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "../tests/batch/xlsx_fixture.h"
 #include "batch/xlsx_read.h"
 
 namespace {
@@ -50,27 +50,10 @@ const char* const kSheet =
 
 // A workbook whose sheet (or shared strings) are the bytes.
 std::string WorkbookWith(std::string_view sheet, std::string_view strings) {
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-  zip_source_keep(buffer);
-  zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
-  const std::pair<const char*, std::string_view> parts[] = {{"xl/workbook.xml", kWorkbook},
-                                                            {"xl/_rels/workbook.xml.rels", kRels},
-                                                            {"xl/sharedStrings.xml", strings},
-                                                            {"xl/worksheets/sheet1.xml", sheet}};
-  for (const auto& [name, bytes] : parts)
-    zip_file_add(archive, name, zip_source_buffer(archive, bytes.data(), bytes.size(), 0), 0);
-  zip_close(archive);
-  std::string out;
-  zip_source_open(buffer);
-  char chunk[65536];
-  for (zip_int64_t n; (n = zip_source_read(buffer, chunk, sizeof chunk)) > 0;)
-    out.append(chunk, static_cast<std::size_t>(n));
-  zip_source_close(buffer);
-  zip_source_free(buffer);
-  zip_error_fini(&error);
-  return out;
+  return test::ZipOf({{"xl/workbook.xml", kWorkbook},
+                      {"xl/_rels/workbook.xml.rels", kRels},
+                      {"xl/sharedStrings.xml", std::string(strings)},
+                      {"xl/worksheets/sheet1.xml", std::string(sheet)}});
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "installer/boxes.h"
 #include "installer/commands.h"
 #include "installer/terminal.h"
+#include "platform/program_arguments.h"
 #include "zebri_version.h"
 
 namespace {
@@ -74,51 +75,11 @@ constexpr const char* kHelp =
     "  --help     print this text and exit\n"
     "  --version  print the version and exit\n";
 
-// An argument as it may be shown on a terminal: control bytes as \xNN.
-std::string Shown(std::string_view argument) {
-  std::string shown;
-  for (const char c : argument) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      shown += hex;
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
-// Writes the text to standard output; a failure (a full disk, a closed pipe) is reported and
-// is the exit status 1.
-int Print(const std::string& text) {
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      std::fprintf(stderr, "installer: standard output: %s\n", std::strerror(n < 0 ? errno : EIO));
-      return 1;
-    }
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
-
-// --help, --version, or a wrong argument (status 2: nothing is copied).
-int Arguments(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return Print("installer " ZEBRI_VERSION "\n");
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return Print(std::string(kUsage) + "\n" + kHelp);
-  const std::string what = argc > 2 ? "too many arguments" : "unknown argument '" + Shown(argv[1]) + "'";
-  std::fprintf(stderr, "installer: %s (%s)\n", what.c_str(), kUsage);
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) return Arguments(argc, argv);
+  // --help, --version, or a wrong argument (status 2: nothing is copied).
+  if (argc > 1) return zebri::AnswerArguments(argc, argv, "installer", ZEBRI_VERSION, kUsage, kHelp);
   try {
     return Install();
   } catch (const std::exception& e) { std::fprintf(stderr, "installer: %s\n", e.what()); }
