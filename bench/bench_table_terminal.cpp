@@ -1,10 +1,12 @@
 // The table print run of the real program in a pseudo-terminal, printing to LPT1.PRN, against
 // the same run headless (scripted keys, a sink that keeps nothing) in the same execution. The
 // keys go through the menu and the table screen; the terminal run is timed from "d" until
-// LPT1.PRN holds every byte of the headless run. Prints both times and their ratio.
+// LPT1.PRN holds every byte of the headless run (each write to the file is noticed as it
+// happens). Prints both times and their ratio.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,6 +112,7 @@ class Terminal {
   Terminal& operator=(const Terminal&) = delete;
 
   bool started() const { return pid_ > 0; }
+  int output() const { return master_; }
   void send(std::string_view keys) {
     if (::write(master_, keys.data(), keys.size()) < 0) std::perror("write");
   }
@@ -117,8 +120,12 @@ class Terminal {
   bool drain(int ms) {
     pollfd fd{master_, POLLIN, 0};
     if (poll(&fd, 1, ms) <= 0) return true;
+    return read();
+  }
+  // Reads what the program has shown; false when it has gone.
+  bool read() {
     char buf[65536];
-    const ssize_t n = read(master_, buf, sizeof buf);
+    const ssize_t n = ::read(master_, buf, sizeof buf);
     if (n <= 0) return false;
     shown_.append(buf, static_cast<std::size_t>(n));
     return true;
@@ -155,18 +162,48 @@ std::uint64_t FileHash(const std::string& path) {
   return h.h;
 }
 
+// Tells of every write to LPT1.PRN in the current folder.
+class FileWrites {
+ public:
+  FileWrites() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) inotify_add_watch(fd_, ".", IN_MODIFY | IN_CLOSE_WRITE);
+  }
+  ~FileWrites() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileWrites(const FileWrites&) = delete;
+  FileWrites& operator=(const FileWrites&) = delete;
+
+  int fd() const { return fd_; }
+  void consume() {
+    alignas(inotify_event) char buf[4096];
+    while (::read(fd_, buf, sizeof buf) > 0) {}
+  }
+
+ private:
+  int fd_;
+};
+
 // Seconds from "d" until LPT1.PRN holds `bytes` bytes; negative when the run did not finish.
 double RunInTerminal(const std::string& program, const TableKeys& t, std::size_t bytes) {
+  FileWrites writes;
+  if (writes.fd() < 0) return -1;
   Terminal term(program);
   if (!term.started() || !term.waitFor("hlen Sie", 30)) return -1;
   term.send("\x1b[B\x1b[B\x1b[B\r");
   if (!term.waitFor("D R U C K E N", 30)) return -1;
   term.send(std::string(t.number) + "\r" + t.from + "\r" + t.to + "\r");
   if (!term.waitFor("<D> Drucken", 30)) return -1;
+  writes.consume();
   const auto start = Clock::now();
   term.send("d");
   while (FileSize("LPT1.PRN") < bytes) {
-    if (!term.drain(2) || Clock::now() - start > std::chrono::minutes(10)) return -1;
+    // Woken by a write to the file or by what the program shows (which must be read, or the
+    // program would wait for the terminal).
+    pollfd fds[2] = {{writes.fd(), POLLIN, 0}, {term.output(), POLLIN, 0}};
+    if (poll(fds, 2, 1000) < 0 || Clock::now() - start > std::chrono::minutes(10)) return -1;
+    if (fds[0].revents & POLLIN) writes.consume();
+    if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && !term.read()) return -1;
   }
   const std::chrono::duration<double> took = Clock::now() - start;
   return took.count();  // the program ends by SIGTERM, as from any screen

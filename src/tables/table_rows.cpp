@@ -104,7 +104,7 @@ TableRowsAhead::~TableRowsAhead() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  roomFree_.notify_all();
   for (std::thread& t : workers_) t.join();
 }
 
@@ -139,7 +139,13 @@ void TableRowsAhead::work() {
   WageResult result = result_;
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [&] { return stopping_ || allClaimed_ || claimed_ < consumed_ + ring_.size(); });
+    if (!(stopping_ || allClaimed_ || claimed_ < consumed_ + ring_.size())) {
+      ++workersWaiting_;
+      roomFree_.wait(lock, [&] {
+        return stopping_ || allClaimed_ || claimed_ + freeToWake() <= consumed_ + ring_.size();
+      });
+      --workersWaiting_;
+    }
     if (stopping_ || allClaimed_) return;
     Block& block = *ring_[claimed_ % ring_.size()];
     claim(block);
@@ -147,7 +153,7 @@ void TableRowsAhead::work() {
     compute(block, result);
     lock.lock();
     block.ready = true;
-    changed_.notify_all();
+    if (runWaiting_ && block.index == consumed_) rowsReady_.notify_one();
   }
 }
 
@@ -158,16 +164,21 @@ const TableRowCells* TableRowsAhead::next() {
     current_->ready = false;
     current_ = nullptr;
     ++consumed_;
-    changed_.notify_all();
+    if (workersWaiting_ > 0 && claimed_ + freeToWake() <= consumed_ + ring_.size()) roomFree_.notify_all();
   }
   Block& block = *ring_[consumed_ % ring_.size()];
   if (workers_.empty()) {
     if (!claim(block)) return nullptr;
     compute(block, result_);
   } else {
-    changed_.wait(lock, [&] {
+    const auto ready = [&] {
       return (block.ready && block.index == consumed_) || (allClaimed_ && claimed_ == consumed_);
-    });
+    };
+    if (!ready()) {
+      runWaiting_ = true;
+      rowsReady_.wait(lock, ready);
+      runWaiting_ = false;
+    }
     if (!block.ready) return nullptr;
   }
   current_ = &block;

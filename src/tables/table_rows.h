@@ -3,6 +3,7 @@
 // print run prints; the run takes them one by one, in order, as if it computed each itself.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <cstddef>
@@ -97,7 +98,9 @@ class TableRowsAhead {
   static int workersForThisMachine();
 
  private:
-  static constexpr std::size_t kRowsPerBlock = 64;
+  // A block is a few hundred microseconds of work: handing one over (a lock, now and then a
+  // thread woken) costs little beside it.
+  static constexpr std::size_t kRowsPerBlock = 256;
 
   struct Block {
     std::size_t index = 0;  // which block of the table it holds
@@ -111,6 +114,8 @@ class TableRowsAhead {
   bool claim(Block& block);
   void compute(Block& block, WageResult& result);
   void work();
+  // Free blocks that wake the waiting workers.
+  std::size_t freeToWake() const { return std::max<std::size_t>(1, ring_.size() / 2); }
 
   WageCase wageCase_;
   WageResult result_;  // of the rows computed without workers
@@ -118,7 +123,12 @@ class TableRowsAhead {
   double to_;
 
   std::mutex mutex_;
-  std::condition_variable changed_;
+  // Waking a thread is a system call, and a costly one in a virtual machine: each side wakes the
+  // other only when it waits, and the workers only once half the ring is free again.
+  std::condition_variable rowsReady_;  // the run waits for its next block
+  std::condition_variable roomFree_;   // the workers wait for a free block
+  bool runWaiting_ = false;
+  int workersWaiting_ = 0;
   double nextAmount_;
   bool allClaimed_ = false;
   bool stopping_ = false;
