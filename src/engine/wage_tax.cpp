@@ -4,6 +4,8 @@
 #include "engine/wage_tax.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "engine/arithmetic.h"
 #include "engine/constants.h"
@@ -125,11 +127,28 @@ ZEBRI_LANE_STEP void Class56Tax(const WageCase& c, WageResult& r) {
   if (minimum > diff) r.annualTax = minimum;
 }
 
+// The twelfth of a yearly tax cut to pfennigs, in pfennigs: INT(100 * twelfth), the twelfth
+// stored as a double. For a whole yearly tax a below 2^40 that is the floor of 25 a / 3, worked
+// out in whole numbers: when 3 divides a the twelfth is exact, and otherwise 25 a / 3 lies a
+// third away from a whole number, far beyond the twelfth's rounding (below 2^-52 of it), so
+// both floors agree. Anything else takes the formula.
+Extended MonthTaxInPfennigs(double annualTax) {
+  if (std::fabs(annualTax) < 0x1p40) {
+    const auto whole = static_cast<std::int64_t>(annualTax);
+    if (static_cast<double>(whole) == annualTax) {
+      const std::int64_t n = 25 * whole;
+      const std::int64_t floorThird = n / 3 - (n % 3 < 0 ? 1 : 0);
+      return Ext(static_cast<double>(floorThird));
+    }
+  }
+  const double twelfth = Store(Ext(annualTax) / kMonthsPerYear);
+  return IntNoBranch(100 * Ext(twelfth));
+}
+
 // Wage tax of the period, the daily and weekly tax cut to pfennigs before it is multiplied.
 ZEBRI_LANE_STEP void PeriodWageTax(const WageCase& c, WageResult& r) {
   if (c.period == kPeriodMonth) {
-    r.wageTax = Store(Ext(r.annualTax) / kMonthsPerYear);
-    r.wageTax = Store(IntNoBranch(100 * Ext(r.wageTax)) / 100);
+    r.wageTax = MonthWageTax(r.annualTax);
   } else if (c.period == kPeriodDay || c.period == kPeriodWeek) {
     r.wageTax = c.period == kPeriodDay ? Store(Ext(kDailyFactor) * r.annualTax)
                                        : Store((kDaysPerWeek * Ext(r.annualTax)) * kDailyFactor);
@@ -186,6 +205,8 @@ void CasesInLanes(const WageCase* c, WageResult* r) {
 }  // namespace
 
 double TableStepEnd(double amount, double offset, double width) { return StepEnd(amount, offset, width); }
+
+double MonthWageTax(double annualTax) { return Store(MonthTaxInPfennigs(annualTax) / 100); }
 
 TableRowShare computeTableRowShare(const WageCase& wageCase, double previousAnnualTaxWage) {
   TableRowShare row;

@@ -37,6 +37,9 @@ void computeWageTaxOfCells(std::span<const WageCase> cases, const TableRowShare&
 // bit what the case gives alone.
 void computeWageTaxOfCases(std::span<const WageCase> cases, std::span<WageResult> results);
 
+// The wage tax of a month from the yearly tax: its twelfth, stored, cut to pfennigs.
+double MonthWageTax(double annualTax);
+
 // The end of the table step that holds the amount: offset + width * k for the whole k that
 // reaches it. The step index is cut to five decimals first, so an amount a hair above a step
 // end still belongs to that step. The yearly wage for tax is raised to its step end (steps of

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
+#include "engine/arithmetic.h"
+#include "engine/constants.h"
+
 #include "fixtures.h"
 
 namespace zebri {
@@ -90,6 +96,26 @@ const StepEndRow kStepEnds[] = {
     {kPeriodWeek, 1.08, 109.99},   {kPeriodYear, 55.99, 55.99}, {kPeriodYear, 56, 109.99},
     {kPeriodYear, -52.01, -52.01}, {kPeriodYear, -52, 1.99},
 };
+
+// The month's tax is the twelfth of the yearly tax, stored, cut to pfennigs: the same for every
+// whole yearly tax up to a month table's end and beyond, for negative ones, at the 2^40 bound,
+// and for values no yearly tax takes.
+TEST(ComputeWageTax, MonthTaxIsTheTwelfthCutToPfennigs) {
+  const auto formula = [](double annualTax) {
+    const double twelfth = Store(Ext(annualTax) / constants::kMonthsPerYear);
+    return Store(Int(100 * Ext(twelfth)) / 100);
+  };
+  const auto same = [](double a, double b) {
+    return a == b ? std::signbit(a) == std::signbit(b) : a != a && b != b;
+  };
+  for (double a = -100000; a <= 12000000; ++a) {
+    if (!same(MonthWageTax(a), formula(a))) FAIL() << a;
+  }
+  for (double a : {0x1p40 - 2, 0x1p40 - 1, 0x1p40, 0x1p40 + 1, -0x1p40 + 1, -0x1p40, 0x1p52, 0x1p60, 1e300,
+                   -0.0, 0.5, 1234.5678, -7.25, 3e-310, std::numeric_limits<double>::infinity(),
+                   -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_TRUE(same(MonthWageTax(a), formula(a))) << a;
+}
 
 TEST(ComputeWageTax, TableStepEnds) {
   for (const StepEndRow& row : kStepEnds) {
