@@ -44,29 +44,33 @@ double RowOfCells(WageCase& c, WageResult& r) {
   return sum;
 }
 
-// The same 28 cells side by side, four at a time, as the table computes them.
-double RowOfCellsInLanes(WageCase& c, WageResult& r) {
+// The same 28 cells side by side, four at a time, as the table computes them: each cell's
+// class lump sums and allowances prepared once, then row after row.
+struct RowOfPreparedCells {
   static constexpr double kClasses[28] = {1, 3, 5, 6, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2,
                                           2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4};
   static constexpr double kChildren[28] = {0,   0, 0,   0, 0.5, 1, 1.5, 2, 2.5, 3, 0.5, 1, 1.5, 2,
                                            2.5, 3, 0.5, 1, 1.5, 2, 2.5, 3, 0.5, 1, 1.5, 2, 2.5, 3};
-  const TableRowShare row = computeTableRowShare(c, r.annualTaxWage);
-  std::array<WageCase, 4> cases;
-  std::array<WageResult, 4> results;
-  cases.fill(c);
-  results.fill(r);
-  double sum = 0;
-  for (std::size_t first = 0; first < 28; first += 4) {
-    for (std::size_t i = 0; i < 4; ++i) {
-      cases[i].taxClass = kClasses[first + i];
-      cases[i].childAllowances = kChildren[first + i];
+  RowOfPreparedCells(const WageCase& c, const WageResult& r) {
+    cases.fill(c);
+    results.fill(r);
+    for (std::size_t i = 0; i < 28; ++i) {
+      cases[i].taxClass = kClasses[i];
+      cases[i].childAllowances = kChildren[i];
     }
-    computeWageTaxOfCells(cases, row, results);
-    for (const WageResult& cell : results) sum += cell.wageTax;
+    prepareWageTaxOfCells(cases, results);
   }
-  r = results[3];
-  return sum;
-}
+  double operator()(double wage) {
+    WageCase c = cases[27];
+    c.taxableWage = wage;
+    computeWageTaxOfPreparedCells(cases, computeTableRowShare(c, results[27].annualTaxWage), results);
+    double sum = 0;
+    for (const WageResult& cell : results) sum += cell.wageTax;
+    return sum;
+  }
+  std::array<WageCase, 28> cases;
+  std::array<WageResult, 28> results;
+};
 
 WageCase TableCase(double period) {
   WageCase c;
@@ -77,12 +81,10 @@ WageCase TableCase(double period) {
 
 // Wage tax cells per second on one core, monthly rows across the table's range.
 void BM_WageTaxCellsInLanes(benchmark::State& state) {
-  WageCase c = TableCase(kPeriodMonth);
-  WageResult r;
+  RowOfPreparedCells cells(TableCase(kPeriodMonth), WageResult{});
   double row = 4.65;
   for (auto _ : state) {
-    c.taxableWage = row;
-    benchmark::DoNotOptimize(RowOfCellsInLanes(c, r));
+    benchmark::DoNotOptimize(cells(row));
     row = row < 20000 ? row + 4.5 : 4.65;
   }
   state.SetItemsProcessed(state.iterations() * 28);
@@ -112,11 +114,12 @@ template <Cells kHow>
 void BM_YearTable(benchmark::State& state) {
   WageCase c = TableCase(kPeriodYear);
   WageResult r;
+  RowOfPreparedCells inLanes(c, r);
   for (auto _ : state) {
     long cells = 0;
     for (long j = 0; 55.99 + 54.0 * j < 9000000 + 54; ++j) {
       c.taxableWage = 55.99 + 54.0 * j;
-      if (kHow == Cells::InLanes) benchmark::DoNotOptimize(RowOfCellsInLanes(c, r));
+      if (kHow == Cells::InLanes) benchmark::DoNotOptimize(inLanes(c.taxableWage));
       else benchmark::DoNotOptimize(RowOfCells<kHow == Cells::InSeries>(c, r));
       cells += 28;
     }

@@ -61,29 +61,27 @@ Figures TimeTable(double table, double from, double to, double rowWidth) {
   return {took.count(), rows * 28, sink.count};
 }
 
-// The same rows through the engine alone on one core, as bench_engine computes them: the row's
-// shared part once, then its 28 cells four at a time side by side; nothing is formatted or
-// printed.
+// The same rows through the engine alone on one core, as bench_engine computes them: each cell
+// prepared once, then row after row the row's shared part and its 28 cells four at a time side
+// by side; nothing is formatted or printed.
 double EngineOnly(double period, double first, double width, double to) {
   WageCase c;
   c.period = period;
   c.periodCount = 1;
-  std::array<WageCase, 4> cases;
-  std::array<WageResult, 4> results{};
+  std::array<WageCase, kCellsPerRow> cases;
+  std::array<WageResult, kCellsPerRow> results{};
+  cases.fill(c);
+  for (std::size_t cell = 0; cell < kCellsPerRow; ++cell) {
+    cases[cell].taxClass = kTableCells[cell].taxClass;
+    cases[cell].childAllowances = kTableCells[cell].childAllowances;
+  }
+  prepareWageTaxOfCells(cases, results);
   double sum = 0;
   const auto start = std::chrono::steady_clock::now();
   for (double amount = first;; amount = Store(Ext(amount) + width)) {
     c.taxableWage = amount;
-    const TableRowShare share = computeTableRowShare(c, results[3].annualTaxWage);
-    cases.fill(c);
-    for (std::size_t cell = 0; cell < kCellsPerRow; cell += 4) {
-      for (std::size_t i = 0; i < 4; ++i) {
-        cases[i].taxClass = kTableCells[cell + i].taxClass;
-        cases[i].childAllowances = kTableCells[cell + i].childAllowances;
-      }
-      computeWageTaxOfCells(cases, share, results);
-      for (const WageResult& r : results) sum += r.wageTax;
-    }
+    computeWageTaxOfPreparedCells(cases, computeTableRowShare(c, results.back().annualTaxWage), results);
+    for (const WageResult& r : results) sum += r.wageTax;
     if (to <= amount) break;
   }
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;

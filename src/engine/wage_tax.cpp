@@ -80,27 +80,42 @@ double Provision(const WageCase& c, bool three, double annualWage) {
                                       : GeneralProvision(three, annualWage);
 }
 
-void LumpSums(const WageCase& c, const TableRowShare& row, WageResult& r) {
+// What the class and the child allowances alone decide: the lump sums but the provision
+// allowance, and the allowances.
+void ClassLumpSums(const WageCase& c, WageResult& r) {
   r.employeeAllowance = IsClass(c, 6) ? 0 : kEmployeeAllowance;
   r.specialExpenseAllowance = IsClass56(c)    ? 0
                               : IsClass(c, 3) ? kSpecialExpenseAllowanceClass3
                                               : kSpecialExpenseAllowance;
-  r.provisionAllowance = IsClass56(c)    ? 0
-                         : IsClass(c, 3) ? row.provisionAllowanceClass3
-                                         : row.provisionAllowance;
 }
 
-ZEBRI_LANE_STEP void TaxableIncome(const WageCase& c, WageResult& r) {
+void ClassAllowances(const WageCase& c, WageResult& r) {
   r.householdAllowance = IsClass(c, 2) ? kHouseholdAllowance : 0;
   r.childAllowanceTotal = IsClass56(c)    ? 0
                           : IsClass(c, 4) ? Store(Ext(kChildAllowanceClass4) * c.childAllowances)
                                           : Store(Ext(kChildAllowance) * c.childAllowances);
   r.classSixDeduction = IsClass(c, 6) ? kClassSixDeduction : 0;
+}
+
+double ProvisionOfClass(const WageCase& c, const TableRowShare& row) {
+  return IsClass56(c) ? 0 : IsClass(c, 3) ? row.provisionAllowanceClass3 : row.provisionAllowance;
+}
+
+// The yearly wage less the lump sums and allowances, not below zero.
+inline void TaxableIncomeOfAllowances(WageResult& r) {
   r.taxableIncome =
       Store(Ext(r.annualTaxWage) - r.employeeAllowance - r.specialExpenseAllowance - r.provisionAllowance -
             r.householdAllowance - r.childAllowanceTotal - r.classSixDeduction);
   if (r.taxableIncome < 0) r.taxableIncome = 0;
 }
+
+ZEBRI_LANE_STEP void TaxableIncome(const WageCase& c, WageResult& r) {
+  ClassAllowances(c, r);
+  TaxableIncomeOfAllowances(r);
+}
+
+// TaxableIncome of a result whose allowances are those of its case already.
+ZEBRI_LANE_STEP void PreparedTaxableIncome(WageResult& r) { TaxableIncomeOfAllowances(r); }
 
 // Classes V and VI: twice the Grundtabelle tax of 1.25 base less that of 0.75 base, 53 % above
 // the limit, at least 19 % of the base.
@@ -166,16 +181,20 @@ double SharedAnnualTaxWage(const WageCase& wageCase, double previousAnnualTaxWag
 
 // The wage tax of N cells, lane i the case c[i] in the row rowOf(i) into r[i]: each step for
 // every lane before the next step.
-template <std::size_t N, class RowOf>
+// With kPrepared, r[i] holds the class lump sums and allowances of c[i] already
+// (prepareWageTaxOfCells).
+template <std::size_t N, bool kPrepared = false, class RowOf>
 void CellsInLanes(const WageCase* c, RowOf&& rowOf, WageResult* r) {
   EachLane<N>([&](std::size_t i) {
     r[i].annualTaxWage = rowOf(i).annualTaxWage;
-    LumpSums(c[i], rowOf(i), r[i]);
+    if (!kPrepared) ClassLumpSums(c[i], r[i]);
+    r[i].provisionAllowance = ProvisionOfClass(c[i], rowOf(i));
   });
   TariffCase incomes[N];
   TariffResult taxes[N];
   EachLane<N>([&](std::size_t i) {
-    TaxableIncome(c[i], r[i]);
+    if (kPrepared) PreparedTaxableIncome(r[i]);
+    else TaxableIncome(c[i], r[i]);
     incomes[i] = {r[i].taxableIncome, c[i].taxClass, r[i].tariffRoundedIncome};
   });
   IncomeTaxTariffs(incomes, taxes);
@@ -225,6 +244,21 @@ void computeWageTaxOfCells(std::span<const WageCase> cases, const TableRowShare&
                            std::span<WageResult> results) {
   InLaneGroups(std::min(cases.size(), results.size()), [&]<std::size_t N>(std::size_t first) {
     CellsInLanes<N>(
+        &cases[first], [&](std::size_t) -> const TableRowShare& { return row; }, &results[first]);
+  });
+}
+
+void prepareWageTaxOfCells(std::span<const WageCase> cases, std::span<WageResult> results) {
+  for (std::size_t i = 0; i < std::min(cases.size(), results.size()); ++i) {
+    ClassLumpSums(cases[i], results[i]);
+    ClassAllowances(cases[i], results[i]);
+  }
+}
+
+void computeWageTaxOfPreparedCells(std::span<const WageCase> cases, const TableRowShare& row,
+                                   std::span<WageResult> results) {
+  InLaneGroups(std::min(cases.size(), results.size()), [&]<std::size_t N>(std::size_t first) {
+    CellsInLanes<N, true>(
         &cases[first], [&](std::size_t) -> const TableRowShare& { return row; }, &results[first]);
   });
 }

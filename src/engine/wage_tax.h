@@ -33,6 +33,14 @@ void computeWageTaxOfCell(const WageCase& wageCase, const TableRowShare& row, Wa
 void computeWageTaxOfCells(std::span<const WageCase> cases, const TableRowShare& row,
                            std::span<WageResult> results);
 
+// Cells computed row after row: prepareWageTaxOfCells writes into results[i] what the class and
+// child allowances of cases[i] alone decide (lump sums and allowances). As long as neither
+// changes, computeWageTaxOfPreparedCells then gives every result bit for bit what
+// computeWageTaxOfCells gives, without working that out again.
+void prepareWageTaxOfCells(std::span<const WageCase> cases, std::span<WageResult> results);
+void computeWageTaxOfPreparedCells(std::span<const WageCase> cases, const TableRowShare& row,
+                                   std::span<WageResult> results);
+
 // computeWageTax of several cases side by side, cases[i] into results[i]: each result bit for
 // bit what the case gives alone.
 void computeWageTaxOfCases(std::span<const WageCase> cases, std::span<WageResult> results);

@@ -28,27 +28,25 @@ const std::array<TableCell, kCellsPerRow> kTableCells = {{
 }};
 // clang-format on
 
-void ComputeTableRow(WageCase wageCase, double amount, WageResult& result, TableRowCells& row) {
-  wageCase.taxableWage = amount;
-  const TableRowShare share = computeTableRowShare(wageCase, result.annualTaxWage);
-  row.amount = amount;
-  // The cells side by side, four at a time, each in a result of its own. Every cell writes all
-  // it reads, so the last one's result is the one a single result carried through the row holds.
-  constexpr std::size_t kLanes = 4;
-  static_assert(kCellsPerRow % kLanes == 0);
-  std::array<WageCase, kLanes> cases;
-  std::array<WageResult, kLanes> results;
+TableRowWork::TableRowWork(const WageCase& wageCase, const WageResult& result) {
   cases.fill(wageCase);
   results.fill(result);
-  for (std::size_t first = 0; first < kCellsPerRow; first += kLanes) {
-    for (std::size_t i = 0; i < kLanes; ++i) {
-      cases[i].taxClass = kTableCells[first + i].taxClass;
-      cases[i].childAllowances = kTableCells[first + i].childAllowances;
-    }
-    computeWageTaxOfCells(cases, share, results);
-    for (std::size_t i = 0; i < kLanes; ++i) row.taxes[first + i] = results[i].wageTax;
+  for (std::size_t i = 0; i < kCellsPerRow; ++i) {
+    cases[i].taxClass = kTableCells[i].taxClass;
+    cases[i].childAllowances = kTableCells[i].childAllowances;
   }
-  result = results[kLanes - 1];
+  prepareWageTaxOfCells(cases, results);
+}
+
+// The cells side by side, four at a time, each in a result of its own. Every cell writes all it
+// reads but the tariff's previous rounded income, which no class of a table reads.
+void ComputeTableRow(double amount, TableRowWork& work, TableRowCells& row) {
+  WageCase wageCase = work.cases.back();
+  wageCase.taxableWage = amount;
+  computeWageTaxOfPreparedCells(work.cases, computeTableRowShare(wageCase, work.result().annualTaxWage),
+                                work.results);
+  row.amount = amount;
+  for (std::size_t i = 0; i < kCellsPerRow; ++i) row.taxes[i] = work.results[i].wageTax;
   row.text.clear();
   row.lineEnds[0] = 0;
   const auto masked = [&](std::size_t item, double x) {
@@ -130,13 +128,12 @@ bool TableRowsAhead::claim(Block& block) {
   return true;
 }
 
-void TableRowsAhead::compute(Block& block, WageResult& result) {
-  for (std::size_t i = 0; i < block.rows; ++i)
-    ComputeTableRow(wageCase_, block.amounts[i], result, block.cells[i]);
+void TableRowsAhead::compute(Block& block, TableRowWork& work) {
+  for (std::size_t i = 0; i < block.rows; ++i) ComputeTableRow(block.amounts[i], work, block.cells[i]);
 }
 
 void TableRowsAhead::work() {
-  WageResult result = result_;
+  TableRowWork work(wageCase_, result_);
   std::unique_lock lock(mutex_);
   for (;;) {
     if (!(stopping_ || allClaimed_ || claimed_ < consumed_ + ring_.size())) {
@@ -150,7 +147,7 @@ void TableRowsAhead::work() {
     Block& block = *ring_[claimed_ % ring_.size()];
     claim(block);
     lock.unlock();
-    compute(block, result);
+    compute(block, work);
     lock.lock();
     block.ready = true;
     if (runWaiting_ && block.index == consumed_) rowsReady_.notify_one();
@@ -169,7 +166,8 @@ const TableRowCells* TableRowsAhead::next() {
   Block& block = *ring_[consumed_ % ring_.size()];
   if (workers_.empty()) {
     if (!claim(block)) return nullptr;
-    compute(block, result_);
+    if (!work_) work_ = std::make_unique<TableRowWork>(wageCase_, result_);
+    compute(block, *work_);
   } else {
     const auto ready = [&] {
       return (block.ready && block.index == consumed_) || (allClaimed_ && claimed_ == consumed_);

@@ -73,9 +73,20 @@ struct TableRowCells {
   }
 };
 
-// Computes one row into `row`: the case gives period, periodCount, tableKind and periodAllowance;
-// result is the wage result the cells are computed in (it holds the last cell afterwards).
-void ComputeTableRow(WageCase wageCase, double amount, WageResult& result, TableRowCells& row);
+// The cells of a table's rows as they are computed row after row: each cell's case and its own
+// result, prepared once (prepareWageTaxOfCells). The case gives period, periodCount, tableKind
+// and periodAllowance; result is the wage result the cells start from.
+struct TableRowWork {
+  TableRowWork(const WageCase& wageCase, const WageResult& result);
+  // The last cell's: what a single result carried through the rows holds.
+  const WageResult& result() const { return results.back(); }
+
+  std::array<WageCase, kCellsPerRow> cases;
+  std::array<WageResult, kCellsPerRow> results;
+};
+
+// Computes the row of `amount` into `row`.
+void ComputeTableRow(double amount, TableRowWork& work, TableRowCells& row);
 
 // One cell of the row of `amount` into result, as ComputeTableRow computes it.
 void ComputeTableCell(WageCase wageCase, double amount, std::size_t cell, WageResult& result);
@@ -112,13 +123,14 @@ class TableRowsAhead {
 
   // Under the lock: the next block's amounts; false after the last row.
   bool claim(Block& block);
-  void compute(Block& block, WageResult& result);
+  void compute(Block& block, TableRowWork& work);
   void work();
   // Free blocks that wake the waiting workers.
   std::size_t freeToWake() const { return std::max<std::size_t>(1, ring_.size() / 2); }
 
   WageCase wageCase_;
-  WageResult result_;  // of the rows computed without workers
+  WageResult result_;                   // the cells start from
+  std::unique_ptr<TableRowWork> work_;  // of the rows computed without workers
   double width_;
   double to_;
 

@@ -82,6 +82,39 @@ TEST(Lanes, TableCellsAreThoseComputedOneByOne) {
   EXPECT_GT(cells, 8 * 2000);
 }
 
+// Cells prepared once and computed row after row against the same cells computed anew in each
+// row: every class 0 to 6 with 0 to 3 child allowances, each period and table kind, rows from
+// below zero past the top tariff zone; each cell keeps its own result from row to row.
+TEST(Lanes, PreparedCellsAreThoseComputedAnew) {
+  Rng rng{1993};
+  for (double period : {kPeriodMonth, kPeriodDay, kPeriodWeek, kPeriodYear}) {
+    for (double kind : {kTableGeneral, kTableSpecial}) {
+      WageCase c = Period(MonthCase(1, 0), period, period == kPeriodDay || period == kPeriodWeek ? 3 : 1);
+      c.tableKind = kind;
+      c.periodAllowance = rng.pick({0, 25.5, 300});
+      const std::size_t n = 1 + rng.next() % 30;
+      std::vector<WageCase> cases(n, c);
+      std::vector<WageResult> prepared(n), anew(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        cases[i].taxClass = static_cast<double>(rng.next() % 7);
+        cases[i].childAllowances = static_cast<double>(rng.next() % 7) / 2;
+        prepared[i].tariffRoundedIncome = anew[i].tariffRoundedIncome = rng.amount(100000);
+      }
+      prepareWageTaxOfCells(cases, prepared);
+      for (int row = 0; row < 1000; ++row) {
+        c.taxableWage = rng.amount(period == kPeriodYear ? 20000000 : 2000000);
+        const TableRowShare share = computeTableRowShare(c, anew[n - 1].annualTaxWage);
+        computeWageTaxOfPreparedCells(cases, share, prepared);
+        computeWageTaxOfCells(cases, share, anew);
+        for (std::size_t i = 0; i < n; ++i) {
+          ASSERT_TRUE(SameBits(prepared[i], anew[i]))
+              << cases[i] << "\nprepared: " << prepared[i] << "\nanew: " << anew[i];
+        }
+      }
+    }
+  }
+}
+
 // Whole wage cases: RunFull of several cases side by side against each case alone, with every
 // class, church tax or none, each fund (none, 1 to 5 and one outside the master data), the
 // insurances, periods with day and week counts (0 among them), net-to-gross set-ups and amounts
