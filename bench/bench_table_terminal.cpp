@@ -1,8 +1,9 @@
 // The table print run of the real program in a pseudo-terminal, printing to LPT1.PRN, against
 // the same run headless (scripted keys, a sink that keeps nothing) in the same execution. The
 // keys go through the menu and the table screen; the terminal run is timed from "d" until
-// LPT1.PRN holds every byte of the headless run (each write to the file is noticed as it
-// happens). Prints both times and their ratio.
+// LPT1.PRN holds every byte of the headless run (noticed when the run closes the file, without
+// waking the bench at every write). Prints the medians of five rounds, their ratio and the range of the
+// rounds' ratios.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -162,17 +164,17 @@ std::uint64_t FileHash(const std::string& path) {
   return h.h;
 }
 
-// Tells of every write to LPT1.PRN in the current folder.
-class FileWrites {
+// Tells when a file of the current folder opened for writing is closed.
+class FileClosings {
  public:
-  FileWrites() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    if (fd_ >= 0) inotify_add_watch(fd_, ".", IN_MODIFY | IN_CLOSE_WRITE);
+  FileClosings() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) inotify_add_watch(fd_, ".", IN_CLOSE_WRITE);
   }
-  ~FileWrites() {
+  ~FileClosings() {
     if (fd_ >= 0) close(fd_);
   }
-  FileWrites(const FileWrites&) = delete;
-  FileWrites& operator=(const FileWrites&) = delete;
+  FileClosings(const FileClosings&) = delete;
+  FileClosings& operator=(const FileClosings&) = delete;
 
   int fd() const { return fd_; }
   void consume() {
@@ -186,23 +188,23 @@ class FileWrites {
 
 // Seconds from "d" until LPT1.PRN holds `bytes` bytes; negative when the run did not finish.
 double RunInTerminal(const std::string& program, const TableKeys& t, std::size_t bytes) {
-  FileWrites writes;
-  if (writes.fd() < 0) return -1;
+  FileClosings closings;
+  if (closings.fd() < 0) return -1;
   Terminal term(program);
   if (!term.started() || !term.waitFor("hlen Sie", 30)) return -1;
   term.send("\x1b[B\x1b[B\x1b[B\r");
   if (!term.waitFor("D R U C K E N", 30)) return -1;
   term.send(std::string(t.number) + "\r" + t.from + "\r" + t.to + "\r");
   if (!term.waitFor("<D> Drucken", 30)) return -1;
-  writes.consume();
+  closings.consume();
   const auto start = Clock::now();
   term.send("d");
   while (FileSize("LPT1.PRN") < bytes) {
-    // Woken by a write to the file or by what the program shows (which must be read, or the
+    // Woken when the file is closed or by what the program shows (which must be read, or the
     // program would wait for the terminal).
-    pollfd fds[2] = {{writes.fd(), POLLIN, 0}, {term.output(), POLLIN, 0}};
+    pollfd fds[2] = {{closings.fd(), POLLIN, 0}, {term.output(), POLLIN, 0}};
     if (poll(fds, 2, 1000) < 0 || Clock::now() - start > std::chrono::minutes(10)) return -1;
-    if (fds[0].revents & POLLIN) writes.consume();
+    if (fds[0].revents & POLLIN) closings.consume();
     if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && !term.read()) return -1;
   }
   const std::chrono::duration<double> took = Clock::now() - start;
@@ -226,20 +228,41 @@ int main(int argc, char** argv) {
   std::vector<TableKeys> tables = {{"month table 0 to 100 000 DM", "1", "0", "100000"}};
   if (full) tables.push_back({"year table 0 to 9 000 000 DM", "4", "0", "9000000"});
   else tables.push_back({"year table 0 to 900 000 DM", "4", "0", "900000"});
+  // Rounds of a headless and a terminal run one after the other, so that both meet the same
+  // load of the machine: the medians, and the ratio of each round.
+  constexpr int kRounds = 5;
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
   int status = 0;
   for (const TableKeys& t : tables) {
-    testing::TempDir dir;
-    dir.write("Stamm.dat", testing::kExampleStammDat);
-    const Headless h = RunHeadless(t);
-    const double terminal = RunInTerminal(program, t, h.bytes);
-    if (terminal < 0) {
-      std::printf("%-32s headless %7.2f s   terminal: the run did not finish\n", t.name, h.seconds);
+    std::vector<double> headless, terminal, ratios;
+    bool finished = true;
+    bool same = true;
+    std::size_t bytes = 0;
+    for (int round = 0; round < kRounds && finished; ++round) {
+      testing::TempDir dir;
+      dir.write("Stamm.dat", testing::kExampleStammDat);
+      const Headless h = round == 0 ? RunHeadless(t) : Headless{};
+      if (round == 0) bytes = h.bytes;
+      CountingSink timed(false);
+      headless.push_back(round == 0 ? h.seconds : HeadlessRun(t, timed));
+      terminal.push_back(RunInTerminal(program, t, bytes));
+      finished = terminal.back() >= 0;
+      ratios.push_back(terminal.back() / headless.back());
+      if (round == 0 && finished) same = FileSize("LPT1.PRN") == h.bytes && FileHash("LPT1.PRN") == h.hash;
+    }
+    if (!finished) {
+      std::printf("%-32s terminal: the run did not finish\n", t.name);
       status = 1;
       continue;
     }
-    const bool same = FileSize("LPT1.PRN") == h.bytes && FileHash("LPT1.PRN") == h.hash;
-    std::printf("%-32s headless %7.2f s   terminal %7.2f s   ratio %5.2f   %zu bytes%s\n", t.name, h.seconds,
-                terminal, terminal / h.seconds, h.bytes, same ? "" : "   LPT1.PRN DIFFERS");
+    std::printf(
+        "%-32s headless %7.3f s   terminal %7.3f s   ratio %5.2f (rounds %5.2f to %5.2f)   %zu bytes%s\n",
+        t.name, median(headless), median(terminal), median(terminal) / median(headless),
+        *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
+        bytes, same ? "" : "   LPT1.PRN DIFFERS");
     if (!same) status = 1;
   }
   return status;
