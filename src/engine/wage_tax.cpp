@@ -147,7 +147,7 @@ ZEBRI_LANE_STEP void Class56Tax(const WageCase& c, WageResult& r) {
 // out in whole numbers: when 3 divides a the twelfth is exact, and otherwise 25 a / 3 lies a
 // third away from a whole number, far beyond the twelfth's rounding (below 2^-52 of it), so
 // both floors agree. Anything else takes the formula.
-Extended MonthTaxInPfennigs(double annualTax) {
+inline Extended MonthTaxInPfennigs(double annualTax) {
   if (std::fabs(annualTax) < 0x1p40) {
     const auto whole = static_cast<std::int64_t>(annualTax);
     if (static_cast<double>(whole) == annualTax) {
@@ -160,10 +160,12 @@ Extended MonthTaxInPfennigs(double annualTax) {
   return IntNoBranch(100 * Ext(twelfth));
 }
 
+inline double MonthTax(double annualTax) { return Store(MonthTaxInPfennigs(annualTax) / 100); }
+
 // Wage tax of the period, the daily and weekly tax cut to pfennigs before it is multiplied.
 ZEBRI_LANE_STEP void PeriodWageTax(const WageCase& c, WageResult& r) {
   if (c.period == kPeriodMonth) {
-    r.wageTax = MonthWageTax(r.annualTax);
+    r.wageTax = MonthTax(r.annualTax);
   } else if (c.period == kPeriodDay || c.period == kPeriodWeek) {
     r.wageTax = c.period == kPeriodDay ? Store(Ext(kDailyFactor) * r.annualTax)
                                        : Store((kDaysPerWeek * Ext(r.annualTax)) * kDailyFactor);
@@ -225,7 +227,7 @@ void CasesInLanes(const WageCase* c, WageResult* r) {
 
 double TableStepEnd(double amount, double offset, double width) { return StepEnd(amount, offset, width); }
 
-double MonthWageTax(double annualTax) { return Store(MonthTaxInPfennigs(annualTax) / 100); }
+double MonthWageTax(double annualTax) { return MonthTax(annualTax); }
 
 TableRowShare computeTableRowShare(const WageCase& wageCase, double previousAnnualTaxWage) {
   TableRowShare row;

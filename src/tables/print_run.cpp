@@ -1,6 +1,7 @@
 // The table print run: printer set-up, the heading on every page, the rows through the engine
 // (wage tax rows computed ahead, income tax rows here), F3 watched between any two steps, and
 // the page end on every way out.
+#include <algorithm>
 #include <array>
 
 #include "engine/arithmetic.h"
@@ -209,23 +210,51 @@ bool TakeCells(RunState& r, const TableRowCells& row, LastCell& last) {
   return true;
 }
 
+// The items of a row line where they stand in the line: item k is [at[k], at[k + 1]).
+std::array<std::size_t, kItemsPerRowLine + 1> ItemBounds(const TableRowCells& row, const RowLine& l,
+                                                         bool first) {
+  const auto taxLength = [&](std::size_t cell) { return row.taxText(cell).size(); };
+  std::array<std::size_t, kItemsPerRowLine + 1> at{};
+  std::size_t k = 0;
+  const auto add = [&](std::size_t length) {
+    at[k + 1] = at[k] + length;
+    ++k;
+  };
+  add(first ? row.amountText().size() : kRowLineIndent.size());
+  add(l.lead.size());
+  add(taxLength(l.noChildCell));
+  add(l.classLabel.size());
+  for (std::size_t j = 0; j < kChildCellsPerLine; ++j) {
+    if (j > 0) add(1);
+    add(taxLength(l.firstChildCell + j));
+  }
+  return at;
+}
+
+// A row line whose steps reach a look: the items before it are printed in one piece (the
+// printer keeps the same bytes), the item at the look as a step of its own.
+void RowLineWithLook(RunState& r, const TableRowCells& row, std::size_t line) {
+  const std::string_view text = row.line(line);
+  const auto at = ItemBounds(row, kRowLines[line], line == 0);
+  for (std::size_t item = 0; item < static_cast<std::size_t>(kItemsPerRowLine) && !r.ended;) {
+    const int quiet = std::min(kItemsPerRowLine - static_cast<int>(item), r.stepsToClock - 1);
+    if (quiet > 0) {
+      const std::size_t end = item + static_cast<std::size_t>(quiet);
+      r.s.printer.print(text.substr(at[item], at[end] - at[item]));
+      r.stepsToClock -= quiet;
+      item = end;
+    } else {
+      Item(r, text.substr(at[item], at[item + 1] - at[item]));
+      ++item;
+    }
+  }
+}
+
 void PrintRow(RunState& r, const TableRowCells& row) {
   for (std::size_t line = 0; line < kRowLines.size(); ++line) {
-    const RowLine& l = kRowLines[line];
     PrintLine(r, [&] {
-      if (StepsWithoutLook(r, kItemsPerRowLine)) {
-        r.s.printer.print(row.line(line));
-        return;
-      }
-      if (line == 0) Item(r, row.amountText());
-      else Item(r, kRowLineIndent);
-      Item(r, l.lead);
-      Item(r, row.taxText(l.noChildCell));
-      Item(r, l.classLabel);
-      for (std::size_t j = 0; j < kChildCellsPerLine; ++j) {
-        if (j > 0) Item(r, " ");
-        Item(r, row.taxText(l.firstChildCell + j));
-      }
+      if (StepsWithoutLook(r, kItemsPerRowLine)) r.s.printer.print(row.line(line));
+      else RowLineWithLook(r, row, line);
     });
   }
   EmptyLines(r, 1);
