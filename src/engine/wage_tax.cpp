@@ -101,6 +101,11 @@ double ProvisionOfClass(const WageCase& c, const TableRowShare& row) {
   return IsClass56(c) ? 0 : IsClass(c, 3) ? row.provisionAllowanceClass3 : row.provisionAllowance;
 }
 
+void LumpSums(const WageCase& c, const TableRowShare& row, WageResult& r) {
+  ClassLumpSums(c, r);
+  r.provisionAllowance = ProvisionOfClass(c, row);
+}
+
 // The yearly wage less the lump sums and allowances, not below zero.
 inline void TaxableIncomeOfAllowances(WageResult& r) {
   r.taxableIncome =
@@ -189,8 +194,8 @@ template <std::size_t N, bool kPrepared = false, class RowOf>
 void CellsInLanes(const WageCase* c, RowOf&& rowOf, WageResult* r) {
   EachLane<N>([&](std::size_t i) {
     r[i].annualTaxWage = rowOf(i).annualTaxWage;
-    if (!kPrepared) ClassLumpSums(c[i], r[i]);
-    r[i].provisionAllowance = ProvisionOfClass(c[i], rowOf(i));
+    if (kPrepared) r[i].provisionAllowance = ProvisionOfClass(c[i], rowOf(i));
+    else LumpSums(c[i], rowOf(i), r[i]);
   });
   TariffCase incomes[N];
   TariffResult taxes[N];
