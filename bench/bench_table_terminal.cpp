@@ -1,5 +1,7 @@
 // The table print run of the real program in a pseudo-terminal, printing to LPT1.PRN, against
-// the same run headless (scripted keys, a sink that keeps nothing) in the same execution. The
+// the same run headless (scripted keys) in the same execution, once into a sink that keeps
+// nothing and once into LPT1.PRN as the program prints, so that the terminal's own share shows
+// apart from the printer file's. The
 // keys go through the menu and the table screen; the terminal run is timed from "d" until
 // LPT1.PRN holds every byte of the headless run (noticed when the run closes the file, without
 // waking the bench at every write). Prints the medians of five rounds, their ratio and the range of the
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "printer/printer.h"
 #include "support/temp_dir.h"
 #include "ui/headless_device.h"
 
@@ -67,7 +70,7 @@ struct Headless {
 };
 
 // Menu entry 4, the table number, "von DM", "bis DM", "d"; the seconds of the whole script.
-double HeadlessRun(const TableKeys& t, CountingSink& sink) {
+double HeadlessRun(const TableKeys& t, PrinterSink& sink) {
   HeadlessDevice dev;
   for (int i = 0; i < 3; ++i) dev.press(scan::Down);
   dev.enter().type(t.number).enter().type(t.from).enter().type(t.to).enter().type("d");
@@ -237,7 +240,7 @@ int main(int argc, char** argv) {
   };
   int status = 0;
   for (const TableKeys& t : tables) {
-    std::vector<double> headless, terminal, ratios;
+    std::vector<double> headless, headlessFile, terminal, ratios, fileRatios;
     bool finished = true;
     bool same = true;
     std::size_t bytes = 0;
@@ -248,9 +251,15 @@ int main(int argc, char** argv) {
       if (round == 0) bytes = h.bytes;
       CountingSink timed(false);
       headless.push_back(round == 0 ? h.seconds : HeadlessRun(t, timed));
+      {
+        FilePrinterSink file;
+        headlessFile.push_back(HeadlessRun(t, file));
+      }
+      std::filesystem::remove("LPT1.PRN");
       terminal.push_back(RunInTerminal(program, t, bytes));
       finished = terminal.back() >= 0;
       ratios.push_back(terminal.back() / headless.back());
+      fileRatios.push_back(terminal.back() / headlessFile.back());
       if (round == 0 && finished) same = FileSize("LPT1.PRN") == h.bytes && FileHash("LPT1.PRN") == h.hash;
     }
     if (!finished) {
@@ -263,6 +272,10 @@ int main(int argc, char** argv) {
         t.name, median(headless), median(terminal), median(terminal) / median(headless),
         *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
         bytes, same ? "" : "   LPT1.PRN DIFFERS");
+    std::printf("%-32s headless into LPT1.PRN %7.3f s   terminal / that %5.2f (rounds %5.2f to %5.2f)\n", "",
+                median(headlessFile), median(terminal) / median(headlessFile),
+                *std::min_element(fileRatios.begin(), fileRatios.end()),
+                *std::max_element(fileRatios.begin(), fileRatios.end()));
     if (!same) status = 1;
   }
   return status;
