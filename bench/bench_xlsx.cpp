@@ -32,7 +32,9 @@ bool WriteCases(int rows, int fd) {
   AppendXlsxRowEnd(cells);
   for (int i = 0; i < rows; ++i) {
     const int period = i % 7 == 0 ? 2 : (i % 11 == 0 ? 3 : 1);
-    AppendXlsxText(cells, "E" + std::to_string(i));
+    std::string id = "E";  // two steps: g++ 12 -O3 wrongly warns of an overlap in "E" + to_string
+    id += std::to_string(i);
+    AppendXlsxText(cells, id);
     AppendXlsxInteger(cells, period);
     AppendXlsxInteger(cells, period == 1 ? 0 : 1 + i % 5);
     AppendXlsxInteger(cells, i % 7);
