@@ -9,6 +9,7 @@
 
 #include "batch/batch.h"
 #include "masterdata/engine_rates.h"
+#include "platform/cores.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -2,14 +2,11 @@
 // and the exit status.
 #include "batch/batch.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <ostream>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -240,13 +237,6 @@ int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, const Batch
              const EngineRates& rates) {
   StreamSource source(in);
   return RunBatch(source, out, err, options, rates);
-}
-
-int AvailableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 }  // namespace zebri::batch

@@ -70,7 +70,4 @@ int RunBatch(const std::vector<BatchInput>& inputs, std::ostream& out, std::ostr
 int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, const BatchOptions& options,
              const EngineRates& rates);
 
-// The cores this process may run on.
-int AvailableCores();
-
 }  // namespace zebri::batch

@@ -26,6 +26,7 @@
 #include "batch/xlsx_write.h"
 #include "masterdata/engine_rates.h"
 #include "platform/command.h"
+#include "platform/cores.h"
 #include "platform/end_signals.h"
 #include "platform/files.h"
 #include "platform/output_file.h"

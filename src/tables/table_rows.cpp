@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/arithmetic.h"
+#include "platform/cores.h"
 #include "text/number_text.h"
 
 namespace zebri {
@@ -107,7 +108,7 @@ TableRowsAhead::~TableRowsAhead() {
 }
 
 int TableRowsAhead::workersForThisMachine() {
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  const int cores = AvailableCores();
   return std::clamp(cores - 1, 0, 3);
 }
 
