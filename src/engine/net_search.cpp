@@ -53,8 +53,8 @@ void StartNetSearch(WageCase& c, NetSearch& s) {
 }
 
 bool NetWageMatches(double netWage, double targetNet) {
-  return Int(kSearchMatchPrecision * Ext(netWage)) / kSearchMatchPrecision ==
-         Int(kSearchMatchPrecision * Ext(targetNet)) / kSearchMatchPrecision;
+  return IntNoBranch(kSearchMatchPrecision * Ext(netWage)) / kSearchMatchPrecision ==
+         IntNoBranch(kSearchMatchPrecision * Ext(targetNet)) / kSearchMatchPrecision;
 }
 
 namespace {

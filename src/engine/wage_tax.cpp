@@ -170,18 +170,52 @@ void CellsInLanes(const WageCase* c, RowOf&& rowOf, WageResult* r) {
   EachLane<N>([&](std::size_t i) { PeriodWageTax(c[i], r[i]); });
 }
 
-// A case on its own needs the provision allowance of its class only.
+// Step one of a case's wage tax, lane i the case *c[i] into *r[i]: the yearly wage for tax
+// raised to its table step.
 template <std::size_t N>
-void CasesInLanes(const WageCase* c, WageResult* r) {
-  TableRowShare row[N];
-  EachLane<N>([&](std::size_t i) { row[i].annualTaxWage = SharedAnnualTaxWage(c[i], r[i].annualTaxWage); });
-  EachLane<N>([&](std::size_t i) {
-    if (IsClass(c[i], 3)) row[i].provisionAllowanceClass3 = Provision(c[i], true, row[i].annualTaxWage);
-    else if (!IsClass56(c[i])) row[i].provisionAllowance = Provision(c[i], false, row[i].annualTaxWage);
-  });
-  CellsInLanes<N>(
-      c, [&](std::size_t i) -> const TableRowShare& { return row[i]; }, r);
+void AnnualTaxWagesInLanes(const WageCase* const* c, WageResult* const* r) {
+  EachLane<N>([&](std::size_t i) { r[i]->annualTaxWage = SharedAnnualTaxWage(*c[i], r[i]->annualTaxWage); });
 }
+
+// The rest of a case's wage tax from the yearly wage in annualTaxWage. A case on its own needs
+// the provision allowance of its class only.
+template <std::size_t N>
+void TaxesOfAnnualWagesInLanes(const WageCase* const* c, WageResult* const* r) {
+  TableRowShare row[N];
+  EachLane<N>([&](std::size_t i) {
+    if (IsClass(*c[i], 3)) row[i].provisionAllowanceClass3 = Provision(*c[i], true, r[i]->annualTaxWage);
+    else if (!IsClass56(*c[i])) row[i].provisionAllowance = Provision(*c[i], false, r[i]->annualTaxWage);
+  });
+  EachLane<N>([&](std::size_t i) { LumpSums(*c[i], row[i], *r[i]); });
+  TariffCase incomes[N];
+  TariffResult taxes[N];
+  EachLane<N>([&](std::size_t i) {
+    TaxableIncome(*c[i], *r[i]);
+    incomes[i] = {r[i]->taxableIncome, c[i]->taxClass, r[i]->tariffRoundedIncome};
+  });
+  IncomeTaxTariffs(incomes, taxes);
+  EachLane<N>([&](std::size_t i) {
+    r[i]->annualTax = taxes[i].annualTax;
+    r[i]->tariffRoundedIncome = taxes[i].tariffRoundedIncome;
+  });
+  EachLane<N>([&](std::size_t i) {
+    if (IsClass56(*c[i])) Class56Tax(*c[i], *r[i]);
+  });
+  EachLane<N>([&](std::size_t i) { PeriodWageTax(*c[i], *r[i]); });
+}
+
+// Pointers to the cases and results from `first`, for the steps above.
+template <std::size_t N>
+struct LanePointers {
+  const WageCase* c[N];
+  WageResult* r[N];
+  LanePointers(std::span<const WageCase> cases, std::span<WageResult> results, std::size_t first) {
+    for (std::size_t i = 0; i < N; ++i) {
+      c[i] = &cases[first + i];
+      r[i] = &results[first + i];
+    }
+  }
+};
 
 }  // namespace
 
@@ -208,11 +242,32 @@ void computeWageTaxOfCells(std::span<const WageCase> cases, const TableRowShare&
   });
 }
 
-void computeWageTax(const WageCase& wageCase, WageResult& result) { CasesInLanes<1>(&wageCase, &result); }
+void computeWageTax(const WageCase& wageCase, WageResult& result) {
+  const WageCase* c = &wageCase;
+  WageResult* r = &result;
+  AnnualTaxWagesInLanes<1>(&c, &r);
+  TaxesOfAnnualWagesInLanes<1>(&c, &r);
+}
 
 void computeWageTaxOfCases(std::span<const WageCase> cases, std::span<WageResult> results) {
-  InLaneGroups(std::min(cases.size(), results.size()),
-               [&]<std::size_t N>(std::size_t first) { CasesInLanes<N>(&cases[first], &results[first]); });
+  InLaneGroups(std::min(cases.size(), results.size()), [&]<std::size_t N>(std::size_t first) {
+    const LanePointers<N> p(cases, results, first);
+    AnnualTaxWagesInLanes<N>(p.c, p.r);
+    TaxesOfAnnualWagesInLanes<N>(p.c, p.r);
+  });
+}
+
+void computeAnnualTaxWages(std::span<const WageCase* const> cases, std::span<WageResult* const> results) {
+  InLaneGroups(std::min(cases.size(), results.size()), [&]<std::size_t N>(std::size_t first) {
+    AnnualTaxWagesInLanes<N>(&cases[first], &results[first]);
+  });
+}
+
+void computeWageTaxOfAnnualWages(std::span<const WageCase* const> cases,
+                                 std::span<WageResult* const> results) {
+  InLaneGroups(std::min(cases.size(), results.size()), [&]<std::size_t N>(std::size_t first) {
+    TaxesOfAnnualWagesInLanes<N>(&cases[first], &results[first]);
+  });
 }
 
 }  // namespace zebri

@@ -37,6 +37,15 @@ void computeWageTaxOfCells(std::span<const WageCase> cases, const TableRowShare&
 // bit what the case gives alone.
 void computeWageTaxOfCases(std::span<const WageCase> cases, std::span<WageResult> results);
 
+// computeWageTax in two parts, for cases given by pointer (side by side as above): the yearly
+// wage for tax raised to its step into annualTaxWage (from its previous value where the wage
+// cannot be annualised), then the rest from annualTaxWage. A case whose fields other than the
+// wages and whose yearly wage are those of its last wage tax needs no second part: its result
+// holds it already.
+void computeAnnualTaxWages(std::span<const WageCase* const> cases, std::span<WageResult* const> results);
+void computeWageTaxOfAnnualWages(std::span<const WageCase* const> cases,
+                                 std::span<WageResult* const> results);
+
 // The end of the table step that holds the amount: offset + width * k for the whole k that
 // reaches it. The step index is cut to five decimals first, so an amount a hair above a step
 // end still belongs to that step. The yearly wage for tax is raised to its step end (steps of
