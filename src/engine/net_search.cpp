@@ -71,8 +71,11 @@ SearchOutcome NetSearchStep(WageCase& c, NetSearch& s, double netWage) {
   ++s.trials;
   if (NetWageMatches(netWage, s.targetNet)) return End(c, s, SearchOutcome::Found);
 
-  // A trial gross wage that is too high gives too much net: step down, else up.
-  const Extended sign = s.targetNet < netWage ? -1 : 1;
+  // A trial gross wage that is too high gives too much net: step down, else up. Which of the
+  // two is as good as random: taken without a branch, so that a search side by side with
+  // others (engine/lanes.h) throws none of their work away.
+  static constexpr float kSign[2] = {1, -1};
+  const Extended sign = kSign[s.targetNet < netWage];
   const double nextGross = Store(Ext(c.grossWage) + sign * s.grossStep);
   if (nextGross == c.grossWage) return End(c, s, SearchOutcome::Unreachable);
 
