@@ -60,12 +60,14 @@ struct SearchLane {
   bool bounded = false;      // and every taxable wage from low to high gives that yearly wage
   double low = 0;
   double high = 0;
+  WantedNet wanted;
 };
 
 SearchLane StartLane(std::size_t index, WageCase& c, NetSearch& search) {
   StartNetSearch(c, search);
   SearchLane lane;
   lane.index = index;
+  lane.wanted = WantedNet(search.targetNet);
   const bool units = c.period == kPeriodDay || c.period == kPeriodWeek;
   lane.monotone = c.period == kPeriodMonth || c.period == kPeriodYear || (units && c.periodCount > 0);
   return lane;
@@ -136,7 +138,8 @@ void SearchesInLanes(std::span<WageCase> cases, std::span<WageResult> results, s
       const std::size_t i = lanes[k].index;
       WageResult& result = results[i];
       result.netWage = computeNetWage(cases[i].grossWage, result);
-      outcomes[i] = NetSearchStep(cases[i], searches[i], result.netWage);
+      outcomes[i] =
+          NetSearchStep(cases[i], searches[i], result.netWage, lanes[k].wanted.matches(result.netWage));
       if (outcomes[i] == SearchOutcome::NextTrial) lanes[stillSearching++] = lanes[k];
       else if (next < cases.size())
         lanes[stillSearching++] = StartLane(next, cases[next], searches[next]), ++next;

@@ -57,6 +57,18 @@ bool NetWageMatches(double netWage, double targetNet) {
          IntNoBranch(kSearchMatchPrecision * Ext(targetNet)) / kSearchMatchPrecision;
 }
 
+// Below 2^53 thousandths two cuts are equal exactly where their thousandths are: the quotient's
+// last place is then far below a thousandth.
+WantedNet::WantedNet(double targetNet) : cut_(IntNoBranch(kSearchMatchPrecision * Ext(targetNet))) {
+  whole_ = Abs(cut_) < Ext(0x1p53);
+  if (!whole_) cut_ = cut_ / kSearchMatchPrecision;
+}
+
+bool WantedNet::matches(double netWage) const {
+  const Extended cut = IntNoBranch(kSearchMatchPrecision * Ext(netWage));
+  return whole_ ? cut == cut_ : cut / kSearchMatchPrecision == cut_;
+}
+
 namespace {
 
 SearchOutcome End(WageCase& c, NetSearch& s, SearchOutcome outcome) {
@@ -68,8 +80,12 @@ SearchOutcome End(WageCase& c, NetSearch& s, SearchOutcome outcome) {
 }  // namespace
 
 SearchOutcome NetSearchStep(WageCase& c, NetSearch& s, double netWage) {
+  return NetSearchStep(c, s, netWage, NetWageMatches(netWage, s.targetNet));
+}
+
+SearchOutcome NetSearchStep(WageCase& c, NetSearch& s, double netWage, bool matches) {
   ++s.trials;
-  if (NetWageMatches(netWage, s.targetNet)) return End(c, s, SearchOutcome::Found);
+  if (matches) return End(c, s, SearchOutcome::Found);
 
   // A trial gross wage that is too high gives too much net: step down, else up. Which of the
   // two is as good as random: taken without a branch, so that a search side by side with
