@@ -3,7 +3,6 @@
 #include "engine/deductions.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 
 #include "engine/arithmetic.h"
@@ -70,10 +69,12 @@ ZEBRI_LANE_STEP void CeilingsAndBases(const WageCase& c, WageResult& r) {
   r.unemploymentBase = c.unemploymentInsured == 0 ? 0 : capped(r.pensionCeiling);
 }
 
-// The fund's rate, or none for a fund number outside 1..5 (never read past the table).
+// The fund's rate, or none for a fund number outside 1..5 (never read past the table). The
+// number is rounded to the nearest, halves to even, as nearbyint does, but without the call:
+// adding and taking away 2^52 leaves no fraction in a double.
 bool FundRate(const WageCase& c, const EngineRates& rates, double& rate) {
-  const double k = std::nearbyint(c.healthFund);
-  if (!(k >= 1 && k <= 5)) return false;
+  if (!(c.healthFund > 0.5 && c.healthFund < 5.5)) return false;
+  const double k = (c.healthFund + 0x1p52) - 0x1p52;
   rate = rates.fundRates[static_cast<std::size_t>(k) - 1];
   return true;
 }
