@@ -47,11 +47,11 @@ bool SameBits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-// One running search and what its trials so far prove. The yearly wage for tax rises with the
-// taxable wage (for a month or a year, and for days or weeks of a count above 0), and every
-// field of the wage tax follows from it: each taxable wage from low to high then gives the
-// yearly wage, and so the wage tax, that the result holds. Other cases read the previous yearly
-// wage and are computed in full.
+// One running search and what its trials so far prove. Every field of the wage tax follows from
+// the yearly wage for tax (the case's other fields stay), and the church tax from the wage tax.
+// The yearly wage rises with the taxable wage for a month or a year, and for days or weeks of a
+// count above 0: where two trials gave the same yearly wage, so does every taxable wage between
+// them. Other cases (whose yearly wage comes from the trial before) compute it every trial.
 struct SearchLane {
   std::size_t index = 0;     // of the case
   bool monotone = false;     // the yearly wage rises with the taxable wage
@@ -140,9 +140,12 @@ void SearchesInLanes(std::span<WageCase> cases, std::span<WageResult> results, s
       result.netWage = computeNetWage(cases[i].grossWage, result);
       outcomes[i] =
           NetSearchStep(cases[i], searches[i], result.netWage, lanes[k].wanted.matches(result.netWage));
-      if (outcomes[i] == SearchOutcome::NextTrial) lanes[stillSearching++] = lanes[k];
-      else if (next < cases.size())
-        lanes[stillSearching++] = StartLane(next, cases[next], searches[next]), ++next;
+      if (outcomes[i] == SearchOutcome::NextTrial) {
+        lanes[stillSearching++] = lanes[k];
+      } else if (next < cases.size()) {
+        lanes[stillSearching++] = StartLane(next, cases[next], searches[next]);
+        ++next;
+      }
     }
     active = stillSearching;
   }
