@@ -162,12 +162,10 @@ void RunNetSearchOfCases(std::span<WageCase> cases, std::span<WageResult> result
 
 SearchOutcome RunNetSearch(WageCase& wageCase, WageResult& result, NetSearch& search,
                            const EngineRates& rates) {
-  StartNetSearch(wageCase, search);
-  for (;;) {
-    RunTrial(wageCase, result, rates);
-    const SearchOutcome outcome = NetSearchStep(wageCase, search, result.netWage);
-    if (outcome != SearchOutcome::NextTrial) return outcome;
-  }
+  SearchOutcome outcome = SearchOutcome::NextTrial;
+  SearchesInLanes(std::span(&wageCase, 1), std::span(&result, 1), std::span(&search, 1),
+                  std::span(&outcome, 1), rates);
+  return outcome;
 }
 
 }  // namespace zebri

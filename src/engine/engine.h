@@ -43,7 +43,9 @@ void RunNetSearchOfCases(std::span<WageCase> cases, std::span<WageResult> result
 void RunTrial(const WageCase& wageCase, WageResult& result, const EngineRates& rates);
 
 // A whole net-to-gross search for the wanted net wage in grossWage, for callers that show
-// nothing between the trials. The result holds the last trial.
+// nothing between the trials: the trials of StartNetSearch, RunTrial and NetSearchStep, each
+// taking from the one before what its wages cannot have changed. The result holds the last
+// trial.
 SearchOutcome RunNetSearch(WageCase& wageCase, WageResult& result, NetSearch& search,
                            const EngineRates& rates);
 

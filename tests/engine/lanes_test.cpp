@@ -147,14 +147,25 @@ double NetAtStepEnd(WageCase c, Rng& rng, const EngineRates& rates) {
   return r.netWage;
 }
 
-// Whole net-to-gross searches side by side against each search alone. Side by side a trial
-// takes the wage tax and the church tax of the trial before where its wages prove them the same,
-// so the cases are those where that would go wrong: trials crossing a table step, day and week
-// counts of 0 (the yearly wage then comes from the trial before) and a period outside 1 to 4,
-// class 0 (the tariff's rounded income stays that of before), classes V and VI, church tax,
-// the special table, allowances, every period, wanted net wages that are negative or that no
-// gross wage pays, results left by other cases; in groups of one to thirteen, so that lanes
-// whose search has ended take the next case while the others go on.
+// A search as the result screen runs it: every trial computed in full.
+SearchOutcome SearchTrialByTrial(WageCase& c, WageResult& r, NetSearch& s, const EngineRates& rates) {
+  StartNetSearch(c, s);
+  for (;;) {
+    RunTrial(c, r, rates);
+    const SearchOutcome outcome = NetSearchStep(c, s, r.netWage);
+    if (outcome != SearchOutcome::NextTrial) return outcome;
+  }
+}
+
+// Whole net-to-gross searches side by side (RunNetSearch for a group of one) against each search
+// trial by trial. Side by side a trial takes the wage tax and the church tax of the trial before
+// where its wages prove them the same, so the cases are those where that would go wrong: trials
+// crossing a table step, day and week counts of 0 (the yearly wage then comes from the trial
+// before) and a period outside 1 to 4, class 0 (the tariff's rounded income stays that of
+// before), classes V and VI, church tax, the special table, allowances, every period, wanted
+// net wages that are negative or that no gross wage pays, results left by other cases; in
+// groups of one to thirteen, so that lanes whose search has ended take the next case while the
+// others go on.
 TEST(Lanes, NetSearchesAreThoseRunOneByOne) {
   EngineRates rates = test::ExampleRates();
   rates.fundRates = {13.4, 12.0, 12.5, 11.8, 13.0};
@@ -189,8 +200,9 @@ TEST(Lanes, NetSearchesAreThoseRunOneByOne) {
     std::vector<NetSearch> aloneSearches = searches;
     std::vector<SearchOutcome> aloneOutcomes(n);
     for (std::size_t i = 0; i < n; ++i)
-      aloneOutcomes[i] = RunNetSearch(aloneCases[i], aloneResults[i], aloneSearches[i], rates);
-    RunNetSearchOfCases(cases, results, searches, outcomes, rates);
+      aloneOutcomes[i] = SearchTrialByTrial(aloneCases[i], aloneResults[i], aloneSearches[i], rates);
+    if (n == 1) outcomes[0] = RunNetSearch(cases[0], results[0], searches[0], rates);
+    else RunNetSearchOfCases(cases, results, searches, outcomes, rates);
     for (std::size_t i = 0; i < n; ++i, ++searched) {
       ASSERT_TRUE(SameBits(results[i], aloneResults[i]) && cases[i] == aloneCases[i] &&
                   searches[i] == aloneSearches[i] && outcomes[i] == aloneOutcomes[i])
