@@ -215,5 +215,42 @@ void BM_NetSearches(benchmark::State& state) {
 BENCHMARK(BM_NetSearches<true>)->Name("BM_NetSearches")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NetSearches<false>)->Name("BM_NetSearches/one_by_one")->Unit(benchmark::kMicrosecond);
 
+// Net-to-gross searches of varied cases as bench_batch makes them (monthly, daily and weekly,
+// every class 0 to 6, child allowances, funds, wanted nets from 500 to 9 000 DM), in blocks of
+// 16 side by side as lohn93 computes them; per search.
+void BM_NetSearchesOfRows(benchmark::State& state) {
+  const EngineRates rates = Rates();
+  constexpr std::size_t kBlock = 16;
+  std::array<WageCase, kBlock> cases;
+  std::array<WageResult, kBlock> results;
+  std::array<NetSearch, kBlock> searches;
+  std::array<SearchOutcome, kBlock> outcomes;
+  long row = 0;
+  long trials = 0;
+  for (auto _ : state) {
+    for (std::size_t k = 0; k < kBlock; ++k, ++row) {
+      const long i = row % 100000;
+      WageCase& c = cases[k];
+      c = WageCase{};
+      c.period = i % 7 == 0 ? kPeriodDay : (i % 11 == 0 ? kPeriodWeek : kPeriodMonth);
+      c.periodCount = c.period == kPeriodMonth ? 0 : static_cast<double>(1 + i % 5);
+      c.taxClass = static_cast<double>(i % 7);
+      c.childAllowances = static_cast<double>(i % 5) * 0.5;
+      c.healthFund = static_cast<double>(i % 6);
+      c.grossWage = 500 + static_cast<double>((i * 37) % 8500) + static_cast<double>(i % 100) / 100;
+      c.grossFromNet = true;
+      results[k] = WageResult{};
+      searches[k] = NetSearch{};
+    }
+    RunNetSearchOfCases(cases, results, searches, outcomes, rates);
+    for (const NetSearch& s : searches) trials += s.trials;
+    benchmark::DoNotOptimize(results);
+  }
+  state.SetItemsProcessed(state.iterations() * kBlock);
+  state.counters["trials"] =
+      benchmark::Counter(static_cast<double>(trials), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_NetSearchesOfRows)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace zebri

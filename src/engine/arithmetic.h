@@ -80,6 +80,14 @@ inline Extended TimesPowerOfTwo(Extended v, int n) { return std::ldexp(v, n); }
 
 #endif
 
+// Int, or IntNoBranch for a step that whole cases also run: a case's fractions are as good as
+// random, where a table's repeat from row to row.
+template <bool kNoBranch>
+inline Extended IntOf(Extended v) {
+  if constexpr (kNoBranch) return IntNoBranch(v);
+  else return Int(v);
+}
+
 // Widens a stored value or an 8-byte constant for a formula.
 inline Extended Ext(double v) { return static_cast<Extended>(v); }
 

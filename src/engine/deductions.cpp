@@ -3,7 +3,6 @@
 #include "engine/deductions.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 
 #include "engine/arithmetic.h"
@@ -15,8 +14,11 @@ namespace {
 
 using namespace constants;
 
-double CutToPfennigs(double v) { return Store(Int(100 * Ext(v)) / 100); }
-double RoundToPfennigs(double v) { return Store(Int(100 * (kContributionRoundingAddend + Ext(v))) / 100); }
+// The pfennigs of an amount are as good as random: the cuts go without a branch (engine/lanes.h).
+double CutToPfennigs(double v) { return Store(IntNoBranch(100 * Ext(v)) / 100); }
+double RoundToPfennigs(double v) {
+  return Store(IntNoBranch(100 * (kContributionRoundingAddend + Ext(v))) / 100);
+}
 
 ZEBRI_LANE_STEP void ChurchTax(const WageCase& c, WageResult& r, const EngineRates& rates) {
   r.churchChildReduction = 0;
@@ -67,10 +69,12 @@ ZEBRI_LANE_STEP void CeilingsAndBases(const WageCase& c, WageResult& r) {
   r.unemploymentBase = c.unemploymentInsured == 0 ? 0 : capped(r.pensionCeiling);
 }
 
-// The fund's rate, or none for a fund number outside 1..5 (never read past the table).
+// The fund's rate, or none for a fund number outside 1..5 (never read past the table). The
+// number is rounded to the nearest, halves to even, as nearbyint does, but without the call:
+// adding and taking away 2^52 leaves no fraction in a double.
 bool FundRate(const WageCase& c, const EngineRates& rates, double& rate) {
-  const double k = std::nearbyint(c.healthFund);
-  if (!(k >= 1 && k <= 5)) return false;
+  if (!(c.healthFund > 0.5 && c.healthFund < 5.5)) return false;
+  const double k = (c.healthFund + 0x1p52) - 0x1p52;
   rate = rates.fundRates[static_cast<std::size_t>(k) - 1];
   return true;
 }
@@ -96,27 +100,56 @@ ZEBRI_LANE_STEP void ChamberLevy(const WageCase& c, WageResult& r, const EngineR
   r.chamberBase = rates.chamberLevyMinGross > c.insurableWage ? 0 : c.insurableWage;
   r.chamberLevy = Store(Ext(rates.chamberLevyRate) * r.chamberBase * kPercentFactor);
   if (rates.chamberLevyMax < r.chamberLevy) r.chamberLevy = rates.chamberLevyMax;
-  r.chamberLevy = Store(Ext(kChamberPfennigFactor) * Int(100 * Ext(r.chamberLevy)));
+  r.chamberLevy = Store(Ext(kChamberPfennigFactor) * IntNoBranch(100 * Ext(r.chamberLevy)));
+}
+
+// The steps of N cases, lane i the case *c[i] into *r[i].
+template <std::size_t N>
+void ChurchTaxesInLanes(const WageCase* const* c, WageResult* const* r, const EngineRates& rates) {
+  EachLane<N>([&](std::size_t i) { ChurchTax(*c[i], *r[i], rates); });
 }
 
 template <std::size_t N>
-void DeductionsInLanes(const WageCase* c, WageResult* r, const EngineRates& rates) {
-  EachLane<N>([&](std::size_t i) { ChurchTax(c[i], r[i], rates); });
-  EachLane<N>([&](std::size_t i) { CeilingsAndBases(c[i], r[i]); });
-  EachLane<N>([&](std::size_t i) { Contributions(c[i], r[i], rates); });
-  EachLane<N>([&](std::size_t i) { ChamberLevy(c[i], r[i], rates); });
+void ContributionsInLanes(const WageCase* const* c, WageResult* const* r, const EngineRates& rates) {
+  EachLane<N>([&](std::size_t i) { CeilingsAndBases(*c[i], *r[i]); });
+  EachLane<N>([&](std::size_t i) { Contributions(*c[i], *r[i], rates); });
+  EachLane<N>([&](std::size_t i) { ChamberLevy(*c[i], *r[i], rates); });
 }
 
 }  // namespace
 
 void computeDeductions(const WageCase& wageCase, WageResult& result, const EngineRates& rates) {
-  DeductionsInLanes<1>(&wageCase, &result, rates);
+  const WageCase* c = &wageCase;
+  WageResult* r = &result;
+  ChurchTaxesInLanes<1>(&c, &r, rates);
+  ContributionsInLanes<1>(&c, &r, rates);
 }
 
 void computeDeductionsOfCases(std::span<const WageCase> cases, std::span<WageResult> results,
                               const EngineRates& rates) {
   InLaneGroups(std::min(cases.size(), results.size()), [&]<std::size_t N>(std::size_t first) {
-    DeductionsInLanes<N>(&cases[first], &results[first], rates);
+    const WageCase* c[N];
+    WageResult* r[N];
+    for (std::size_t i = 0; i < N; ++i) {
+      c[i] = &cases[first + i];
+      r[i] = &results[first + i];
+    }
+    ChurchTaxesInLanes<N>(c, r, rates);
+    ContributionsInLanes<N>(c, r, rates);
+  });
+}
+
+void computeChurchTaxes(std::span<const WageCase* const> cases, std::span<WageResult* const> results,
+                        const EngineRates& rates) {
+  InLaneGroups(std::min(cases.size(), results.size()), [&]<std::size_t N>(std::size_t first) {
+    ChurchTaxesInLanes<N>(&cases[first], &results[first], rates);
+  });
+}
+
+void computeContributions(std::span<const WageCase* const> cases, std::span<WageResult* const> results,
+                          const EngineRates& rates) {
+  InLaneGroups(std::min(cases.size(), results.size()), [&]<std::size_t N>(std::size_t first) {
+    ContributionsInLanes<N>(&cases[first], &results[first], rates);
   });
 }
 

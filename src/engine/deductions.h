@@ -15,6 +15,15 @@ void computeDeductions(const WageCase& wageCase, WageResult& result, const Engin
 void computeDeductionsOfCases(std::span<const WageCase> cases, std::span<WageResult> results,
                               const EngineRates& rates);
 
+// computeDeductions in two parts, for cases given by pointer (side by side as above): the church
+// tax (churchChildReduction and churchTax, from wageTax), and the rest (ceilings, bases,
+// contributions and chamber levy). A case whose fields and wage tax are those of its last church
+// tax needs no church tax again.
+void computeChurchTaxes(std::span<const WageCase* const> cases, std::span<WageResult* const> results,
+                        const EngineRates& rates);
+void computeContributions(std::span<const WageCase* const> cases, std::span<WageResult* const> results,
+                          const EngineRates& rates);
+
 // Net wage of gross: gross less the wage tax and every deduction of result.
 double computeNetWage(double gross, const WageResult& result);
 

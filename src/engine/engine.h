@@ -30,9 +30,10 @@ void RunFullOfCases(std::span<WageCase> cases, std::span<WageResult> results, st
                     const EngineRates& rates);
 
 // RunNetSearch of several cases side by side, case i with results[i] and searches[i], its outcome
-// in outcomes[i]: each bit for bit what RunNetSearch gives the case alone. The searches that
-// need further trials go on side by side while the ended ones wait. The spans are of the same
-// length (the shortest counts).
+// in outcomes[i]: each bit for bit what RunNetSearch gives the case alone, every trial the same.
+// kMaxLanes searches run side by side, a lane whose search has ended taking the next case; a
+// trial takes from the trial before what its wages cannot have changed. The spans are of the
+// same length (the shortest counts).
 void RunNetSearchOfCases(std::span<WageCase> cases, std::span<WageResult> results,
                          std::span<NetSearch> searches, std::span<SearchOutcome> outcomes,
                          const EngineRates& rates);
@@ -42,7 +43,9 @@ void RunNetSearchOfCases(std::span<WageCase> cases, std::span<WageResult> result
 void RunTrial(const WageCase& wageCase, WageResult& result, const EngineRates& rates);
 
 // A whole net-to-gross search for the wanted net wage in grossWage, for callers that show
-// nothing between the trials. The result holds the last trial.
+// nothing between the trials: the trials of StartNetSearch, RunTrial and NetSearchStep, each
+// taking from the one before what its wages cannot have changed. The result holds the last
+// trial.
 SearchOutcome RunNetSearch(WageCase& wageCase, WageResult& result, NetSearch& search,
                            const EngineRates& rates);
 

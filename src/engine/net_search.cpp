@@ -53,8 +53,20 @@ void StartNetSearch(WageCase& c, NetSearch& s) {
 }
 
 bool NetWageMatches(double netWage, double targetNet) {
-  return Int(kSearchMatchPrecision * Ext(netWage)) / kSearchMatchPrecision ==
-         Int(kSearchMatchPrecision * Ext(targetNet)) / kSearchMatchPrecision;
+  return IntNoBranch(kSearchMatchPrecision * Ext(netWage)) / kSearchMatchPrecision ==
+         IntNoBranch(kSearchMatchPrecision * Ext(targetNet)) / kSearchMatchPrecision;
+}
+
+// Below 2^53 thousandths two cuts are equal exactly where their thousandths are: the quotient's
+// last place is then far below a thousandth.
+WantedNet::WantedNet(double targetNet) : cut_(IntNoBranch(kSearchMatchPrecision * Ext(targetNet))) {
+  whole_ = Abs(cut_) < Ext(0x1p53);
+  if (!whole_) cut_ = cut_ / kSearchMatchPrecision;
+}
+
+bool WantedNet::matches(double netWage) const {
+  const Extended cut = IntNoBranch(kSearchMatchPrecision * Ext(netWage));
+  return whole_ ? cut == cut_ : cut / kSearchMatchPrecision == cut_;
 }
 
 namespace {
@@ -68,11 +80,18 @@ SearchOutcome End(WageCase& c, NetSearch& s, SearchOutcome outcome) {
 }  // namespace
 
 SearchOutcome NetSearchStep(WageCase& c, NetSearch& s, double netWage) {
-  ++s.trials;
-  if (NetWageMatches(netWage, s.targetNet)) return End(c, s, SearchOutcome::Found);
+  return NetSearchStep(c, s, netWage, NetWageMatches(netWage, s.targetNet));
+}
 
-  // A trial gross wage that is too high gives too much net: step down, else up.
-  const Extended sign = s.targetNet < netWage ? -1 : 1;
+SearchOutcome NetSearchStep(WageCase& c, NetSearch& s, double netWage, bool matches) {
+  ++s.trials;
+  if (matches) return End(c, s, SearchOutcome::Found);
+
+  // A trial gross wage that is too high gives too much net: step down, else up. Which of the
+  // two is as good as random: taken without a branch, so that a search side by side with
+  // others (engine/lanes.h) throws none of their work away.
+  static constexpr float kSign[2] = {1, -1};
+  const Extended sign = kSign[s.targetNet < netWage];
   const double nextGross = Store(Ext(c.grossWage) + sign * s.grossStep);
   if (nextGross == c.grossWage) return End(c, s, SearchOutcome::Unreachable);
 

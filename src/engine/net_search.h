@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 
+#include "engine/arithmetic.h"
 #include "engine/wage_case.h"
 
 namespace zebri {
@@ -38,9 +39,23 @@ void StartNetSearch(WageCase& wageCase, NetSearch& search);
 // Whether netWage matches targetNet to a tenth of a pfennig (both cut, in extended precision).
 bool NetWageMatches(double netWage, double targetNet);
 
+// NetWageMatches for the many trials of one search, the wanted net wage's side worked out once.
+class WantedNet {
+ public:
+  explicit WantedNet(double targetNet = 0);
+  bool matches(double netWage) const;
+
+ private:
+  Extended cut_;  // the wanted net cut to thousandths, or only its thousandths where whole_
+  bool whole_ = false;
+};
+
 // Judges the trial just computed (its net wage) and either moves the three wages on by their
 // steps or ends the search. Once it ends, grossWage holds the wanted net wage again. The search
 // is unreachable when the step can no longer change the trial gross wage.
 SearchOutcome NetSearchStep(WageCase& wageCase, NetSearch& search, double netWage);
+
+// NetSearchStep of a trial whose match with the wanted net wage the caller has judged.
+SearchOutcome NetSearchStep(WageCase& wageCase, NetSearch& search, double netWage, bool matches);
 
 }  // namespace zebri

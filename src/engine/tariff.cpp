@@ -25,11 +25,12 @@ std::ostream& operator<<(std::ostream& os, const TariffResult& r) {
 namespace {
 
 // The tax of the progressive zone for the income x.
+template <bool kNoBranch = false>
 double Zone3Tax(double x) {
   const double y = Store((Ext(x) - kTariffZone3Base) / kTariffZone3Scale);
-  const double a = Store(Int((Ext(y) * kTariffZone3Factor) * kTariffZone3Cut) / kTariffZone3Cut);
+  const double a = Store(IntOf<kNoBranch>((Ext(y) * kTariffZone3Factor) * kTariffZone3Cut) / kTariffZone3Cut);
   const double t = Store(Ext(y) * (Ext(a) + kTariffZone3Addend) + kTariffZone3Offset);
-  return Store(Int(t));
+  return Store(IntOf<kNoBranch>(t));
 }
 
 // Zone3Tax of the rounded incomes of that zone, 54 k for k from kFirst to kLast, made once: a
@@ -63,15 +64,17 @@ struct TariffLane {
   double t = 0;
 };
 
+template <bool kNoBranch>
 ZEBRI_LANE_STEP void WorkingIncome(const TariffCase& c, TariffLane& l) {
   l.none = c.taxClass == 0;
   if (l.none) return;
   l.splitting = c.taxClass == 3 || c.taxClass == 5 || c.taxClass == 6;
   l.unrounded = c.taxClass == 5 || c.taxClass == 6;
   l.v = l.splitting ? Store(Ext(c.taxableIncome) / 2) : c.taxableIncome;
-  l.x = l.unrounded ? l.v : Store(kTariffRoundingStep * Int(Ext(l.v) / kTariffRoundingStep));
+  l.x = l.unrounded ? l.v : Store(kTariffRoundingStep * IntOf<kNoBranch>(Ext(l.v) / kTariffRoundingStep));
 }
 
+template <bool kNoBranch>
 ZEBRI_LANE_STEP void ZoneTax(TariffLane& l) {
   if (l.none) return;
   const double v = l.v;
@@ -79,12 +82,12 @@ ZEBRI_LANE_STEP void ZoneTax(TariffLane& l) {
   if (v <= kTariffZone1End) {
     l.t = 0;
   } else if (v <= kTariffZone2End) {
-    l.t = Store(Int(Ext(kTariffZone2Rate) * x) - kTariffZone2Offset);
+    l.t = Store(IntOf<kNoBranch>(Ext(kTariffZone2Rate) * x) - kTariffZone2Offset);
     if (l.t < 0) l.t = 0;
   } else if (v < kTariffZone4Start) {
-    l.t = l.unrounded ? Zone3Tax(x) : Zone3TaxOfStep(x);
+    l.t = l.unrounded ? Zone3Tax<kNoBranch>(x) : Zone3TaxOfStep(x);
   } else {
-    l.t = Store(Int(Ext(kTariffZone4Rate) * x) - kTariffZone4Offset);
+    l.t = Store(IntOf<kNoBranch>(Ext(kTariffZone4Rate) * x) - kTariffZone4Offset);
   }
 }
 
@@ -94,11 +97,11 @@ TariffResult Result(const TariffCase& c, const TariffLane& l) {
   return {l.t, l.x};
 }
 
-template <std::size_t N>
+template <std::size_t N, bool kNoBranch = false>
 void TariffsInLanes(const TariffCase* c, TariffResult* r) {
   TariffLane l[N];
-  EachLane<N>([&](std::size_t i) { WorkingIncome(c[i], l[i]); });
-  EachLane<N>([&](std::size_t i) { ZoneTax(l[i]); });
+  EachLane<N>([&](std::size_t i) { WorkingIncome<kNoBranch>(c[i], l[i]); });
+  EachLane<N>([&](std::size_t i) { ZoneTax<kNoBranch>(l[i]); });
   EachLane<N>([&](std::size_t i) { r[i] = Result(c[i], l[i]); });
 }
 
@@ -114,6 +117,12 @@ TariffResult IncomeTaxTariff(double taxableIncome, double taxClass, double previ
 void IncomeTaxTariffs(std::span<const TariffCase> cases, std::span<TariffResult> results) {
   InLaneGroups(std::min(cases.size(), results.size()),
                [&]<std::size_t N>(std::size_t first) { TariffsInLanes<N>(&cases[first], &results[first]); });
+}
+
+void IncomeTaxTariffsOfCases(std::span<const TariffCase> cases, std::span<TariffResult> results) {
+  InLaneGroups(std::min(cases.size(), results.size()), [&]<std::size_t N>(std::size_t first) {
+    TariffsInLanes<N, true>(&cases[first], &results[first]);
+  });
 }
 
 }  // namespace zebri

@@ -31,4 +31,9 @@ struct TariffCase {
 // each result bit for bit what the case gives alone.
 void IncomeTaxTariffs(std::span<const TariffCase> cases, std::span<TariffResult> results);
 
+// IncomeTaxTariffs for the incomes of whole wage cases, which are as good as random: the same
+// results, the cuts without a branch (engine/lanes.h). Table cells, whose incomes repeat their
+// fractions from row to row, are quicker with IncomeTaxTariffs.
+void IncomeTaxTariffsOfCases(std::span<const TariffCase> cases, std::span<TariffResult> results);
+
 }  // namespace zebri

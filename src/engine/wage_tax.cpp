@@ -38,15 +38,17 @@ ZEBRI_LANE_STEP double AnnualTaxWage(const WageCase& c, double previous) {
 }
 
 // TableStepEnd, kept inline for the wage tax of every cell.
+template <bool kNoBranch = false>
 inline double StepEnd(double amount, double offset, double width) {
   double n = Store((Ext(amount) - offset) / width);
-  n = Store(Int(kStepIndexPrecision * Ext(n)) / kStepIndexPrecision);
-  const double k = Store(Int(n));
+  n = Store(IntOf<kNoBranch>(kStepIndexPrecision * Ext(n)) / kStepIndexPrecision);
+  const double k = Store(IntOf<kNoBranch>(n));
   return n == k ? Store(offset + width * Ext(k)) : Store(offset + width * (Ext(k) + 1));
 }
 
 // Vorsorgepauschale of the general table: the advance deduction, the basic maximum and half of
 // the rest above it, each capped, in 54-DM steps.
+template <bool kNoBranch>
 ZEBRI_LANE_STEP double GeneralProvision(bool three, double annualWage) {
   double advance =
       Store((three ? kAdvanceDeductionClass3 : kAdvanceDeduction) - Ext(kAdvanceReductionRate) * annualWage);
@@ -60,24 +62,26 @@ ZEBRI_LANE_STEP double GeneralProvision(bool three, double annualWage) {
   double restAboveBasic = Store(Ext(rest) - basic);
   if (restAboveBasic < 0) restAboveBasic = 0;
   double half = Store(Ext(restAboveBasic) / 2);
-  half = Store(Int(kHalfRestAddend + Ext(half)));
+  half = Store(IntOf<kNoBranch>(kHalfRestAddend + Ext(half)));
   const double halfPart = std::min(three ? kHalfRestCapClass3 : kHalfRestCap, half);
   const double provision = Store(Ext(basicPart) + advancePart + halfPart);
-  return Store(kTableStepWidth * Int(Ext(provision) / kTableStepWidth));
+  return Store(kTableStepWidth * IntOf<kNoBranch>(Ext(provision) / kTableStepWidth));
 }
 
 // Reduced Vorsorgepauschale of the special table.
+template <bool kNoBranch>
 ZEBRI_LANE_STEP double ReducedProvision(bool three, double annualWage) {
   const double share = Store(Ext(kReducedProvisionRate) * annualWage);
   const double cap = three ? kReducedProvisionCapClass3 : kReducedProvisionCap;
   const double capped = std::min(cap, share);
   const double provision = Store(Ext(capped) + capped);
-  return Store(kTableStepWidth * Int(Ext(provision) / kTableStepWidth));
+  return Store(kTableStepWidth * IntOf<kNoBranch>(Ext(provision) / kTableStepWidth));
 }
 
+template <bool kNoBranch = false>
 double Provision(const WageCase& c, bool three, double annualWage) {
-  return c.tableKind == kTableSpecial ? ReducedProvision(three, annualWage)
-                                      : GeneralProvision(three, annualWage);
+  return c.tableKind == kTableSpecial ? ReducedProvision<kNoBranch>(three, annualWage)
+                                      : GeneralProvision<kNoBranch>(three, annualWage);
 }
 
 // What the class and the child allowances alone decide: the lump sums but the provision
@@ -124,26 +128,28 @@ ZEBRI_LANE_STEP void PreparedTaxableIncome(WageResult& r) { TaxableIncomeOfAllow
 
 // Classes V and VI: twice the Grundtabelle tax of 1.25 base less that of 0.75 base, 53 % above
 // the limit, at least 19 % of the base.
+template <bool kNoBranch = false>
 ZEBRI_LANE_STEP void Class56Tax(const WageCase& c, WageResult& r) {
-  double base = Store(kTableStepWidth * Int(Ext(r.taxableIncome) / kTableStepWidth));
+  double base = Store(kTableStepWidth * IntOf<kNoBranch>(Ext(r.taxableIncome) / kTableStepWidth));
   double topPart = 0;
   if (base > kClass56Limit) {
     const double excess = Store(Ext(base) - kClass56Limit);
     base = kClass56Limit;
     topPart = Store(Ext(kClass56TopRate) * excess);
-    topPart = Store(Int(topPart));
+    topPart = Store(IntOf<kNoBranch>(topPart));
   }
   const double upperIncome = Store(Ext(kClass56UpperFactor) * base);
   const double lowerIncome = Store(Ext(kClass56LowerFactor) * base);
   const TariffCase incomes[2] = {{upperIncome, c.taxClass, 0}, {lowerIncome, c.taxClass, 0}};
   TariffResult taxes[2];
-  IncomeTaxTariffs(incomes, taxes);
+  if constexpr (kNoBranch) IncomeTaxTariffsOfCases(incomes, taxes);
+  else IncomeTaxTariffs(incomes, taxes);
   const double t1 = taxes[0].annualTax;
   const double t2 = taxes[1].annualTax;
   const double diff = Store(Ext(t1) - t2);
   r.annualTax = Store(Ext(topPart) + diff);
   double minimum = Store(Ext(kClass56MinimumRate) * base);
-  minimum = Store(Int(minimum));
+  minimum = Store(IntOf<kNoBranch>(minimum));
   if (minimum > diff) r.annualTax = minimum;
 }
 
@@ -182,8 +188,9 @@ ZEBRI_LANE_STEP void PeriodWageTax(const WageCase& c, WageResult& r) {
   }
 }
 
+template <bool kNoBranch = false>
 double SharedAnnualTaxWage(const WageCase& wageCase, double previousAnnualTaxWage) {
-  return StepEnd(AnnualTaxWage(wageCase, previousAnnualTaxWage), kTableStepStart, kTableStepWidth);
+  return StepEnd<kNoBranch>(AnnualTaxWage(wageCase, previousAnnualTaxWage), kTableStepStart, kTableStepWidth);
 }
 
 // The wage tax of N cells, lane i the case c[i] in the row rowOf(i) into r[i]: each step for
@@ -215,18 +222,55 @@ void CellsInLanes(const WageCase* c, RowOf&& rowOf, WageResult* r) {
   EachLane<N>([&](std::size_t i) { PeriodWageTax(c[i], r[i]); });
 }
 
-// A case on its own needs the provision allowance of its class only.
+// Step one of a case's wage tax, lane i the case *c[i] into *r[i]: the yearly wage for tax
+// raised to its table step.
 template <std::size_t N>
-void CasesInLanes(const WageCase* c, WageResult* r) {
-  TableRowShare row[N];
-  EachLane<N>([&](std::size_t i) { row[i].annualTaxWage = SharedAnnualTaxWage(c[i], r[i].annualTaxWage); });
-  EachLane<N>([&](std::size_t i) {
-    if (IsClass(c[i], 3)) row[i].provisionAllowanceClass3 = Provision(c[i], true, row[i].annualTaxWage);
-    else if (!IsClass56(c[i])) row[i].provisionAllowance = Provision(c[i], false, row[i].annualTaxWage);
-  });
-  CellsInLanes<N>(
-      c, [&](std::size_t i) -> const TableRowShare& { return row[i]; }, r);
+void AnnualTaxWagesInLanes(const WageCase* const* c, WageResult* const* r) {
+  EachLane<N>(
+      [&](std::size_t i) { r[i]->annualTaxWage = SharedAnnualTaxWage<true>(*c[i], r[i]->annualTaxWage); });
 }
+
+// The rest of a case's wage tax from the yearly wage in annualTaxWage. A case on its own needs
+// the provision allowance of its class only.
+template <std::size_t N>
+void TaxesOfAnnualWagesInLanes(const WageCase* const* c, WageResult* const* r) {
+  TableRowShare row[N];
+  EachLane<N>([&](std::size_t i) {
+    if (IsClass(*c[i], 3))
+      row[i].provisionAllowanceClass3 = Provision<true>(*c[i], true, r[i]->annualTaxWage);
+    else if (!IsClass56(*c[i]))
+      row[i].provisionAllowance = Provision<true>(*c[i], false, r[i]->annualTaxWage);
+  });
+  EachLane<N>([&](std::size_t i) { LumpSums(*c[i], row[i], *r[i]); });
+  TariffCase incomes[N];
+  TariffResult taxes[N];
+  EachLane<N>([&](std::size_t i) {
+    TaxableIncome(*c[i], *r[i]);
+    incomes[i] = {r[i]->taxableIncome, c[i]->taxClass, r[i]->tariffRoundedIncome};
+  });
+  IncomeTaxTariffsOfCases(incomes, taxes);
+  EachLane<N>([&](std::size_t i) {
+    r[i]->annualTax = taxes[i].annualTax;
+    r[i]->tariffRoundedIncome = taxes[i].tariffRoundedIncome;
+  });
+  EachLane<N>([&](std::size_t i) {
+    if (IsClass56(*c[i])) Class56Tax<true>(*c[i], *r[i]);
+  });
+  EachLane<N>([&](std::size_t i) { PeriodWageTax(*c[i], *r[i]); });
+}
+
+// Pointers to the cases and results from `first`, for the steps above.
+template <std::size_t N>
+struct LanePointers {
+  const WageCase* c[N];
+  WageResult* r[N];
+  LanePointers(std::span<const WageCase> cases, std::span<WageResult> results, std::size_t first) {
+    for (std::size_t i = 0; i < N; ++i) {
+      c[i] = &cases[first + i];
+      r[i] = &results[first + i];
+    }
+  }
+};
 
 }  // namespace
 
@@ -270,11 +314,32 @@ void computeWageTaxOfPreparedCells(std::span<const WageCase> cases, const TableR
   });
 }
 
-void computeWageTax(const WageCase& wageCase, WageResult& result) { CasesInLanes<1>(&wageCase, &result); }
+void computeWageTax(const WageCase& wageCase, WageResult& result) {
+  const WageCase* c = &wageCase;
+  WageResult* r = &result;
+  AnnualTaxWagesInLanes<1>(&c, &r);
+  TaxesOfAnnualWagesInLanes<1>(&c, &r);
+}
 
 void computeWageTaxOfCases(std::span<const WageCase> cases, std::span<WageResult> results) {
-  InLaneGroups(std::min(cases.size(), results.size()),
-               [&]<std::size_t N>(std::size_t first) { CasesInLanes<N>(&cases[first], &results[first]); });
+  InLaneGroups(std::min(cases.size(), results.size()), [&]<std::size_t N>(std::size_t first) {
+    const LanePointers<N> p(cases, results, first);
+    AnnualTaxWagesInLanes<N>(p.c, p.r);
+    TaxesOfAnnualWagesInLanes<N>(p.c, p.r);
+  });
+}
+
+void computeAnnualTaxWages(std::span<const WageCase* const> cases, std::span<WageResult* const> results) {
+  InLaneGroups(std::min(cases.size(), results.size()), [&]<std::size_t N>(std::size_t first) {
+    AnnualTaxWagesInLanes<N>(&cases[first], &results[first]);
+  });
+}
+
+void computeWageTaxOfAnnualWages(std::span<const WageCase* const> cases,
+                                 std::span<WageResult* const> results) {
+  InLaneGroups(std::min(cases.size(), results.size()), [&]<std::size_t N>(std::size_t first) {
+    TaxesOfAnnualWagesInLanes<N>(&cases[first], &results[first]);
+  });
 }
 
 }  // namespace zebri

@@ -45,6 +45,15 @@ void computeWageTaxOfPreparedCells(std::span<const WageCase> cases, const TableR
 // bit what the case gives alone.
 void computeWageTaxOfCases(std::span<const WageCase> cases, std::span<WageResult> results);
 
+// computeWageTax in two parts, for cases given by pointer (side by side as above): the yearly
+// wage for tax raised to its step into annualTaxWage (from its previous value where the wage
+// cannot be annualised), then the rest from annualTaxWage. A case whose fields other than the
+// wages and whose yearly wage are those of its last wage tax needs no second part: its result
+// holds it already.
+void computeAnnualTaxWages(std::span<const WageCase* const> cases, std::span<WageResult* const> results);
+void computeWageTaxOfAnnualWages(std::span<const WageCase* const> cases,
+                                 std::span<WageResult* const> results);
+
 // The wage tax of a month from the yearly tax: its twelfth, stored, cut to pfennigs.
 double MonthWageTax(double annualTax);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/wage_tax.h"
 #include "fixtures.h"
 
@@ -163,6 +165,23 @@ TEST(ComputeDeductions, FundOutsideTheTableChargesNothing) {
   for (double fund : {6.0, -1.0, 100.0}) {
     SCOPED_TRACE(fund);
     EXPECT_EQ(Calculate(With(MonthCase(1, 3000), &WageCase::healthFund, fund)).healthContribution, 0);
+  }
+}
+
+// A fund number with a fraction takes the nearest fund, halves to the even one; 0.5 and 5.5
+// are outside the table.
+TEST(ComputeDeductions, FundNumberIsRoundedHalvesToEven) {
+  EngineRates rates = ExampleRates();
+  rates.fundRates = {10, 12, 14, 16, 18};
+  const struct {
+    double fund;
+    double health;  // of 3000 DM: 150 DM for each 10 %
+  } rows[] = {{0.5, 0},   {0.51, 150}, {1.49, 150}, {1.5, 180}, {2.5, 180}, {3.5, 240},
+              {4.5, 240}, {5.49, 270}, {5.5, 0},    {-0.5, 0},  {1e300, 0}, {NAN, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.fund);
+    const WageResult r = Calculate(With(MonthCase(1, 3000), &WageCase::healthFund, row.fund), rates);
+    EXPECT_EQ(Pf(r.healthContribution), Pf(row.health));
   }
 }
 

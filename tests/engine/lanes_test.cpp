@@ -161,42 +161,89 @@ TEST(Lanes, WageCasesAreThoseComputedOneByOne) {
   }
 }
 
-// Whole net-to-gross searches side by side against each search alone: every class, wanted net
-// wages that are reached, negative ones and ones no gross wage pays, in groups of one to nine,
-// so that searches of different lengths end while the others go on.
+// A wanted net wage whose search ends at a step end of the yearly wage for tax, so that its
+// last trials fall on both sides of the step: the net wage of a gross wage of the step's last
+// pfennig, or one pfennig more.
+double NetAtStepEnd(WageCase c, Rng& rng, const EngineRates& rates) {
+  const double j = static_cast<double>(rng.next() % 2000);
+  c.grossWage = c.period == kPeriodDay    ? 0.14 + 0.15 * j
+                : c.period == kPeriodWeek ? 1.07 + 1.05 * j
+                : c.period == kPeriodYear ? 55.99 + 54 * j
+                                          : 4.65 + 4.5 * j;
+  c.grossWage *= c.period == kPeriodDay || c.period == kPeriodWeek ? c.periodCount : 1;
+  c.grossWage += rng.pick({0, 0.01});
+  c.taxableWage = c.insurableWage = c.grossWage;
+  c.grossFromNet = false;
+  WageResult r;
+  NetSearch s;
+  RunFull(c, r, s, rates);
+  return r.netWage;
+}
+
+// A search as the result screen runs it: every trial computed in full.
+SearchOutcome SearchTrialByTrial(WageCase& c, WageResult& r, NetSearch& s, const EngineRates& rates) {
+  StartNetSearch(c, s);
+  for (;;) {
+    RunTrial(c, r, rates);
+    const SearchOutcome outcome = NetSearchStep(c, s, r.netWage);
+    if (outcome != SearchOutcome::NextTrial) return outcome;
+  }
+}
+
+// Whole net-to-gross searches side by side (RunNetSearch for a group of one) against each search
+// trial by trial. Side by side a trial takes the wage tax and the church tax of the trial before
+// where its wages prove them the same, so the cases are those where that would go wrong: trials
+// crossing a table step, day and week counts of 0 (the yearly wage then comes from the trial
+// before) and a period outside 1 to 4, class 0 (the tariff's rounded income stays that of
+// before), classes V and VI, church tax, the special table, allowances, every period, wanted
+// net wages that are negative or that no gross wage pays, results left by other cases; in
+// groups of one to thirteen, so that lanes whose search has ended take the next case while the
+// others go on.
 TEST(Lanes, NetSearchesAreThoseRunOneByOne) {
   EngineRates rates = test::ExampleRates();
+  rates.fundRates = {13.4, 12.0, 12.5, 11.8, 13.0};
   rates.chamberLevyMinGross = 400;
   Rng rng{1993};
-  for (int group = 0; group < 400; ++group) {
-    const std::size_t n = 1 + rng.next() % 9;
+  long searched = 0;
+  for (int group = 0; group < 1500; ++group) {
+    const std::size_t n = 1 + rng.next() % 13;
     std::vector<WageCase> cases(n);
     std::vector<WageResult> results(n);
     std::vector<NetSearch> searches(n);
     std::vector<SearchOutcome> outcomes(n);
-    for (WageCase& c : cases) {
+    for (std::size_t i = 0; i < n; ++i) {
+      WageCase& c = cases[i];
       c = MonthCase(static_cast<double>(rng.next() % 7), 0, static_cast<double>(rng.next() % 5) / 2);
-      c.period = rng.pick({kPeriodMonth, kPeriodMonth, kPeriodDay, kPeriodWeek, kPeriodYear});
-      c.periodCount = rng.pick({1, 5});
+      c.period = rng.pick({kPeriodMonth, kPeriodMonth, kPeriodDay, kPeriodWeek, kPeriodYear, 0});
+      c.periodCount = rng.pick({1, 5, 0, 3});
+      c.tableKind = rng.pick({kTableGeneral, kTableGeneral, kTableSpecial});
       c.churchTaxLiable = rng.pick({0, 1});
-      c.healthFund = rng.pick({0, 1, 2});
+      c.healthFund = rng.pick({0, 1, 2, 5});
+      c.periodAllowance = rng.pick({0, 0, 0, 120.5});
+      c.grossWage = rng.next() % 3 == 0 ? NetAtStepEnd(c, rng, rates) : rng.amount(CentsOf(c.period));
+      c.grossWage += rng.pick({-10, 0, 1e300}) * (rng.next() % 8 == 0);
       c.grossFromNet = true;
-      c.grossWage = rng.pick({-10, 0, 1e300}) * (rng.next() % 8 == 0) + rng.amount(CentsOf(c.period));
+      results[i].annualTaxWage = rng.amount(5000000);
+      results[i].tariffRoundedIncome = rng.amount(5000000);
+      results[i].wageTax = rng.amount(100000);
+      results[i].churchTax = rng.amount(10000);
     }
     std::vector<WageCase> aloneCases = cases;
     std::vector<WageResult> aloneResults = results;
     std::vector<NetSearch> aloneSearches = searches;
     std::vector<SearchOutcome> aloneOutcomes(n);
     for (std::size_t i = 0; i < n; ++i)
-      aloneOutcomes[i] = RunNetSearch(aloneCases[i], aloneResults[i], aloneSearches[i], rates);
-    RunNetSearchOfCases(cases, results, searches, outcomes, rates);
-    for (std::size_t i = 0; i < n; ++i) {
+      aloneOutcomes[i] = SearchTrialByTrial(aloneCases[i], aloneResults[i], aloneSearches[i], rates);
+    if (n == 1) outcomes[0] = RunNetSearch(cases[0], results[0], searches[0], rates);
+    else RunNetSearchOfCases(cases, results, searches, outcomes, rates);
+    for (std::size_t i = 0; i < n; ++i, ++searched) {
       ASSERT_TRUE(SameBits(results[i], aloneResults[i]) && cases[i] == aloneCases[i] &&
                   searches[i] == aloneSearches[i] && outcomes[i] == aloneOutcomes[i])
           << "group " << group << ", case " << i << ": " << aloneCases[i] << "\nside by side: " << results[i]
           << " " << searches[i] << "\nalone: " << aloneResults[i] << " " << aloneSearches[i];
     }
   }
+  EXPECT_GT(searched, 8000);
 }
 
 // The tariff of several incomes at once: every class, around each zone's bounds and the

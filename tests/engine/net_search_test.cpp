@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/engine.h"
 #include "fixtures.h"
 
@@ -41,6 +43,27 @@ TEST(NetWageMatches, ToATenthOfAPfennigInExtendedPrecision) {
     SCOPED_TRACE(testing::Message() << row.net << " for " << row.target);
     EXPECT_EQ(NetWageMatches(row.net, row.target), row.matches);
   }
+}
+
+// A search's trials compare against the wanted net wage cut once: the same answer as
+// NetWageMatches, below and beyond the 2^53 thousandths where the cut takes the short way, for
+// nets on either side of each cut.
+TEST(WantedNet, MatchesAsNetWageMatches) {
+  const double limit = 0x1p53 / 1000;
+  long compared = 0;
+  for (double target : {1953.27, 2000.0, 0.0, -0.0, -0.0004, -52.01, 9000000.0, limit - 1, limit, limit + 1,
+                        1e16, 1e300, -1e300, HUGE_VAL, std::nan("")}) {
+    const WantedNet wanted(target);
+    for (double delta : {0.0, 0.0001, -0.0001, 0.0009, -0.0009, 0.001, -0.001, 0.0011, 1.0, -1.0, 1e-12}) {
+      for (double net : {target + delta, target * (1 + delta), std::nextafter(target, 0.0),
+                         std::nextafter(target, HUGE_VAL)}) {
+        SCOPED_TRACE(testing::Message() << std::hexfloat << net << " for " << target);
+        EXPECT_EQ(wanted.matches(net), NetWageMatches(net, target));
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 500);
 }
 
 TEST(StartNetSearch, FirstTrialAndSteps) {
