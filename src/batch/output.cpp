@@ -109,6 +109,9 @@ namespace {
 // first, then the cells, then the rest cut off. An amount of a row takes at most 24 bytes (its
 // magnitude is below 10^13), a whole number 20.
 constexpr std::size_t kNumberRoom = 24;
+// Bytes a cell may write past its end: the bytes before a cell go in copies of 16, the digits of
+// an amount as a word of 8.
+constexpr std::size_t kOvershoot = 16;
 
 // "00" to "99".
 constexpr std::array<char, 200> kTwoDigits = [] {
@@ -149,6 +152,12 @@ char* PutInt(char* p, long long v) { return std::to_chars(p, p + kNumberRoom, v)
 char* PutText(char* p, std::string_view s) {
   std::memcpy(p, s.data(), s.size());
   return p + s.size();
+}
+
+// n bytes from s, which may be read up to the next multiple of 16: in copies of 16.
+[[gnu::always_inline]] inline char* PutPadded(char* p, const char* s, std::size_t n) {
+  for (std::size_t i = 0; i < n; i += 16) std::memcpy(p + i, s + i, 16);
+  return p + n;
 }
 
 // An amount as the screen shows it or, exact, as AppendAmount writes it; with a decimal comma
@@ -216,30 +225,6 @@ char* PutJsonText(char* p, std::string_view s) {
   return p;
 }
 
-// The bytes of a row as it is written: room is made before each cell, the rest cut at the end.
-class RowBytes {
- public:
-  explicit RowBytes(std::string& out) : out_(out), at_(out.size()) { out_.resize(at_ + kSlack); }
-  ~RowBytes() { out_.resize(at_); }
-  RowBytes(const RowBytes&) = delete;
-  RowBytes& operator=(const RowBytes&) = delete;
-
-  // Where up to n bytes may be written.
-  [[gnu::always_inline]] char* room(std::size_t n) {
-    if (out_.size() - at_ < n) [[unlikely]]
-      grow(n);
-    return out_.data() + at_;
-  }
-  void wrote(const char* end) { at_ = static_cast<std::size_t>(end - out_.data()); }
-
- private:
-  [[gnu::noinline]] void grow(std::size_t n) { out_.resize(at_ + n + kSlack); }
-
-  static constexpr std::size_t kSlack = 256;
-  std::string& out_;
-  std::size_t at_;
-};
-
 char* PutCsvAmount(char* p, const ResultLayout& layout, double v) {
   // A decimal comma in a comma-separated file needs quotes.
   if (layout.decimalComma && layout.delimiter == ',') {
@@ -257,109 +242,155 @@ char* PutCsvAmount(char* p, const ResultLayout& layout, double v) {
   return PutAmount(p, layout, v, layout.decimalComma);
 }
 
-char* PutCsvCell(char* p, const ResultLayout& layout, CellKind kind, const Cell& c) {
-  if (c.empty) return p;
-  switch (kind) {
-    case CellKind::Text: return PutCsvText(p, c.text, layout.delimiter);
-    case CellKind::Amount: return PutCsvAmount(p, layout, c.number);
-    case CellKind::Whole: return PutInt(p, static_cast<long long>(c.number));
-    case CellKind::Flag: *p++ = c.number != 0 ? '1' : '0'; return p;
-  }
-  return p;
+// The amount of k hundredths, |k| below 10^8: "-" when negative, the whole digits (at least one),
+// the mark and two digits. The eight digits of |k| are one word, its leading zeros shifted out
+// (all but the three that "0.0k" needs); the mark and the last two digits are written over the
+// last two. Up to 2 bytes past the text may be written.
+[[gnu::always_inline]] inline char* PutHundredths(char* p, std::int64_t k, char mark) {
+  *p = '-';
+  p += k < 0 ? 1 : 0;
+  const std::uint64_t digits = EightDigits(static_cast<std::uint32_t>(k < 0 ? -k : k));
+  const int leading = std::countr_zero(digits | 1ULL << 40) >> 3;  // zero digits, at most 5
+  const std::uint64_t ascii = digits + 0x3030303030303030ULL;
+  const std::uint64_t word = ascii >> (8 * leading);
+  std::memcpy(p, &word, 8);
+  const int count = 8 - leading;
+  const auto tail = static_cast<std::uint32_t>(static_cast<unsigned char>(mark) | (ascii >> 48) << 8);
+  std::memcpy(p + count - 2, &tail, 4);
+  return p + count + 1;
 }
 
-// Key and value; nothing for an empty cell whose key is left out.
-char* PutJsonCell(char* p, const ResultLayout& layout, std::size_t i, const Cell& c, bool& first) {
-  const OutputColumn& column = layout.columns[i];
-  if (c.empty && column.optional) return p;
-  if (!first) *p++ = ',';
-  first = false;
-  if (layout.jsonKeys.size() == layout.columns.size()) {
-    p = PutText(p, layout.jsonKeys[i]);
-  } else {
-    p = PutJsonText(p, ColumnName(column, layout.language));
-    *p++ = ':';
+// The text of an amount that is the nearest double to k / 100 for a whole k below 10^8 in
+// magnitude: then its shown text and its exact one are both the two-place text of k (the
+// decimal form of 16 digits keeps at least one digit after the hundredths, and lies within a
+// unit of its last digit of k's). Most amounts of a row are; false for the others.
+[[gnu::always_inline]] inline bool PfennigsOf(double v, std::int64_t& k) {
+  const double scaled = v * 100;
+  if (!(std::fabs(scaled) < 1e8)) [[unlikely]]
+    return false;
+  constexpr double kRounder = 0x1.8p52;  // adding and taking it away rounds to a whole number
+  const double whole = (scaled + kRounder) - kRounder;
+  k = static_cast<std::int64_t>(whole);
+  return whole / 100 == v;
+}
+
+// An amount cell as the plan writes it: the common amounts in line, the others out of line.
+[[gnu::noinline]] char* PutOtherAmount(char* p, const ResultLayout& layout, double v) {
+  if (layout.format == Format::Csv) return PutCsvAmount(p, layout, v);
+  return PutAmount(p, layout, v, false);
+}
+
+// The decimal mark of the amounts of a layout, and whether they are quoted (a decimal comma in
+// a comma-separated file): taken once for a row, not from the layout for each of its amounts.
+struct AmountForm {
+  char mark;
+  bool quote;
+};
+AmountForm AmountFormOf(const ResultLayout& layout) {
+  const bool comma = layout.format == Format::Csv && layout.decimalComma;
+  return {comma ? ',' : '.', comma && layout.delimiter == ','};
+}
+
+[[gnu::always_inline]] inline char* PutPlannedAmount(char* p, const ResultLayout& layout, AmountForm form,
+                                                     double v) {
+  std::int64_t k = 0;
+  if (!PfennigsOf(v, k) || std::endian::native != std::endian::little) [[unlikely]]
+    return PutOtherAmount(p, layout, v);
+  *p = '"';
+  p += form.quote ? 1 : 0;
+  p = PutHundredths(p, k, form.mark);
+  *p = '"';
+  return p + (form.quote ? 1 : 0);
+}
+
+// A cell that is no amount of the result, as the plan writes it (after the bytes before it).
+char* PutPlannedCell(char* p, const ResultLayout& layout, const RowStep& step, const Cell& c) {
+  const AmountForm form = AmountFormOf(layout);
+  if (layout.format == Format::Csv) {
+    if (c.empty) return p;
+    switch (step.kind) {
+      case CellKind::Text: return PutCsvText(p, c.text, layout.delimiter);
+      case CellKind::Amount: return PutPlannedAmount(p, layout, form, c.number);
+      case CellKind::Whole: return PutInt(p, static_cast<long long>(c.number));
+      case CellKind::Flag: *p++ = c.number != 0 ? '1' : '0'; return p;
+    }
+    return p;
   }
   if (c.empty) return PutText(p, "null");
-  switch (column.kind) {
+  switch (step.kind) {
     case CellKind::Text: return c.jsonNumber ? PutText(p, c.text) : PutJsonText(p, c.text);
-    case CellKind::Amount: return PutAmount(p, layout, c.number, false);
+    case CellKind::Amount: return PutPlannedAmount(p, layout, form, c.number);
     case CellKind::Whole: return PutInt(p, static_cast<long long>(c.number));
     case CellKind::Flag: return PutText(p, c.number != 0 ? "true" : "false");
   }
   return p;
 }
 
-// Room a cell needs at most, with its delimiter (CSV) or its key (JSON).
-std::size_t CellRoom(const ResultLayout& layout, const OutputColumn& column, const Cell& c) {
-  const std::size_t value = column.kind == CellKind::Text ? TextRoom(c.text) : kNumberRoom;
-  return layout.format == Format::Csv ? 1 + value : 2 + TextRoom(ColumnName(column, layout.language)) + value;
-}
+using KeptKeys = std::vector<std::pair<std::string, std::string>>;
 
-// A row of cells cellAt(i), one per column.
+// A row of cells cellAt(i), one per column, as the layout's plan writes it.
 // kept: the kept keys of a JSON line, written in the place of the Kept column (without them, as
 // a cell). amounts: where the amount cells of the Result columns are taken from straight away
 // (they are the most cells of a row); without them, from cellAt as every other cell.
+// Room for the whole row is made at once: the plan's, and that of the texts of this row. A JSON
+// row writes a comma before each key and puts its brace over the first.
 template <class CellAt>
-[[gnu::always_inline]] inline void PutRow(std::string& out, const ResultLayout& layout, CellAt&& cellAt,
-                                          const std::vector<std::pair<std::string, std::string>>* kept,
-                                          const WageResult* amounts) {
-  RowBytes bytes(out);
-  const std::size_t n = layout.columns.size();
-  char* p = bytes.room(2);
-  if (layout.format == Format::Csv) {
-    bool first = true;
-    for (std::size_t i = 0; i < n; ++i) {
-      const OutputColumn& column = layout.columns[i];
-      if (column.source == ColumnSource::Kept) continue;  // JSON Lines only
-      if (amounts && column.source == ColumnSource::Result) {
-        p = bytes.room(kNumberRoom + 3);
-        if (!first) *p++ = layout.delimiter;
-        first = false;
-        p = PutCsvAmount(p, layout, amounts->*column.member);
-        bytes.wrote(p);
-        continue;
-      }
-      const Cell c = cellAt(i);
-      p = bytes.room(CellRoom(layout, column, c) + 1);
-      if (!first) *p++ = layout.delimiter;
-      first = false;
-      p = PutCsvCell(p, layout, column.kind, c);
-      bytes.wrote(p);
+[[gnu::always_inline]] inline void PutPlannedRow(std::string& out, const ResultLayout& layout,
+                                                 CellAt&& cellAt, const KeptKeys* kept,
+                                                 const WageResult* amounts) {
+  const RowPlan& plan = layout.plan;
+  const bool json = layout.format == Format::Jsonl;
+  std::size_t room = plan.room;
+  for (const std::size_t s : plan.texts) {
+    const RowStep& step = plan.steps[s];
+    if (step.source == ColumnSource::Kept && kept) {
+      for (const auto& [key, value] : *kept) room += 2 + TextRoom(key) + value.size();
+    } else {
+      room += TextRoom(cellAt(step.column).text);
     }
-    p = bytes.room(1);
-    *p++ = '\n';
-    bytes.wrote(p);
-    return;
   }
-  *p++ = '{';
-  bytes.wrote(p);
-  bool first = true;
-  for (std::size_t i = 0; i < n; ++i) {
-    const OutputColumn& column = layout.columns[i];
-    if (column.source == ColumnSource::Kept && kept) {
+  const std::size_t at = out.size();
+  out.resize(at + room + kOvershoot);
+  char* const first = out.data() + at;
+  char* p = first;
+  const char* const before = plan.before.data();
+  const AmountForm form = AmountFormOf(layout);
+  for (const RowStep& step : plan.steps) {
+    if (step.source == ColumnSource::Result && amounts) {
+      p = PutPadded(p, before + step.before, step.beforeSize);
+      p = PutPlannedAmount(p, layout, form, amounts->*step.member);
+      continue;
+    }
+    if (step.source == ColumnSource::Kept && kept) {
       for (const auto& [key, value] : *kept) {
-        p = bytes.room(1 + TextRoom(key) + 1 + value.size());
-        if (!first) *p++ = ',';
-        first = false;
+        *p++ = ',';
         p = PutJsonText(p, key);
         *p++ = ':';
         p = PutText(p, value);
-        bytes.wrote(p);
       }
       continue;
     }
-    const Cell c = amounts && column.source == ColumnSource::Result
-                       ? Cell{{}, amounts->*column.member, false, false}
-                       : cellAt(i);
-    p = bytes.room(CellRoom(layout, column, c));
-    p = PutJsonCell(p, layout, i, c, first);
-    bytes.wrote(p);
+    const Cell c = cellAt(step.column);
+    if (json && c.empty && step.optional) continue;
+    p = PutPadded(p, before + step.before, step.beforeSize);
+    p = PutPlannedCell(p, layout, step, c);
   }
-  p = bytes.room(2);
-  *p++ = '}';
+  if (json) {
+    if (p == first) *p++ = '{';
+    else *first = '{';
+    *p++ = '}';
+  }
   *p++ = '\n';
-  bytes.wrote(p);
+  out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
+template <class CellAt>
+void PutRow(std::string& out, const ResultLayout& layout, CellAt&& cellAt, const KeptKeys* kept,
+            const WageResult* amounts) {
+  if (layout.plan.made) return PutPlannedRow(out, layout, cellAt, kept, amounts);
+  ResultLayout planned = layout;
+  PlanRows(planned);
+  PutPlannedRow(out, planned, cellAt, kept, amounts);
 }
 
 // A sheet's cell: an amount as the number of its CSV text, a flag as 1 or 0.
@@ -384,17 +415,36 @@ void AppendSheetCell(std::string& out, const ResultLayout& layout, CellKind kind
 
 }  // namespace
 
-void KeyColumns(ResultLayout& layout) {
-  layout.jsonKeys.clear();
-  for (const OutputColumn& column : layout.columns) {
-    const std::string_view name = ColumnName(column, layout.language);
-    std::string key(TextRoom(name) + 1, '\0');
-    char* const first = key.data();
-    char* p = PutJsonText(first, name);
-    *p++ = ':';
-    key.resize(static_cast<std::size_t>(p - first));
-    layout.jsonKeys.push_back(std::move(key));
+void PlanRows(ResultLayout& layout) {
+  RowPlan& plan = layout.plan;
+  plan = RowPlan{};
+  const bool csv = layout.format == Format::Csv;
+  for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+    const OutputColumn& column = layout.columns[i];
+    if (csv && column.source == ColumnSource::Kept) continue;  // JSON Lines only
+    RowStep step{i, column.kind, column.source, column.optional, column.member};
+    step.before = static_cast<std::uint32_t>(plan.before.size());
+    if (csv) {
+      if (!plan.steps.empty()) plan.before += layout.delimiter;
+    } else {
+      const std::string_view name = ColumnName(column, layout.language);
+      std::string key(TextRoom(name) + 2, '\0');
+      char* const start = key.data();
+      char* p = start;
+      *p++ = ',';
+      p = PutJsonText(p, name);
+      *p++ = ':';
+      plan.before.append(start, p);
+    }
+    step.beforeSize = static_cast<std::uint32_t>(plan.before.size() - step.before);
+    if (column.kind == CellKind::Text) plan.texts.push_back(plan.steps.size());
+    // Room for the value: a text's is added for each row; a number's, quoted, or null.
+    plan.room += step.beforeSize + (column.kind == CellKind::Text ? 4 : kNumberRoom + 2);
+    plan.steps.push_back(step);
+    plan.before.append(16 - plan.before.size() % 16, '\0');  // every copy of 16 stays inside
   }
+  plan.room += 3;  // a brace at each end, the line end
+  plan.made = true;
 }
 
 void AppendHeader(std::string& out, const ResultLayout& layout) {
