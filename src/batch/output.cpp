@@ -20,12 +20,6 @@ namespace zebri::batch {
 
 namespace {
 
-void AppendInt(std::string& out, long long v) {
-  char buf[24];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, res.ptr);
-}
-
 // RFC 4180: quoted when it holds the delimiter, a quote, a line end or outer blanks.
 void AppendCsvText(std::string& out, std::string_view s, char delimiter) {
   bool quote = !s.empty() && (s.front() == ' ' || s.back() == ' ' || s.front() == '\t' || s.back() == '\t');
@@ -47,35 +41,46 @@ void AppendCsvText(std::string& out, std::string_view s, char delimiter) {
 
 }  // namespace
 
-void AppendAmount(std::string& out, double v) {
+namespace {
+
+// AppendAmount's text of v, |v| below 10^13 (at most 24 bytes), written at p.
+char* PutExactText(char* p, double v) {
   if (v == 0) {
-    out += "0.00";
-    return;
+    std::memcpy(p, "0.00", 4);
+    return p + 4;
   }
   // Fast path: k / 100 is the double nearest to the two-place text of k, so the text reads
   // back to v exactly when v == k / 100.
+  const double k = std::nearbyint(v * 100);
+  if (k / 100 == v) {
+    auto pf = static_cast<long long>(k);
+    if (pf < 0) {
+      *p++ = '-';
+      pf = -pf;
+    }
+    p = std::to_chars(p, p + 24, pf / 100).ptr;
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + pf % 100 / 10);
+    *p++ = static_cast<char>('0' + pf % 10);
+    return p;
+  }
+  return fmt::format_to(p, "{}", v);
+}
+
+}  // namespace
+
+void AppendAmount(std::string& out, double v) {
   if (std::fabs(v) < 1e13) {
-    const double k = std::nearbyint(v * 100);
-    if (k / 100 == v) {
-      auto pf = static_cast<long long>(k);
-      if (pf < 0) {
-        out += '-';
-        pf = -pf;
-      }
-      AppendInt(out, pf / 100);
-      out += '.';
-      out += static_cast<char>('0' + pf % 100 / 10);
-      out += static_cast<char>('0' + pf % 10);
-      return;
-    }
-  } else {
-    const std::string two = fmt::format("{:.2f}", v);
-    double back = 0;
-    std::from_chars(two.data(), two.data() + two.size(), back);
-    if (back == v) {
-      out += two;
-      return;
-    }
+    char text[32];
+    out.append(text, PutExactText(text, v));
+    return;
+  }
+  const std::string two = fmt::format("{:.2f}", v);
+  double back = 0;
+  std::from_chars(two.data(), two.data() + two.size(), back);
+  if (back == v) {
+    out += two;
+    return;
   }
   fmt::format_to(std::back_inserter(out), "{}", v);
 }
@@ -109,9 +114,11 @@ namespace {
 // first, then the cells, then the rest cut off. An amount of a row takes at most 24 bytes (its
 // magnitude is below 10^13), a whole number 20.
 constexpr std::size_t kNumberRoom = 24;
-// Bytes a cell may write past its end: the bytes before a cell go in copies of 16, the digits of
-// an amount as a word of 8.
-constexpr std::size_t kOvershoot = 16;
+// Any amount's text: the 309 digits of the largest double, a sign, a point and two places.
+constexpr std::size_t kWideAmountRoom = 320;
+// Bytes a cell may write past its end: the bytes before a cell go in copies of 16 (a JSON key in
+// two at least), the digits of an amount as a word of 8.
+constexpr std::size_t kOvershoot = 32;
 
 // "00" to "99".
 constexpr std::array<char, 200> kTwoDigits = [] {
@@ -174,6 +181,11 @@ char* PutText(char* p, std::string_view s) {
 }
 
 char* PutAmount(char* p, const ResultLayout& layout, double v, bool comma) {
+  if (layout.exact && std::fabs(v) < 1e13) {
+    char* const end = PutExactText(p, v);
+    if (comma) std::replace(p, end, '.', ',');
+    return end;
+  }
   if (layout.exact) return PutAmountText(p, true, v, comma);
   if (v == 0) {  // either zero; many amounts of a row are
     std::memcpy(p, comma ? "0,00" : "0.00", 4);
@@ -242,16 +254,28 @@ char* PutCsvAmount(char* p, const ResultLayout& layout, double v) {
   return PutAmount(p, layout, v, layout.decimalComma);
 }
 
-// The amount of k hundredths, |k| below 10^8: "-" when negative, the whole digits (at least one),
-// the mark and two digits. The eight digits of |k| are one word, its leading zeros shifted out
-// (all but the three that "0.0k" needs); the mark and the last two digits are written over the
+// The four digits of each number below 10^4 as the bytes of a little-endian word, the first
+// digit in the lowest byte.
+constexpr std::array<std::uint32_t, 10000> kFourDigits = [] {
+  std::array<std::uint32_t, 10000> a{};
+  for (std::uint32_t i = 0; i < 10000; ++i)
+    a[i] =
+        (0x30 + i / 1000) | (0x30 + i / 100 % 10) << 8 | (0x30 + i / 10 % 10) << 16 | (0x30 + i % 10) << 24;
+  return a;
+}();
+
+// The amount of q hundredths, q below 10^8: "-" when negative, the whole digits (at least one),
+// the mark and two digits. The eight digits of q are one word, its leading zeros shifted out
+// (all but the three that "0.0q" needs); the mark and the last two digits are written over the
 // last two. Up to 2 bytes past the text may be written.
-[[gnu::always_inline]] inline char* PutHundredths(char* p, std::int64_t k, char mark) {
+[[gnu::always_inline]] inline char* PutHundredths(char* p, std::uint32_t q, bool negative, char mark) {
   *p = '-';
-  p += k < 0 ? 1 : 0;
-  const std::uint64_t digits = EightDigits(static_cast<std::uint32_t>(k < 0 ? -k : k));
+  p += negative ? 1 : 0;
+  const std::uint32_t high = q / 10000;
+  const std::uint64_t ascii = kFourDigits[high] | static_cast<std::uint64_t>(kFourDigits[q - high * 10000])
+                                                      << 32;
+  const std::uint64_t digits = ascii ^ 0x3030303030303030ULL;
   const int leading = std::countr_zero(digits | 1ULL << 40) >> 3;  // zero digits, at most 5
-  const std::uint64_t ascii = digits + 0x3030303030303030ULL;
   const std::uint64_t word = ascii >> (8 * leading);
   std::memcpy(p, &word, 8);
   const int count = 8 - leading;
@@ -260,18 +284,24 @@ char* PutCsvAmount(char* p, const ResultLayout& layout, double v) {
   return p + count + 1;
 }
 
-// The text of an amount that is the nearest double to k / 100 for a whole k below 10^8 in
-// magnitude: then its shown text and its exact one are both the two-place text of k (the
-// decimal form of 16 digits keeps at least one digit after the hundredths, and lies within a
-// unit of its last digit of k's). Most amounts of a row are; false for the others.
+constexpr std::uint64_t kEightDigitHundredths = 100000000;
+
+// The exact text of an amount that is the nearest double to k / 100 for a whole k is the
+// two-place text of k (AppendAmount): k, for |k| below 10^8, where it is; false for the others.
 [[gnu::always_inline]] inline bool PfennigsOf(double v, std::int64_t& k) {
   const double scaled = v * 100;
-  if (!(std::fabs(scaled) < 1e8)) [[unlikely]]
+  if (!(std::fabs(scaled) < static_cast<double>(kEightDigitHundredths))) [[unlikely]]
     return false;
   constexpr double kRounder = 0x1.8p52;  // adding and taking it away rounds to a whole number
   const double whole = (scaled + kRounder) - kRounder;
   k = static_cast<std::int64_t>(whole);
   return whole / 100 == v;
+}
+
+// Whether a finite v is below zero (a minus zero is not).
+bool IsNegative(double v) {
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  return (bits >> 63) != 0 && (bits << 1) != 0;
 }
 
 // An amount cell as the plan writes it: the common amounts in line, the others out of line.
@@ -280,32 +310,49 @@ char* PutCsvAmount(char* p, const ResultLayout& layout, double v) {
   return PutAmount(p, layout, v, false);
 }
 
-// The decimal mark of the amounts of a layout, and whether they are quoted (a decimal comma in
-// a comma-separated file): taken once for a row, not from the layout for each of its amounts.
+// Of the amounts of a layout: exact or shown, the decimal mark, and whether they are quoted (a
+// decimal comma in a comma-separated file); taken once for a row, not from the layout for each
+// of its amounts.
 struct AmountForm {
+  bool exact;
   char mark;
   bool quote;
 };
 AmountForm AmountFormOf(const ResultLayout& layout) {
   const bool comma = layout.format == Format::Csv && layout.decimalComma;
-  return {comma ? ',' : '.', comma && layout.delimiter == ','};
+  return {layout.exact, comma ? ',' : '.', comma && layout.delimiter == ','};
 }
 
+// The amounts of a row of fewer than 10^8 hundredths (shown: TwoPlaceHundredthsOrNone gives
+// them; exact: those that are the nearest double of their pfennigs) are written in line, the
+// others out of line.
 [[gnu::always_inline]] inline char* PutPlannedAmount(char* p, const ResultLayout& layout, AmountForm form,
                                                      double v) {
-  std::int64_t k = 0;
-  if (!PfennigsOf(v, k) || std::endian::native != std::endian::little) [[unlikely]]
-    return PutOtherAmount(p, layout, v);
+  std::uint64_t q = 0;
+  bool negative = false;
+  if (form.exact) {
+    std::int64_t k = 0;
+    if (!PfennigsOf(v, k)) [[unlikely]]
+      return PutOtherAmount(p, layout, v);
+    negative = k < 0;
+    q = static_cast<std::uint64_t>(negative ? -k : k);
+  } else {
+    q = TwoPlaceHundredthsOrNone(v);
+    if (q >= kEightDigitHundredths) [[unlikely]]
+      return PutOtherAmount(p, layout, v);
+    negative = IsNegative(v);
+  }
+  if constexpr (std::endian::native != std::endian::little) return PutOtherAmount(p, layout, v);
   *p = '"';
   p += form.quote ? 1 : 0;
-  p = PutHundredths(p, k, form.mark);
+  p = PutHundredths(p, static_cast<std::uint32_t>(q), negative, form.mark);
   *p = '"';
   return p + (form.quote ? 1 : 0);
 }
 
 // A cell that is no amount of the result, as the plan writes it (after the bytes before it).
-char* PutPlannedCell(char* p, const ResultLayout& layout, const RowStep& step, const Cell& c) {
-  const AmountForm form = AmountFormOf(layout);
+[[gnu::always_inline]] inline char* PutPlannedCell(char* p, const ResultLayout& layout, AmountForm form,
+                                                   const RowStep& step, const Cell& c) {
   if (layout.format == Format::Csv) {
     if (c.empty) return p;
     switch (step.kind) {
@@ -328,36 +375,37 @@ char* PutPlannedCell(char* p, const ResultLayout& layout, const RowStep& step, c
 
 using KeptKeys = std::vector<std::pair<std::string, std::string>>;
 
-// A row of cells cellAt(i), one per column, as the layout's plan writes it.
+// A row of cells cellAt(i), one per column, as the layout's plan writes it: CSV or JSON Lines.
 // kept: the kept keys of a JSON line, written in the place of the Kept column (without them, as
 // a cell). amounts: where the amount cells of the Result columns are taken from straight away
 // (they are the most cells of a row); without them, from cellAt as every other cell.
 // Room for the whole row is made at once: the plan's, and that of the texts of this row. A JSON
-// row writes a comma before each key and puts its brace over the first.
-template <class CellAt>
-[[gnu::always_inline]] inline void PutPlannedRow(std::string& out, const ResultLayout& layout,
-                                                 CellAt&& cellAt, const KeptKeys* kept,
-                                                 const WageResult* amounts) {
+// row writes a comma before each key and puts its brace over the first. Returns the row's end.
+template <bool kJson, class CellAt>
+[[gnu::always_inline]] inline char* PutPlannedRow(char* const first, const ResultLayout& layout,
+                                                  CellAt&& cellAt, const KeptKeys* kept,
+                                                  const WageResult* amounts) {
   const RowPlan& plan = layout.plan;
-  const bool json = layout.format == Format::Jsonl;
-  std::size_t room = plan.room;
-  for (const std::size_t s : plan.texts) {
-    const RowStep& step = plan.steps[s];
-    if (step.source == ColumnSource::Kept && kept) {
-      for (const auto& [key, value] : *kept) room += 2 + TextRoom(key) + value.size();
-    } else {
-      room += TextRoom(cellAt(step.column).text);
-    }
-  }
-  const std::size_t at = out.size();
-  out.resize(at + room + kOvershoot);
-  char* const first = out.data() + at;
   char* p = first;
   const char* const before = plan.before.data();
   const AmountForm form = AmountFormOf(layout);
   for (const RowStep& step : plan.steps) {
+    // CSV: the delimiter or nothing; JSON: the key, mostly in two copies of 16.
+    const auto putBefore = [&] {
+      if constexpr (kJson) {
+        const char* const from = before + step.before;
+        std::memcpy(p, from, 16);
+        std::memcpy(p + 16, from + 16, 16);
+        if (step.beforeSize > 32) [[unlikely]]
+          PutPadded(p + 32, from + 32, step.beforeSize - 32);
+        p += step.beforeSize;
+      } else {
+        *p = layout.delimiter;
+        p += step.beforeSize;
+      }
+    };
     if (step.source == ColumnSource::Result && amounts) {
-      p = PutPadded(p, before + step.before, step.beforeSize);
+      putBefore();
       p = PutPlannedAmount(p, layout, form, amounts->*step.member);
       continue;
     }
@@ -371,26 +419,55 @@ template <class CellAt>
       continue;
     }
     const Cell c = cellAt(step.column);
-    if (json && c.empty && step.optional) continue;
-    p = PutPadded(p, before + step.before, step.beforeSize);
-    p = PutPlannedCell(p, layout, step, c);
+    if (kJson && c.empty && step.optional) continue;
+    putBefore();
+    p = PutPlannedCell(p, layout, form, step, c);
   }
-  if (json) {
+  if constexpr (kJson) {
     if (p == first) *p++ = '{';
     else *first = '{';
     *p++ = '}';
   }
   *p++ = '\n';
-  out.resize(static_cast<std::size_t>(p - out.data()));
+  return p;
 }
 
+// The row written into a buffer on the stack where it fits (most rows), then appended; else
+// into the output itself, made large enough first (which fills it).
+// wide: amounts of any magnitude may be among the cells (not only those below 10^13).
 template <class CellAt>
 void PutRow(std::string& out, const ResultLayout& layout, CellAt&& cellAt, const KeptKeys* kept,
-            const WageResult* amounts) {
-  if (layout.plan.made) return PutPlannedRow(out, layout, cellAt, kept, amounts);
-  ResultLayout planned = layout;
-  PlanRows(planned);
-  PutPlannedRow(out, planned, cellAt, kept, amounts);
+            const WageResult* amounts, bool wide) {
+  if (!layout.plan.made) {
+    ResultLayout planned = layout;
+    PlanRows(planned);
+    return PutRow(out, planned, cellAt, kept, amounts, wide);
+  }
+  const RowPlan& plan = layout.plan;
+  std::size_t room = plan.room + kOvershoot + (wide ? plan.amounts * kWideAmountRoom : 0);
+  for (const std::size_t s : plan.texts) {
+    const RowStep& step = plan.steps[s];
+    if (step.source == ColumnSource::Kept && kept) {
+      for (const auto& [key, value] : *kept) room += 2 + TextRoom(key) + value.size();
+    } else {
+      room += TextRoom(cellAt(step.column).text);
+    }
+  }
+  const bool json = layout.format == Format::Jsonl;
+  const auto put = [&](char* first) {
+    return json ? PutPlannedRow<true>(first, layout, cellAt, kept, amounts)
+                : PutPlannedRow<false>(first, layout, cellAt, kept, amounts);
+  };
+  constexpr std::size_t kBuffer = 4096;
+  if (room <= kBuffer) [[likely]] {
+    char buffer[kBuffer];
+    out.append(buffer, static_cast<std::size_t>(put(buffer) - buffer));
+    return;
+  }
+  const std::size_t at = out.size();
+  out.resize(at + room);
+  char* const first = out.data() + at;
+  out.resize(at + static_cast<std::size_t>(put(first) - first));
 }
 
 // A sheet's cell: an amount as the number of its CSV text, a flag as 1 or 0.
@@ -440,10 +517,12 @@ void PlanRows(ResultLayout& layout) {
     if (column.kind == CellKind::Text) plan.texts.push_back(plan.steps.size());
     // Room for the value: a text's is added for each row; a number's, quoted, or null.
     plan.room += step.beforeSize + (column.kind == CellKind::Text ? 4 : kNumberRoom + 2);
+    if (column.kind == CellKind::Amount) ++plan.amounts;
     plan.steps.push_back(step);
     plan.before.append(16 - plan.before.size() % 16, '\0');  // every copy of 16 stays inside
   }
-  plan.room += 3;  // a brace at each end, the line end
+  plan.before.append(32, '\0');  // for the two copies of the last
+  plan.room += 3;                // a brace at each end, the line end
   plan.made = true;
 }
 
@@ -472,7 +551,8 @@ void AppendRow(std::string& out, const ResultLayout& layout, const std::vector<C
     return;
   }
   PutRow(
-      out, layout, [&](std::size_t i) { return i < cells.size() ? cells[i] : Cell{}; }, nullptr, nullptr);
+      out, layout, [&](std::size_t i) { return i < cells.size() ? cells[i] : Cell{}; }, nullptr, nullptr,
+      true);
 }
 
 // The same as above with each cell made as it is written; the amounts, most cells of a row,
@@ -485,10 +565,10 @@ void AppendRow(std::string& out, const ResultLayout& layout, const RowOutput& ro
     return;
   }
   static const std::vector<std::pair<std::string, std::string>> kNone;
+  const bool ok = row.status == RowStatus::Ok && row.result;
   PutRow(
       out, layout, [&](std::size_t i) { return CellOf(layout.columns[i], row); },
-      row.kept ? row.kept : &kNone,
-      row.status == RowStatus::Ok && row.result ? &row.result->result : nullptr);
+      row.kept ? row.kept : &kNone, ok ? &row.result->result : nullptr, ok && !AmountsShowable(*row.result));
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {

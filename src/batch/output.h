@@ -49,7 +49,7 @@ struct RowOutput {
 
 // The cell of a column in a row (inline: the writers make every cell with it), and the cells
 // of a row, one per column.
-inline Cell CellOf(const OutputColumn& column, const RowOutput& row) {
+[[gnu::always_inline]] inline Cell CellOf(const OutputColumn& column, const RowOutput& row) {
   const RowResult* result = row.result;
   const bool ok = row.status == RowStatus::Ok && result;
   const bool search = result && result->netToGross;
@@ -97,6 +97,7 @@ struct RowPlan {
   std::vector<std::size_t> texts;  // the steps of text cells and of the kept keys, whose room varies
   std::string before;              // the bytes before each step, back to back, then padding
   std::size_t room = 0;            // room of a row besides its texts
+  std::size_t amounts = 0;         // amount cells of a row
 };
 
 // How result rows are written.
