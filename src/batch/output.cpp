@@ -89,18 +89,33 @@ void AppendShownAmount(std::string& out, double v) { AppendMaskedDigits(out, v, 
 
 bool AmountsShowable(const RowResult& row) {
   constexpr double kLimit = 1e13;
+  // Not below the limit: too large, an infinity or no number at all. Every amount is looked at,
+  // without a branch for each: first every double of the result at once, by the bits of its
+  // magnitude (ordered as the magnitudes, those of no number above all), and only where one is
+  // not showable the written ones alone.
+  auto showable = [](double v) { return std::fabs(v) < kLimit; };
+  constexpr std::size_t kDoubles = sizeof(WageResult) / sizeof(double);
+  static_assert(sizeof(WageResult) == kDoubles * sizeof(double));
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(&row.result);
+  constexpr std::uint64_t kMagnitude = ~0ULL >> 1;
+  std::uint64_t largest = 0;
+  for (std::size_t i = 0; i < kDoubles; ++i) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, bytes + i * sizeof(double), sizeof bits);
+    largest = std::max(largest, bits & kMagnitude);
+  }
+  const bool rest = showable(row.payout) && (!row.netToGross || showable(row.foundGross));
+  if (largest < std::bit_cast<std::uint64_t>(kLimit)) [[likely]]
+    return rest;
   static const std::vector<double WageResult::*> members = [] {
     std::vector<double WageResult::*> m;
     for (const OutputColumn& c : OutputColumns({}))
       if (c.member) m.push_back(c.member);
     return m;
   }();
-  // Not below the limit: too large, an infinity or no number at all. Every amount is looked at,
-  // without a branch for each.
-  auto showable = [](double v) { return std::fabs(v) < kLimit; };
-  bool all = true;
-  for (double WageResult::*m : members) all &= showable(row.result.*m);
-  return all && showable(row.payout) && (!row.netToGross || showable(row.foundGross));
+  bool written = true;
+  for (double WageResult::*m : members) written &= showable(row.result.*m);
+  return written && rest;
 }
 
 void FillCells(const std::vector<OutputColumn>& columns, const RowOutput& row, std::vector<Cell>& cells) {
@@ -568,7 +583,7 @@ void AppendRow(std::string& out, const ResultLayout& layout, const RowOutput& ro
   const bool ok = row.status == RowStatus::Ok && row.result;
   PutRow(
       out, layout, [&](std::size_t i) { return CellOf(layout.columns[i], row); },
-      row.kept ? row.kept : &kNone, ok ? &row.result->result : nullptr, ok && !AmountsShowable(*row.result));
+      row.kept ? row.kept : &kNone, ok ? &row.result->result : nullptr, ok && !row.showable);
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {

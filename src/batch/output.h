@@ -44,6 +44,7 @@ struct RowOutput {
   const std::vector<std::string>* copied = nullptr;
   const std::vector<std::pair<std::string, std::string>>* kept = nullptr;
   const RowResult* result = nullptr;
+  bool showable = false;  // every amount of the result is (AmountsShowable), as the writer has found
   std::string_view message;
 };
 
