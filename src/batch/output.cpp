@@ -169,7 +169,12 @@ char* PutWhole(char* p, std::uint64_t v) {
   return end;
 }
 
-char* PutInt(char* p, long long v) { return std::to_chars(p, p + kNumberRoom, v).ptr; }
+// A whole number; those of rows (lines, trials) are mostly below 10^8 and not negative.
+char* PutInt(char* p, long long v) {
+  if (v >= 0 && v < 100000000) [[likely]]
+    return PutWhole(p, static_cast<std::uint64_t>(v));
+  return std::to_chars(p, p + kNumberRoom, v).ptr;
+}
 
 char* PutText(char* p, std::string_view s) {
   std::memcpy(p, s.data(), s.size());
@@ -341,6 +346,7 @@ AmountForm AmountFormOf(const ResultLayout& layout) {
 // The amounts of a row of fewer than 10^8 hundredths (shown: TwoPlaceHundredthsOrNone gives
 // them; exact: those that are the nearest double of their pfennigs) are written in line, the
 // others out of line.
+template <bool kQuote>
 [[gnu::always_inline]] inline char* PutPlannedAmount(char* p, const ResultLayout& layout, AmountForm form,
                                                      double v) {
   std::uint64_t q = 0;
@@ -358,11 +364,10 @@ AmountForm AmountFormOf(const ResultLayout& layout) {
     negative = IsNegative(v);
   }
   if constexpr (std::endian::native != std::endian::little) return PutOtherAmount(p, layout, v);
-  *p = '"';
-  p += form.quote ? 1 : 0;
+  if constexpr (kQuote) *p++ = '"';
   p = PutHundredths(p, static_cast<std::uint32_t>(q), negative, form.mark);
-  *p = '"';
-  return p + (form.quote ? 1 : 0);
+  if constexpr (kQuote) *p++ = '"';
+  return p;
 }
 
 // A cell that is no amount of the result, as the plan writes it (after the bytes before it).
@@ -372,7 +377,9 @@ AmountForm AmountFormOf(const ResultLayout& layout) {
     if (c.empty) return p;
     switch (step.kind) {
       case CellKind::Text: return PutCsvText(p, c.text, layout.delimiter);
-      case CellKind::Amount: return PutPlannedAmount(p, layout, form, c.number);
+      case CellKind::Amount:
+        return form.quote ? PutPlannedAmount<true>(p, layout, form, c.number)
+                          : PutPlannedAmount<false>(p, layout, form, c.number);
       case CellKind::Whole: return PutInt(p, static_cast<long long>(c.number));
       case CellKind::Flag: *p++ = c.number != 0 ? '1' : '0'; return p;
     }
@@ -381,7 +388,9 @@ AmountForm AmountFormOf(const ResultLayout& layout) {
   if (c.empty) return PutText(p, "null");
   switch (step.kind) {
     case CellKind::Text: return c.jsonNumber ? PutText(p, c.text) : PutJsonText(p, c.text);
-    case CellKind::Amount: return PutPlannedAmount(p, layout, form, c.number);
+    case CellKind::Amount:
+      return form.quote ? PutPlannedAmount<true>(p, layout, form, c.number)
+                        : PutPlannedAmount<false>(p, layout, form, c.number);
     case CellKind::Whole: return PutInt(p, static_cast<long long>(c.number));
     case CellKind::Flag: return PutText(p, c.number != 0 ? "true" : "false");
   }
@@ -390,13 +399,30 @@ AmountForm AmountFormOf(const ResultLayout& layout) {
 
 using KeptKeys = std::vector<std::pair<std::string, std::string>>;
 
+// The bytes before a step's cell. CSV: the delimiter or nothing; JSON: the key, mostly in two
+// copies of 16.
+template <bool kJson>
+[[gnu::always_inline]] inline char* PutBefore(char* p, const char* before, const RowStep& step,
+                                              char delimiter) {
+  if constexpr (kJson) {
+    const char* const from = before + step.before;
+    std::memcpy(p, from, 16);
+    std::memcpy(p + 16, from + 16, 16);
+    if (step.beforeSize > 32) [[unlikely]]
+      PutPadded(p + 32, from + 32, step.beforeSize - 32);
+  } else {
+    *p = delimiter;
+  }
+  return p + step.beforeSize;
+}
+
 // A row of cells cellAt(i), one per column, as the layout's plan writes it: CSV or JSON Lines.
 // kept: the kept keys of a JSON line, written in the place of the Kept column (without them, as
 // a cell). amounts: where the amount cells of the Result columns are taken from straight away
 // (they are the most cells of a row); without them, from cellAt as every other cell.
 // Room for the whole row is made at once: the plan's, and that of the texts of this row. A JSON
 // row writes a comma before each key and puts its brace over the first. Returns the row's end.
-template <bool kJson, class CellAt>
+template <bool kJson, bool kQuote, class CellAt>
 [[gnu::always_inline]] inline char* PutPlannedRow(char* const first, const ResultLayout& layout,
                                                   CellAt&& cellAt, const KeptKeys* kept,
                                                   const WageResult* amounts) {
@@ -404,24 +430,11 @@ template <bool kJson, class CellAt>
   char* p = first;
   const char* const before = plan.before.data();
   const AmountForm form = AmountFormOf(layout);
+  const char delimiter = layout.delimiter;
   for (const RowStep& step : plan.steps) {
-    // CSV: the delimiter or nothing; JSON: the key, mostly in two copies of 16.
-    const auto putBefore = [&] {
-      if constexpr (kJson) {
-        const char* const from = before + step.before;
-        std::memcpy(p, from, 16);
-        std::memcpy(p + 16, from + 16, 16);
-        if (step.beforeSize > 32) [[unlikely]]
-          PutPadded(p + 32, from + 32, step.beforeSize - 32);
-        p += step.beforeSize;
-      } else {
-        *p = layout.delimiter;
-        p += step.beforeSize;
-      }
-    };
     if (step.source == ColumnSource::Result && amounts) {
-      putBefore();
-      p = PutPlannedAmount(p, layout, form, amounts->*step.member);
+      p = PutBefore<kJson>(p, before, step, delimiter);
+      p = PutPlannedAmount<kQuote>(p, layout, form, amounts->*step.member);
       continue;
     }
     if (step.source == ColumnSource::Kept && kept) {
@@ -435,7 +448,7 @@ template <bool kJson, class CellAt>
     }
     const Cell c = cellAt(step.column);
     if (kJson && c.empty && step.optional) continue;
-    putBefore();
+    p = PutBefore<kJson>(p, before, step, delimiter);
     p = PutPlannedCell(p, layout, form, step, c);
   }
   if constexpr (kJson) {
@@ -469,9 +482,11 @@ void PutRow(std::string& out, const ResultLayout& layout, CellAt&& cellAt, const
     }
   }
   const bool json = layout.format == Format::Jsonl;
+  const bool quote = AmountFormOf(layout).quote;
   const auto put = [&](char* first) {
-    return json ? PutPlannedRow<true>(first, layout, cellAt, kept, amounts)
-                : PutPlannedRow<false>(first, layout, cellAt, kept, amounts);
+    if (json) return PutPlannedRow<true, false>(first, layout, cellAt, kept, amounts);
+    if (quote) return PutPlannedRow<false, true>(first, layout, cellAt, kept, amounts);
+    return PutPlannedRow<false, false>(first, layout, cellAt, kept, amounts);
   };
   constexpr std::size_t kBuffer = 4096;
   if (room <= kBuffer) [[likely]] {
