@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
   std::vector<RowId> ids(cases.size());
   for (std::size_t i = 0; i < ids.size(); ++i)
     ids[i] = {true, false, std::string("E").append(std::to_string(i))};
+  std::vector<bool> showable(results.size());  // as the workers find it before they write
+  for (std::size_t i = 0; i < results.size(); ++i) showable[i] = AmountsShowable(results[i]);
   const std::vector<std::string> copied;
   const std::vector<std::pair<std::string, std::string>> kept;
 
@@ -117,6 +119,7 @@ int main(int argc, char** argv) {
         row.copied = &copied;
         row.kept = &kept;
         row.result = &results[i];
+        row.showable = showable[i];
         AppendRow(out, l.layout, row);
       }
       bytes += out.size();
