@@ -39,10 +39,6 @@ void AppendCsvText(std::string& out, std::string_view s, char delimiter) {
   out += '"';
 }
 
-}  // namespace
-
-namespace {
-
 // AppendAmount's text of v, |v| below 10^13 (at most 24 bytes), written at p.
 char* PutExactText(char* p, double v) {
   if (v == 0) {
@@ -287,7 +283,7 @@ constexpr std::array<std::uint32_t, 10000> kFourDigits = [] {
 // The amount of q hundredths, q below 10^8: "-" when negative, the whole digits (at least one),
 // the mark and two digits. The eight digits of q are one word, its leading zeros shifted out
 // (all but the three that "0.0q" needs); the mark and the last two digits are written over the
-// last two. Up to 2 bytes past the text may be written.
+// last two. Up to 4 bytes past the text may be written.
 [[gnu::always_inline]] inline char* PutHundredths(char* p, std::uint32_t q, bool negative, char mark) {
   *p = '-';
   p += negative ? 1 : 0;
