@@ -339,12 +339,26 @@ AmountForm AmountFormOf(const ResultLayout& layout) {
   return {layout.exact, comma ? ',' : '.', comma && layout.delimiter == ','};
 }
 
+// Either zero, the most frequent amount, in that form: its text as one word.
+template <bool kQuote>
+[[gnu::always_inline]] inline char* PutZero(char* p, char mark) {
+  if constexpr (kQuote) {
+    const char text[8] = {'"', '0', mark, '0', '0', '"'};
+    std::memcpy(p, text, 8);
+    return p + 6;
+  }
+  const char text[8] = {'0', mark, '0', '0'};
+  std::memcpy(p, text, 8);
+  return p + 4;
+}
+
 // The amounts of a row of fewer than 10^8 hundredths (shown: TwoPlaceHundredthsOrNone gives
 // them; exact: those that are the nearest double of their pfennigs) are written in line, the
 // others out of line.
 template <bool kQuote>
 [[gnu::always_inline]] inline char* PutPlannedAmount(char* p, const ResultLayout& layout, AmountForm form,
                                                      double v) {
+  if (v == 0) return PutZero<kQuote>(p, form.mark);
   std::uint64_t q = 0;
   bool negative = false;
   if (form.exact) {
