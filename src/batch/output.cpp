@@ -472,25 +472,16 @@ template <bool kJson, bool kQuote, class CellAt>
 
 // The row written into a buffer on the stack where it fits (most rows), then appended; else
 // into the output itself, made large enough first (which fills it).
-// wide: amounts of any magnitude may be among the cells (not only those below 10^13).
+// wide: amounts of any magnitude may be among the cells (not only those below 10^13). texts:
+// the bytes of the row's texts together, or more (none of the kept keys when they are given).
 template <class CellAt>
 void PutRow(std::string& out, const ResultLayout& layout, CellAt&& cellAt, const KeptKeys* kept,
-            const WageResult* amounts, bool wide) {
-  if (!layout.plan.made) {
-    ResultLayout planned = layout;
-    PlanRows(planned);
-    return PutRow(out, planned, cellAt, kept, amounts, wide);
-  }
+            const WageResult* amounts, bool wide, std::size_t texts) {
   const RowPlan& plan = layout.plan;
-  std::size_t room = plan.room + kOvershoot + (wide ? plan.amounts * kWideAmountRoom : 0);
-  for (const std::size_t s : plan.texts) {
-    const RowStep& step = plan.steps[s];
-    if (step.source == ColumnSource::Kept && kept) {
-      for (const auto& [key, value] : *kept) room += 2 + TextRoom(key) + value.size();
-    } else {
-      room += TextRoom(cellAt(step.column).text);
-    }
-  }
+  std::size_t room = plan.room + kOvershoot + (wide ? plan.amounts * kWideAmountRoom : 0) +
+                     TextRoom(std::string_view()) * plan.texts.size() + 6 * texts;
+  if (kept)
+    for (const auto& [key, value] : *kept) room += 2 + TextRoom(key) + value.size();
   const bool json = layout.format == Format::Jsonl;
   const bool quote = AmountFormOf(layout).quote;
   const auto put = [&](char* first) {
@@ -590,9 +581,15 @@ void AppendRow(std::string& out, const ResultLayout& layout, const std::vector<C
     AppendXlsxRowEnd(out);
     return;
   }
-  PutRow(
-      out, layout, [&](std::size_t i) { return i < cells.size() ? cells[i] : Cell{}; }, nullptr, nullptr,
-      true);
+  if (!layout.plan.made) {
+    ResultLayout planned = layout;
+    PlanRows(planned);
+    return AppendRow(out, planned, cells);
+  }
+  const auto cellAt = [&](std::size_t i) { return i < cells.size() ? cells[i] : Cell{}; };
+  std::size_t texts = 0;
+  for (const std::size_t s : layout.plan.texts) texts += cellAt(layout.plan.steps[s].column).text.size();
+  PutRow(out, layout, cellAt, nullptr, nullptr, true, texts);
 }
 
 // The same as above with each cell made as it is written; the amounts, most cells of a row,
@@ -604,11 +601,21 @@ void AppendRow(std::string& out, const ResultLayout& layout, const RowOutput& ro
     AppendXlsxRowEnd(out);
     return;
   }
+  if (!layout.plan.made) {
+    ResultLayout planned = layout;
+    PlanRows(planned);
+    return AppendRow(out, planned, row);
+  }
   static const std::vector<std::pair<std::string, std::string>> kNone;
   const bool ok = row.status == RowStatus::Ok && row.result;
+  // Every text a cell of the row may hold, the longest status among them.
+  std::size_t texts = row.file.size() + StatusText(RowStatus::Unreachable).size() + row.message.size();
+  if (row.id) texts += row.id->text.size();
+  if (row.copied)
+    for (const std::string& c : *row.copied) texts += c.size();
   PutRow(
       out, layout, [&](std::size_t i) { return CellOf(layout.columns[i], row); },
-      row.kept ? row.kept : &kNone, ok ? &row.result->result : nullptr, ok && !row.showable);
+      row.kept ? row.kept : &kNone, ok ? &row.result->result : nullptr, ok && !row.showable, texts);
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {
