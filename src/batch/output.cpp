@@ -501,6 +501,13 @@ void PutRow(std::string& out, const ResultLayout& layout, CellAt&& cellAt, const
   out.resize(at + static_cast<std::size_t>(put(first) - first));
 }
 
+// The cells of a row, each made as it is written (in line, like CellOf).
+struct CellsOfRow {
+  const ResultLayout& layout;
+  const RowOutput& row;
+  [[gnu::always_inline]] Cell operator()(std::size_t i) const { return CellOf(layout.columns[i], row); }
+};
+
 // A sheet's cell: an amount as the number of its CSV text, a flag as 1 or 0.
 void AppendSheetCell(std::string& out, const ResultLayout& layout, CellKind kind, const Cell& c) {
   if (c.empty) {
@@ -613,9 +620,8 @@ void AppendRow(std::string& out, const ResultLayout& layout, const RowOutput& ro
   if (row.id) texts += row.id->text.size();
   if (row.copied)
     for (const std::string& c : *row.copied) texts += c.size();
-  PutRow(
-      out, layout, [&](std::size_t i) { return CellOf(layout.columns[i], row); },
-      row.kept ? row.kept : &kNone, ok ? &row.result->result : nullptr, ok && !row.showable, texts);
+  PutRow(out, layout, CellsOfRow{layout, row}, row.kept ? row.kept : &kNone,
+         ok ? &row.result->result : nullptr, ok && !row.showable, texts);
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {
