@@ -457,7 +457,9 @@ std::string NumberTextBare(double x) {
 [[gnu::noinline]] void AppendMaskedDigitsGeneral(std::string& out, double x, int fraction) {
   const ScaledForm f = ScaledFormOf(x);
   const auto [q, zeros] = KeptDigitsOf(f, fraction);
-  char buffer[48];
+  // The digits of the largest finite value: 309 before the point, up to 3 after, a point and a
+  // sign.
+  char buffer[320];
   char* const end = buffer + sizeof buffer;
   char* p = end;
   for (int i = 0; i < zeros; ++i) *--p = '0';

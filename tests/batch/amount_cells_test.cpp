@@ -116,6 +116,28 @@ TEST(AmountCells, WriteTheAmountTexts) {
   }
 }
 
+// Amounts far beyond any a row carries (lohn93 refuses such rows) still get their whole text.
+TEST(AmountCells, AmountsOfAnySize) {
+  for (const bool exact : {false, true}) {
+    for (const double x : {1e300, -1.7976931348623157e308, 123456789012345678e20}) {
+      std::string text;
+      if (exact) AppendAmount(text, x);
+      else AppendShownAmount(text, x);
+      if (!exact) {
+        EXPECT_EQ(text.size(),
+                  3 + static_cast<std::size_t>(std::floor(std::log10(std::fabs(x)))) + 1 + (x < 0 ? 1 : 0))
+            << text;
+      }
+      const ResultLayout quoted = OneAmountColumn(Format::Csv, exact, true, ',');
+      std::string out;
+      AppendRow(out, quoted, std::vector<Cell>{Cell{{}, x, false, false}});
+      for (char& c : text)
+        if (c == '.') c = ',';
+      EXPECT_EQ(out, (text.find(',') == std::string::npos ? text : "\"" + text + "\"") + "\n");
+    }
+  }
+}
+
 // A JSON row whose leading cells are left out (empty and optional) starts with the first one
 // written; a row of none at all is an empty object. CSV writes every cell, empty ones too.
 TEST(AmountCells, RowsWithCellsLeftOut) {
