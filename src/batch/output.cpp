@@ -20,12 +20,6 @@ namespace zebri::batch {
 
 namespace {
 
-void AppendInt(std::string& out, long long v) {
-  char buf[24];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, res.ptr);
-}
-
 // RFC 4180: quoted when it holds the delimiter, a quote, a line end or outer blanks.
 void AppendCsvText(std::string& out, std::string_view s, char delimiter) {
   bool quote = !s.empty() && (s.front() == ' ' || s.back() == ' ' || s.front() == '\t' || s.back() == '\t');
@@ -45,37 +39,44 @@ void AppendCsvText(std::string& out, std::string_view s, char delimiter) {
   out += '"';
 }
 
-}  // namespace
-
-void AppendAmount(std::string& out, double v) {
+// AppendAmount's text of v, |v| below 10^13 (at most 24 bytes), written at p.
+char* PutExactText(char* p, double v) {
   if (v == 0) {
-    out += "0.00";
-    return;
+    std::memcpy(p, "0.00", 4);
+    return p + 4;
   }
   // Fast path: k / 100 is the double nearest to the two-place text of k, so the text reads
   // back to v exactly when v == k / 100.
+  const double k = std::nearbyint(v * 100);
+  if (k / 100 == v) {
+    auto pf = static_cast<long long>(k);
+    if (pf < 0) {
+      *p++ = '-';
+      pf = -pf;
+    }
+    p = std::to_chars(p, p + 24, pf / 100).ptr;
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + pf % 100 / 10);
+    *p++ = static_cast<char>('0' + pf % 10);
+    return p;
+  }
+  return fmt::format_to(p, "{}", v);
+}
+
+}  // namespace
+
+void AppendAmount(std::string& out, double v) {
   if (std::fabs(v) < 1e13) {
-    const double k = std::nearbyint(v * 100);
-    if (k / 100 == v) {
-      auto pf = static_cast<long long>(k);
-      if (pf < 0) {
-        out += '-';
-        pf = -pf;
-      }
-      AppendInt(out, pf / 100);
-      out += '.';
-      out += static_cast<char>('0' + pf % 100 / 10);
-      out += static_cast<char>('0' + pf % 10);
-      return;
-    }
-  } else {
-    const std::string two = fmt::format("{:.2f}", v);
-    double back = 0;
-    std::from_chars(two.data(), two.data() + two.size(), back);
-    if (back == v) {
-      out += two;
-      return;
-    }
+    char text[32];
+    out.append(text, PutExactText(text, v));
+    return;
+  }
+  const std::string two = fmt::format("{:.2f}", v);
+  double back = 0;
+  std::from_chars(two.data(), two.data() + two.size(), back);
+  if (back == v) {
+    out += two;
+    return;
   }
   fmt::format_to(std::back_inserter(out), "{}", v);
 }
@@ -84,18 +85,33 @@ void AppendShownAmount(std::string& out, double v) { AppendMaskedDigits(out, v, 
 
 bool AmountsShowable(const RowResult& row) {
   constexpr double kLimit = 1e13;
+  // Not below the limit: too large, an infinity or no number at all. Every amount is looked at,
+  // without a branch for each: first every double of the result at once, by the bits of its
+  // magnitude (ordered as the magnitudes, those of no number above all), and only where one is
+  // not showable the written ones alone.
+  auto showable = [](double v) { return std::fabs(v) < kLimit; };
+  constexpr std::size_t kDoubles = sizeof(WageResult) / sizeof(double);
+  static_assert(sizeof(WageResult) == kDoubles * sizeof(double));
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(&row.result);
+  constexpr std::uint64_t kMagnitude = ~0ULL >> 1;
+  std::uint64_t largest = 0;
+  for (std::size_t i = 0; i < kDoubles; ++i) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, bytes + i * sizeof(double), sizeof bits);
+    largest = std::max(largest, bits & kMagnitude);
+  }
+  const bool rest = showable(row.payout) && (!row.netToGross || showable(row.foundGross));
+  if (largest < std::bit_cast<std::uint64_t>(kLimit)) [[likely]]
+    return rest;
   static const std::vector<double WageResult::*> members = [] {
     std::vector<double WageResult::*> m;
     for (const OutputColumn& c : OutputColumns({}))
       if (c.member) m.push_back(c.member);
     return m;
   }();
-  // Not below the limit: too large, an infinity or no number at all. Every amount is looked at,
-  // without a branch for each.
-  auto showable = [](double v) { return std::fabs(v) < kLimit; };
-  bool all = true;
-  for (double WageResult::*m : members) all &= showable(row.result.*m);
-  return all && showable(row.payout) && (!row.netToGross || showable(row.foundGross));
+  bool written = true;
+  for (double WageResult::*m : members) written &= showable(row.result.*m);
+  return written && rest;
 }
 
 void FillCells(const std::vector<OutputColumn>& columns, const RowOutput& row, std::vector<Cell>& cells) {
@@ -109,6 +125,11 @@ namespace {
 // first, then the cells, then the rest cut off. An amount of a row takes at most 24 bytes (its
 // magnitude is below 10^13), a whole number 20.
 constexpr std::size_t kNumberRoom = 24;
+// Any amount's text: the 309 digits of the largest double, a sign, a point and two places.
+constexpr std::size_t kWideAmountRoom = 320;
+// Bytes a cell may write past its end: the bytes before a cell go in copies of 16 (a JSON key in
+// two at least), the digits of an amount as a word of 8.
+constexpr std::size_t kOvershoot = 32;
 
 // "00" to "99".
 constexpr std::array<char, 200> kTwoDigits = [] {
@@ -144,11 +165,22 @@ char* PutWhole(char* p, std::uint64_t v) {
   return end;
 }
 
-char* PutInt(char* p, long long v) { return std::to_chars(p, p + kNumberRoom, v).ptr; }
+// A whole number; those of rows (lines, trials) are mostly below 10^8 and not negative.
+char* PutInt(char* p, long long v) {
+  if (v >= 0 && v < 100000000) [[likely]]
+    return PutWhole(p, static_cast<std::uint64_t>(v));
+  return std::to_chars(p, p + kNumberRoom, v).ptr;
+}
 
 char* PutText(char* p, std::string_view s) {
   std::memcpy(p, s.data(), s.size());
   return p + s.size();
+}
+
+// n bytes from s, which may be read up to the next multiple of 16: in copies of 16.
+[[gnu::always_inline]] inline char* PutPadded(char* p, const char* s, std::size_t n) {
+  for (std::size_t i = 0; i < n; i += 16) std::memcpy(p + i, s + i, 16);
+  return p + n;
 }
 
 // An amount as the screen shows it or, exact, as AppendAmount writes it; with a decimal comma
@@ -165,6 +197,11 @@ char* PutText(char* p, std::string_view s) {
 }
 
 char* PutAmount(char* p, const ResultLayout& layout, double v, bool comma) {
+  if (layout.exact && std::fabs(v) < 1e13) {
+    char* const end = PutExactText(p, v);
+    if (comma) std::replace(p, end, '.', ',');
+    return end;
+  }
   if (layout.exact) return PutAmountText(p, true, v, comma);
   if (v == 0) {  // either zero; many amounts of a row are
     std::memcpy(p, comma ? "0,00" : "0.00", 4);
@@ -216,30 +253,6 @@ char* PutJsonText(char* p, std::string_view s) {
   return p;
 }
 
-// The bytes of a row as it is written: room is made before each cell, the rest cut at the end.
-class RowBytes {
- public:
-  explicit RowBytes(std::string& out) : out_(out), at_(out.size()) { out_.resize(at_ + kSlack); }
-  ~RowBytes() { out_.resize(at_); }
-  RowBytes(const RowBytes&) = delete;
-  RowBytes& operator=(const RowBytes&) = delete;
-
-  // Where up to n bytes may be written.
-  [[gnu::always_inline]] char* room(std::size_t n) {
-    if (out_.size() - at_ < n) [[unlikely]]
-      grow(n);
-    return out_.data() + at_;
-  }
-  void wrote(const char* end) { at_ = static_cast<std::size_t>(end - out_.data()); }
-
- private:
-  [[gnu::noinline]] void grow(std::size_t n) { out_.resize(at_ + n + kSlack); }
-
-  static constexpr std::size_t kSlack = 256;
-  std::string& out_;
-  std::size_t at_;
-};
-
 char* PutCsvAmount(char* p, const ResultLayout& layout, double v) {
   // A decimal comma in a comma-separated file needs quotes.
   if (layout.decimalComma && layout.delimiter == ',') {
@@ -257,110 +270,243 @@ char* PutCsvAmount(char* p, const ResultLayout& layout, double v) {
   return PutAmount(p, layout, v, layout.decimalComma);
 }
 
-char* PutCsvCell(char* p, const ResultLayout& layout, CellKind kind, const Cell& c) {
-  if (c.empty) return p;
-  switch (kind) {
-    case CellKind::Text: return PutCsvText(p, c.text, layout.delimiter);
-    case CellKind::Amount: return PutCsvAmount(p, layout, c.number);
-    case CellKind::Whole: return PutInt(p, static_cast<long long>(c.number));
-    case CellKind::Flag: *p++ = c.number != 0 ? '1' : '0'; return p;
+// The four digits of each number below 10^4 as the bytes of a little-endian word, the first
+// digit in the lowest byte.
+constexpr std::array<std::uint32_t, 10000> kFourDigits = [] {
+  std::array<std::uint32_t, 10000> a{};
+  for (std::uint32_t i = 0; i < 10000; ++i)
+    a[i] =
+        (0x30 + i / 1000) | (0x30 + i / 100 % 10) << 8 | (0x30 + i / 10 % 10) << 16 | (0x30 + i % 10) << 24;
+  return a;
+}();
+
+// The amount of q hundredths, q below 10^8: "-" when negative, the whole digits (at least one),
+// the mark and two digits. The eight digits of q are one word, its leading zeros shifted out
+// (all but the three that "0.0q" needs); the mark and the last two digits are written over the
+// last two. Up to 4 bytes past the text may be written.
+[[gnu::always_inline]] inline char* PutHundredths(char* p, std::uint32_t q, bool negative, char mark) {
+  *p = '-';
+  p += negative ? 1 : 0;
+  const std::uint32_t high = q / 10000;
+  const std::uint64_t ascii = kFourDigits[high] | static_cast<std::uint64_t>(kFourDigits[q - high * 10000])
+                                                      << 32;
+  const std::uint64_t digits = ascii ^ 0x3030303030303030ULL;
+  const int leading = std::countr_zero(digits | 1ULL << 40) >> 3;  // zero digits, at most 5
+  const std::uint64_t word = ascii >> (8 * leading);
+  std::memcpy(p, &word, 8);
+  const int count = 8 - leading;
+  const auto tail = static_cast<std::uint32_t>(static_cast<unsigned char>(mark) | (ascii >> 48) << 8);
+  std::memcpy(p + count - 2, &tail, 4);
+  return p + count + 1;
+}
+
+constexpr std::uint64_t kEightDigitHundredths = 100000000;
+
+// The exact text of an amount that is the nearest double to k / 100 for a whole k is the
+// two-place text of k (AppendAmount): k, for |k| below 10^8, where it is; false for the others.
+[[gnu::always_inline]] inline bool PfennigsOf(double v, std::int64_t& k) {
+  const double scaled = v * 100;
+  if (!(std::fabs(scaled) < static_cast<double>(kEightDigitHundredths))) [[unlikely]]
+    return false;
+  constexpr double kRounder = 0x1.8p52;  // adding and taking it away rounds to a whole number
+  const double whole = (scaled + kRounder) - kRounder;
+  k = static_cast<std::int64_t>(whole);
+  return whole / 100 == v;
+}
+
+// Whether a finite v is below zero (a minus zero is not).
+bool IsNegative(double v) {
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  return (bits >> 63) != 0 && (bits << 1) != 0;
+}
+
+// An amount cell as the plan writes it: the common amounts in line, the others out of line.
+[[gnu::noinline]] char* PutOtherAmount(char* p, const ResultLayout& layout, double v) {
+  if (layout.format == Format::Csv) return PutCsvAmount(p, layout, v);
+  return PutAmount(p, layout, v, false);
+}
+
+// Of the amounts of a layout: exact or shown, the decimal mark, and whether they are quoted (a
+// decimal comma in a comma-separated file); taken once for a row, not from the layout for each
+// of its amounts.
+struct AmountForm {
+  bool exact;
+  char mark;
+  bool quote;
+};
+AmountForm AmountFormOf(const ResultLayout& layout) {
+  const bool comma = layout.format == Format::Csv && layout.decimalComma;
+  return {layout.exact, comma ? ',' : '.', comma && layout.delimiter == ','};
+}
+
+// Either zero, the most frequent amount, in that form: its text as one word.
+template <bool kQuote>
+[[gnu::always_inline]] inline char* PutZero(char* p, char mark) {
+  if constexpr (kQuote) {
+    const char text[8] = {'"', '0', mark, '0', '0', '"'};
+    std::memcpy(p, text, 8);
+    return p + 6;
   }
+  const char text[8] = {'0', mark, '0', '0'};
+  std::memcpy(p, text, 8);
+  return p + 4;
+}
+
+// The amounts of a row of fewer than 10^8 hundredths (shown: TwoPlaceHundredthsOrNone gives
+// them; exact: those that are the nearest double of their pfennigs) are written in line, the
+// others out of line.
+template <bool kQuote>
+[[gnu::always_inline]] inline char* PutPlannedAmount(char* p, const ResultLayout& layout, AmountForm form,
+                                                     double v) {
+  if (v == 0) return PutZero<kQuote>(p, form.mark);
+  std::uint64_t q = 0;
+  bool negative = false;
+  if (form.exact) {
+    std::int64_t k = 0;
+    if (!PfennigsOf(v, k)) [[unlikely]]
+      return PutOtherAmount(p, layout, v);
+    negative = k < 0;
+    q = static_cast<std::uint64_t>(negative ? -k : k);
+  } else {
+    q = TwoPlaceHundredthsOrNone(v);
+    if (q >= kEightDigitHundredths) [[unlikely]]
+      return PutOtherAmount(p, layout, v);
+    negative = IsNegative(v);
+  }
+  if constexpr (std::endian::native != std::endian::little) return PutOtherAmount(p, layout, v);
+  if constexpr (kQuote) *p++ = '"';
+  p = PutHundredths(p, static_cast<std::uint32_t>(q), negative, form.mark);
+  if constexpr (kQuote) *p++ = '"';
   return p;
 }
 
-// Key and value; nothing for an empty cell whose key is left out.
-char* PutJsonCell(char* p, const ResultLayout& layout, std::size_t i, const Cell& c, bool& first) {
-  const OutputColumn& column = layout.columns[i];
-  if (c.empty && column.optional) return p;
-  if (!first) *p++ = ',';
-  first = false;
-  if (layout.jsonKeys.size() == layout.columns.size()) {
-    p = PutText(p, layout.jsonKeys[i]);
-  } else {
-    p = PutJsonText(p, ColumnName(column, layout.language));
-    *p++ = ':';
+// A cell that is no amount of the result, as the plan writes it (after the bytes before it).
+[[gnu::always_inline]] inline char* PutPlannedCell(char* p, const ResultLayout& layout, AmountForm form,
+                                                   const RowStep& step, const Cell& c) {
+  if (layout.format == Format::Csv) {
+    if (c.empty) return p;
+    switch (step.kind) {
+      case CellKind::Text: return PutCsvText(p, c.text, layout.delimiter);
+      case CellKind::Amount:
+        return form.quote ? PutPlannedAmount<true>(p, layout, form, c.number)
+                          : PutPlannedAmount<false>(p, layout, form, c.number);
+      case CellKind::Whole: return PutInt(p, static_cast<long long>(c.number));
+      case CellKind::Flag: *p++ = c.number != 0 ? '1' : '0'; return p;
+    }
+    return p;
   }
   if (c.empty) return PutText(p, "null");
-  switch (column.kind) {
+  switch (step.kind) {
     case CellKind::Text: return c.jsonNumber ? PutText(p, c.text) : PutJsonText(p, c.text);
-    case CellKind::Amount: return PutAmount(p, layout, c.number, false);
+    case CellKind::Amount:
+      return form.quote ? PutPlannedAmount<true>(p, layout, form, c.number)
+                        : PutPlannedAmount<false>(p, layout, form, c.number);
     case CellKind::Whole: return PutInt(p, static_cast<long long>(c.number));
     case CellKind::Flag: return PutText(p, c.number != 0 ? "true" : "false");
   }
   return p;
 }
 
-// Room a cell needs at most, with its delimiter (CSV) or its key (JSON).
-std::size_t CellRoom(const ResultLayout& layout, const OutputColumn& column, const Cell& c) {
-  const std::size_t value = column.kind == CellKind::Text ? TextRoom(c.text) : kNumberRoom;
-  return layout.format == Format::Csv ? 1 + value : 2 + TextRoom(ColumnName(column, layout.language)) + value;
+using KeptKeys = std::vector<std::pair<std::string, std::string>>;
+
+// The bytes before a step's cell. CSV: the delimiter or nothing; JSON: the key, mostly in two
+// copies of 16.
+template <bool kJson>
+[[gnu::always_inline]] inline char* PutBefore(char* p, const char* before, const RowStep& step,
+                                              char delimiter) {
+  if constexpr (kJson) {
+    const char* const from = before + step.before;
+    std::memcpy(p, from, 16);
+    std::memcpy(p + 16, from + 16, 16);
+    if (step.beforeSize > 32) [[unlikely]]
+      PutPadded(p + 32, from + 32, step.beforeSize - 32);
+  } else {
+    *p = delimiter;
+  }
+  return p + step.beforeSize;
 }
 
-// A row of cells cellAt(i), one per column.
+// A row of cells cellAt(i), one per column, as the layout's plan writes it: CSV or JSON Lines.
 // kept: the kept keys of a JSON line, written in the place of the Kept column (without them, as
 // a cell). amounts: where the amount cells of the Result columns are taken from straight away
 // (they are the most cells of a row); without them, from cellAt as every other cell.
-template <class CellAt>
-[[gnu::always_inline]] inline void PutRow(std::string& out, const ResultLayout& layout, CellAt&& cellAt,
-                                          const std::vector<std::pair<std::string, std::string>>* kept,
-                                          const WageResult* amounts) {
-  RowBytes bytes(out);
-  const std::size_t n = layout.columns.size();
-  char* p = bytes.room(2);
-  if (layout.format == Format::Csv) {
-    bool first = true;
-    for (std::size_t i = 0; i < n; ++i) {
-      const OutputColumn& column = layout.columns[i];
-      if (column.source == ColumnSource::Kept) continue;  // JSON Lines only
-      if (amounts && column.source == ColumnSource::Result) {
-        p = bytes.room(kNumberRoom + 3);
-        if (!first) *p++ = layout.delimiter;
-        first = false;
-        p = PutCsvAmount(p, layout, amounts->*column.member);
-        bytes.wrote(p);
-        continue;
-      }
-      const Cell c = cellAt(i);
-      p = bytes.room(CellRoom(layout, column, c) + 1);
-      if (!first) *p++ = layout.delimiter;
-      first = false;
-      p = PutCsvCell(p, layout, column.kind, c);
-      bytes.wrote(p);
+// Room for the whole row is made at once: the plan's, and that of the texts of this row. A JSON
+// row writes a comma before each key and puts its brace over the first. Returns the row's end.
+template <bool kJson, bool kQuote, class CellAt>
+[[gnu::always_inline]] inline char* PutPlannedRow(char* const first, const ResultLayout& layout,
+                                                  CellAt&& cellAt, const KeptKeys* kept,
+                                                  const WageResult* amounts) {
+  const RowPlan& plan = layout.plan;
+  char* p = first;
+  const char* const before = plan.before.data();
+  const AmountForm form = AmountFormOf(layout);
+  const char delimiter = layout.delimiter;
+  for (const RowStep& step : plan.steps) {
+    if (step.source == ColumnSource::Result && amounts) {
+      p = PutBefore<kJson>(p, before, step, delimiter);
+      p = PutPlannedAmount<kQuote>(p, layout, form, amounts->*step.member);
+      continue;
     }
-    p = bytes.room(1);
-    *p++ = '\n';
-    bytes.wrote(p);
-    return;
-  }
-  *p++ = '{';
-  bytes.wrote(p);
-  bool first = true;
-  for (std::size_t i = 0; i < n; ++i) {
-    const OutputColumn& column = layout.columns[i];
-    if (column.source == ColumnSource::Kept && kept) {
+    if (step.source == ColumnSource::Kept && kept) {
       for (const auto& [key, value] : *kept) {
-        p = bytes.room(1 + TextRoom(key) + 1 + value.size());
-        if (!first) *p++ = ',';
-        first = false;
+        *p++ = ',';
         p = PutJsonText(p, key);
         *p++ = ':';
         p = PutText(p, value);
-        bytes.wrote(p);
       }
       continue;
     }
-    const Cell c = amounts && column.source == ColumnSource::Result
-                       ? Cell{{}, amounts->*column.member, false, false}
-                       : cellAt(i);
-    p = bytes.room(CellRoom(layout, column, c));
-    p = PutJsonCell(p, layout, i, c, first);
-    bytes.wrote(p);
+    const Cell c = cellAt(step.column);
+    if (kJson && c.empty && step.optional) continue;
+    p = PutBefore<kJson>(p, before, step, delimiter);
+    p = PutPlannedCell(p, layout, form, step, c);
   }
-  p = bytes.room(2);
-  *p++ = '}';
+  if constexpr (kJson) {
+    if (p == first) *p++ = '{';
+    else *first = '{';
+    *p++ = '}';
+  }
   *p++ = '\n';
-  bytes.wrote(p);
+  return p;
 }
+
+// The row written into a buffer on the stack where it fits (most rows), then appended; else
+// into the output itself, made large enough first (which fills it).
+// wide: amounts of any magnitude may be among the cells (not only those below 10^13). texts:
+// the bytes of the row's texts together, or more (none of the kept keys when they are given).
+template <class CellAt>
+void PutRow(std::string& out, const ResultLayout& layout, CellAt&& cellAt, const KeptKeys* kept,
+            const WageResult* amounts, bool wide, std::size_t texts) {
+  const RowPlan& plan = layout.plan;
+  std::size_t room = plan.room + kOvershoot + (wide ? plan.amounts * kWideAmountRoom : 0) +
+                     TextRoom(std::string_view()) * plan.texts.size() + 6 * texts;
+  if (kept)
+    for (const auto& [key, value] : *kept) room += 2 + TextRoom(key) + value.size();
+  const bool json = layout.format == Format::Jsonl;
+  const bool quote = AmountFormOf(layout).quote;
+  const auto put = [&](char* first) {
+    if (json) return PutPlannedRow<true, false>(first, layout, cellAt, kept, amounts);
+    if (quote) return PutPlannedRow<false, true>(first, layout, cellAt, kept, amounts);
+    return PutPlannedRow<false, false>(first, layout, cellAt, kept, amounts);
+  };
+  constexpr std::size_t kBuffer = 4096;
+  if (room <= kBuffer) [[likely]] {
+    char buffer[kBuffer];
+    out.append(buffer, static_cast<std::size_t>(put(buffer) - buffer));
+    return;
+  }
+  const std::size_t at = out.size();
+  out.resize(at + room);
+  char* const first = out.data() + at;
+  out.resize(at + static_cast<std::size_t>(put(first) - first));
+}
+
+// The cells of a row, each made as it is written (in line, like CellOf).
+struct CellsOfRow {
+  const ResultLayout& layout;
+  const RowOutput& row;
+  [[gnu::always_inline]] Cell operator()(std::size_t i) const { return CellOf(layout.columns[i], row); }
+};
 
 // A sheet's cell: an amount as the number of its CSV text, a flag as 1 or 0.
 void AppendSheetCell(std::string& out, const ResultLayout& layout, CellKind kind, const Cell& c) {
@@ -384,17 +530,38 @@ void AppendSheetCell(std::string& out, const ResultLayout& layout, CellKind kind
 
 }  // namespace
 
-void KeyColumns(ResultLayout& layout) {
-  layout.jsonKeys.clear();
-  for (const OutputColumn& column : layout.columns) {
-    const std::string_view name = ColumnName(column, layout.language);
-    std::string key(TextRoom(name) + 1, '\0');
-    char* const first = key.data();
-    char* p = PutJsonText(first, name);
-    *p++ = ':';
-    key.resize(static_cast<std::size_t>(p - first));
-    layout.jsonKeys.push_back(std::move(key));
+void PlanRows(ResultLayout& layout) {
+  RowPlan& plan = layout.plan;
+  plan = RowPlan{};
+  const bool csv = layout.format == Format::Csv;
+  for (std::size_t i = 0; i < layout.columns.size(); ++i) {
+    const OutputColumn& column = layout.columns[i];
+    if (csv && column.source == ColumnSource::Kept) continue;  // JSON Lines only
+    RowStep step{i, column.kind, column.source, column.optional, column.member};
+    step.before = static_cast<std::uint32_t>(plan.before.size());
+    if (csv) {
+      if (!plan.steps.empty()) plan.before += layout.delimiter;
+    } else {
+      const std::string_view name = ColumnName(column, layout.language);
+      std::string key(TextRoom(name) + 2, '\0');
+      char* const start = key.data();
+      char* p = start;
+      *p++ = ',';
+      p = PutJsonText(p, name);
+      *p++ = ':';
+      plan.before.append(start, p);
+    }
+    step.beforeSize = static_cast<std::uint32_t>(plan.before.size() - step.before);
+    if (column.kind == CellKind::Text) plan.texts.push_back(plan.steps.size());
+    // Room for the value: a text's is added for each row; a number's, quoted, or null.
+    plan.room += step.beforeSize + (column.kind == CellKind::Text ? 4 : kNumberRoom + 2);
+    if (column.kind == CellKind::Amount) ++plan.amounts;
+    plan.steps.push_back(step);
+    plan.before.append(16 - plan.before.size() % 16, '\0');  // every copy of 16 stays inside
   }
+  plan.before.append(32, '\0');  // for the two copies of the last
+  plan.room += 3;                // a brace at each end, the line end
+  plan.made = true;
 }
 
 void AppendHeader(std::string& out, const ResultLayout& layout) {
@@ -421,8 +588,15 @@ void AppendRow(std::string& out, const ResultLayout& layout, const std::vector<C
     AppendXlsxRowEnd(out);
     return;
   }
-  PutRow(
-      out, layout, [&](std::size_t i) { return i < cells.size() ? cells[i] : Cell{}; }, nullptr, nullptr);
+  if (!layout.plan.made) {
+    ResultLayout planned = layout;
+    PlanRows(planned);
+    return AppendRow(out, planned, cells);
+  }
+  const auto cellAt = [&](std::size_t i) { return i < cells.size() ? cells[i] : Cell{}; };
+  std::size_t texts = 0;
+  for (const std::size_t s : layout.plan.texts) texts += cellAt(layout.plan.steps[s].column).text.size();
+  PutRow(out, layout, cellAt, nullptr, nullptr, true, texts);
 }
 
 // The same as above with each cell made as it is written; the amounts, most cells of a row,
@@ -434,11 +608,20 @@ void AppendRow(std::string& out, const ResultLayout& layout, const RowOutput& ro
     AppendXlsxRowEnd(out);
     return;
   }
+  if (!layout.plan.made) {
+    ResultLayout planned = layout;
+    PlanRows(planned);
+    return AppendRow(out, planned, row);
+  }
   static const std::vector<std::pair<std::string, std::string>> kNone;
-  PutRow(
-      out, layout, [&](std::size_t i) { return CellOf(layout.columns[i], row); },
-      row.kept ? row.kept : &kNone,
-      row.status == RowStatus::Ok && row.result ? &row.result->result : nullptr);
+  const bool ok = row.status == RowStatus::Ok && row.result;
+  // Every text a cell of the row may hold, the longest status among them.
+  std::size_t texts = row.file.size() + StatusText(RowStatus::Unreachable).size() + row.message.size();
+  if (row.id) texts += row.id->text.size();
+  if (row.copied)
+    for (const std::string& c : *row.copied) texts += c.size();
+  PutRow(out, layout, CellsOfRow{layout, row}, row.kept ? row.kept : &kNone,
+         ok ? &row.result->result : nullptr, ok && !row.showable, texts);
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {

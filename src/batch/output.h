@@ -1,6 +1,8 @@
 // Result rows as CSV or JSON Lines: the cells of a row from what it gave, and the writers.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,12 +44,13 @@ struct RowOutput {
   const std::vector<std::string>* copied = nullptr;
   const std::vector<std::pair<std::string, std::string>>* kept = nullptr;
   const RowResult* result = nullptr;
+  bool showable = false;  // every amount of the result is (AmountsShowable), as the writer has found
   std::string_view message;
 };
 
 // The cell of a column in a row (inline: the writers make every cell with it), and the cells
 // of a row, one per column.
-inline Cell CellOf(const OutputColumn& column, const RowOutput& row) {
+[[gnu::always_inline]] inline Cell CellOf(const OutputColumn& column, const RowOutput& row) {
   const RowResult* result = row.result;
   const bool ok = row.status == RowStatus::Ok && result;
   const bool search = result && result->netToGross;
@@ -76,6 +79,28 @@ inline Cell CellOf(const OutputColumn& column, const RowOutput& row) {
 }
 void FillCells(const std::vector<OutputColumn>& columns, const RowOutput& row, std::vector<Cell>& cells);
 
+// One cell of a row as a planned row writes it: the bytes before it (CSV: the delimiter, none
+// for the first; JSON: a comma and the quoted key with its colon), then its value.
+struct RowStep {
+  std::size_t column = 0;  // in the layout's columns
+  CellKind kind = CellKind::Text;
+  ColumnSource source = ColumnSource::Result;
+  bool optional = false;
+  double WageResult::*member = nullptr;  // Result
+  std::uint32_t before = 0;              // where the bytes before it start in RowPlan::texts
+  std::uint32_t beforeSize = 0;
+};
+
+// The writing of a row worked out once for all the rows of a run (PlanRows).
+struct RowPlan {
+  bool made = false;
+  std::vector<RowStep> steps;      // CSV: every column but Kept; JSON Lines: every column
+  std::vector<std::size_t> texts;  // the steps of text cells and of the kept keys, whose room varies
+  std::string before;              // the bytes before each step, back to back, then padding
+  std::size_t room = 0;            // room of a row besides its texts
+  std::size_t amounts = 0;         // amount cells of a row
+};
+
 // How result rows are written.
 struct ResultLayout {
   Format format = Format::Csv;
@@ -84,13 +109,12 @@ struct ResultLayout {
   char delimiter = ',';       // CSV
   bool decimalComma = false;  // CSV: amounts with a decimal comma
   bool exact = false;         // amounts in the form that reads back exactly, not as shown
-  // JSON Lines: each column's key as written, quoted and with its colon (KeyColumns); when
-  // empty, the keys are made as they are written.
-  std::vector<std::string> jsonKeys;
+  // How a row is written (PlanRows); a layout without one is planned for each row it writes.
+  RowPlan plan;
 };
 
-// Makes the layout's jsonKeys, once for all the rows a writer writes.
-void KeyColumns(ResultLayout& layout);
+// Makes the layout's plan, once for all the rows a writer writes.
+void PlanRows(ResultLayout& layout);
 
 // A text as a JSON string, quoted and escaped.
 void AppendJsonString(std::string& out, std::string_view text);

@@ -153,6 +153,7 @@ void RowWorker::write(Chunk& chunk, Row& row) {
     out.copied = &raw.copied;
     out.kept = &raw.kept;
     out.result = &result;
+    out.showable = true;
   } else {
     ++(status == RowStatus::Unreachable ? chunk.unreachable : chunk.refused);
     message_.clear();

@@ -71,7 +71,7 @@ class RowWorker {
  public:
   explicit RowWorker(const RunContext& context)
       : context_(context), layout_(context.result), csv_(context.layout), json_(context.keepUnknown) {
-    KeyColumns(layout_);
+    PlanRows(layout_);
   }
 
   void process(Chunk& chunk);
@@ -95,7 +95,7 @@ class RowWorker {
   void write(Chunk& chunk, Row& row);
 
   const RunContext& context_;
-  ResultLayout layout_;  // the run's, with its keys made
+  ResultLayout layout_;  // the run's, with its rows planned
   CsvRowParser csv_;
   JsonRowParser json_;
   std::array<Row, kWindow> rows_;

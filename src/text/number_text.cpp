@@ -305,32 +305,10 @@ DecimalForm DecimalFormOf(double x) {
   return d;
 }
 
-// The two-place path. |x| is m / 2^s with a whole m below 2^53, so |x| * 100 is the whole
-// number p = 100 m, below 2^60, over 2^s: exact, and so is its rounding to hundredths. The
-// decimal form first rounds the value to a whole number of units of 10^(e - 13) hundredths (e
-// its decimal exponent estimate, so 10^e <= 3.17 |x|): an error of at most half a unit and the
-// scaling's rounding, below 2^-49 times |x| * 100. Where the hundredths lie farther than 2^-48
-// of their own magnitude from a half, both round alike. Nonzero magnitudes below 2^-8 have 0
-// hundredths either way; from 2^40 on, far beyond any amount, the general path decides.
-constexpr int kTwoPlaceLowest = 1023 - 8;       // biased exponent of 2^-8
-constexpr int kTwoPlaceHighest = 1023 + 40;     // of 2^40, the first not taken
-constexpr std::uint64_t kNoHundredths = ~0ULL;  // where the general path decides
-
-// |x| in hundredths by the two-place path, or kNoHundredths.
-std::uint64_t TwoPlaceHundredthsOf(double x) {
-  const auto bits = std::bit_cast<std::uint64_t>(x);
-  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
-  if (biased < kTwoPlaceLowest) return 0;
-  if (biased >= kTwoPlaceHighest) return kNoHundredths;  // also NaN and the infinities
-  const std::uint64_t m = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
-  const int s = 1075 - biased;  // 13 to 60
-  const std::uint64_t p = m * 100;
-  const std::uint64_t half = 1ULL << (s - 1);
-  const std::uint64_t rest = p & ((half << 1) - 1);
-  const std::uint64_t distance = rest > half ? rest - half : half - rest;
-  if (distance <= (p >> 48) + 1) return kNoHundredths;  // distance / 2^s <= (p / 2^s) * 2^-48
-  return (p + half) >> s;
-}
+// The two-place path (TwoPlaceHundredthsOrNone, in the header so that writers of many amounts
+// have it in line).
+constexpr std::uint64_t kNoHundredths = kNoTwoPlaceHundredths;  // where the general path decides
+std::uint64_t TwoPlaceHundredthsOf(double x) { return TwoPlaceHundredthsOrNone(x); }
 
 // The text of q hundredths, "-" first when negative, at least one digit before the point,
 // written before `end`; returns where it starts.
@@ -479,7 +457,9 @@ std::string NumberTextBare(double x) {
 [[gnu::noinline]] void AppendMaskedDigitsGeneral(std::string& out, double x, int fraction) {
   const ScaledForm f = ScaledFormOf(x);
   const auto [q, zeros] = KeptDigitsOf(f, fraction);
-  char buffer[48];
+  // The digits of the largest finite value: 309 before the point, up to 3 after, a point and a
+  // sign.
+  char buffer[320];
   char* const end = buffer + sizeof buffer;
   char* p = end;
   for (int i = 0; i < zeros; ++i) *--p = '0';
@@ -498,11 +478,6 @@ std::optional<std::uint64_t> TwoPlaceHundredths(double x) {
   const std::uint64_t q = TwoPlaceHundredthsOf(x);
   if (q == kNoHundredths) return std::nullopt;
   return q;
-}
-
-std::uint64_t TwoPlaceHundredthsOrNone(double x) {
-  static_assert(kNoTwoPlaceHundredths == kNoHundredths);
-  return TwoPlaceHundredthsOf(x);
 }
 
 namespace {

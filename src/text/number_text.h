@@ -2,6 +2,7 @@
 // on screen and paper, and the decimal reader that takes them back.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -51,8 +52,31 @@ void AppendMaskedDigits(std::string& out, double x, int fraction);
 std::optional<std::uint64_t> TwoPlaceHundredths(double x);
 // The same as a plain number, kNoTwoPlaceHundredths for nothing: for writers of many amounts,
 // to whom an optional comes back through memory.
+//
+// |x| is m / 2^s with a whole m below 2^53, so |x| * 100 is the whole number p = 100 m, below
+// 2^60, over 2^s: exact, and so is its rounding to hundredths. The decimal form first rounds
+// the value to a whole number of units of 10^(e - 13) hundredths (e its decimal exponent
+// estimate, so 10^e <= 3.17 |x|): an error of at most half a unit and the scaling's rounding,
+// below 2^-49 times |x| * 100. Where the hundredths lie farther than 2^-48 of their own
+// magnitude from a half, both round alike. Nonzero magnitudes below 2^-8 have 0 hundredths
+// either way; from 2^40 on, far beyond any amount, the general path decides.
 inline constexpr std::uint64_t kNoTwoPlaceHundredths = ~0ULL;
-std::uint64_t TwoPlaceHundredthsOrNone(double x);
+[[gnu::always_inline]] inline std::uint64_t TwoPlaceHundredthsOrNone(double x) {
+  constexpr int kLowest = 1023 - 8;    // biased exponent of 2^-8
+  constexpr int kHighest = 1023 + 40;  // of 2^40, the first not taken
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  if (biased < kLowest) return 0;
+  if (biased >= kHighest) return kNoTwoPlaceHundredths;  // also NaN and the infinities
+  const std::uint64_t m = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
+  const int s = 1075 - biased;  // 13 to 60
+  const std::uint64_t p = m * 100;
+  const std::uint64_t half = 1ULL << (s - 1);
+  const std::uint64_t rest = p & ((half << 1) - 1);
+  const std::uint64_t distance = rest > half ? rest - half : half - rest;
+  if (distance <= (p >> 48) + 1) return kNoTwoPlaceHundredths;  // distance / 2^s <= (p / 2^s) * 2^-48
+  return (p + half) >> s;
+}
 // The eight decimal digits of v below 10^8 (not yet characters), leading zeros included, as
 // the bytes of a little-endian word, the first digit in the lowest byte: the two halves of
 // four digits, each split in pairs and the pairs in digits, all lanes at once.
