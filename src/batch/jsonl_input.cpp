@@ -56,16 +56,14 @@ std::string_view TrimTrailingSpace(std::string_view s) {
 
 bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// One value of the object into its slot (or nowhere); `end` moves behind a scalar's text.
-simdjson::error_code ReadValue(od::value& value, FieldValue* slot, const char*& end) {
+// One value of the object; `end` moves behind a scalar's text. A string's text lies in the
+// parser and lasts until the next line.
+simdjson::error_code ReadValue(od::value& value, RowValue& v, const char*& end) {
   od::json_type type;
   if (const auto e = value.type().get(type)) return e;
-  FieldValue scratch;
-  FieldValue& v = slot ? *slot : scratch;
   if (type == od::json_type::object || type == od::json_type::array) {
     // Never a field value; the reader skips it when it moves on.
-    v.kind = ValueKind::Nested;
-    v.text.clear();
+    v = {ValueKind::Nested, {}};
     end = nullptr;
     return simdjson::SUCCESS;
   }
@@ -75,30 +73,26 @@ simdjson::error_code ReadValue(od::value& value, FieldValue* slot, const char*& 
     case od::json_type::number: {
       const std::string_view token = TrimTrailingSpace(raw);
       if (!IsJsonNumber(token)) return simdjson::NUMBER_ERROR;
-      v.kind = ValueKind::Number;
-      v.text.assign(token);
+      v = {ValueKind::Number, token};
       return simdjson::SUCCESS;
     }
     case od::json_type::string: {
       std::string_view s;
       if (const auto e = value.get_string().get(s)) return e;
-      v.kind = ValueKind::Text;
-      v.text.assign(s);
+      v = {ValueKind::Text, s};
       return simdjson::SUCCESS;
     }
     case od::json_type::boolean: {
       bool b = false;
       if (const auto e = value.get_bool().get(b)) return e;
-      v.kind = ValueKind::Bool;
-      v.text = b ? "true" : "false";
+      v = {ValueKind::Bool, b ? "true" : "false"};
       return simdjson::SUCCESS;
     }
     case od::json_type::null: {
       bool null = false;
       if (const auto e = value.is_null().get(null)) return e;
       if (!null) return simdjson::N_ATOM_ERROR;
-      v.kind = ValueKind::Null;
-      v.text.clear();
+      v = {ValueKind::Null, {}};
       return simdjson::SUCCESS;
     }
     default: return simdjson::INCORRECT_TYPE;
@@ -131,8 +125,10 @@ bool IsOutputName(std::string_view key) {
   return std::find(names.begin(), names.end(), key) != names.end();
 }
 
+namespace {
+
 // A scalar value as JSON text.
-std::string JsonTextOf(const FieldValue& v) {
+std::string JsonTextOf(const RowValue& v) {
   switch (v.kind) {
     case ValueKind::Text: {
       std::string s;
@@ -140,13 +136,66 @@ std::string JsonTextOf(const FieldValue& v) {
       return s;
     }
     case ValueKind::Null: return "null";
-    default: return v.text;  // a number's token, true, false
+    default: return std::string(v.text);  // a number's token, true, false
   }
 }
+
+bool IsSpace(const char* p, const char* end) { return p < end && IsJsonSpace(*p); }
+
+// A string without escapes, of printable ASCII, from the quote at p; p moves behind it.
+bool PlainString(const char*& p, const char* end, std::string_view& text) {
+  const char* from = ++p;
+  for (; p < end && *p != '"'; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c >= 0x80 || c == '\\') return false;
+  }
+  if (p == end) return false;
+  text = std::string_view(from, static_cast<std::size_t>(p - from));
+  ++p;
+  return true;
+}
+
+// The scalar at p (a string without escapes, a number without exponent, true, false, null);
+// p moves behind it.
+bool PlainValue(const char*& p, const char* end, RowValue& v) {
+  if (*p == '"') {
+    std::string_view text;
+    if (!PlainString(p, end, text)) return false;
+    v = {ValueKind::Text, text};
+    return true;
+  }
+  const char* from = p;
+  if (*p == '-' || IsDigit(*p)) {
+    if (*p == '-') ++p;
+    if (p < end && *p == '0') ++p;
+    else if (p < end && *p >= '1' && *p <= '9')
+      while (p < end && IsDigit(*p)) ++p;
+    else return false;
+    if (p < end && *p == '.') {
+      const char* first = ++p;
+      while (p < end && IsDigit(*p)) ++p;
+      if (p == first) return false;
+    }
+    v = {ValueKind::Number, std::string_view(from, static_cast<std::size_t>(p - from))};
+  } else {
+    static constexpr std::string_view kTrue = "true", kFalse = "false", kNull = "null";
+    const std::string_view rest(p, static_cast<std::size_t>(end - p));
+    if (rest.starts_with(kTrue)) v = {ValueKind::Bool, kTrue};
+    else if (rest.starts_with(kFalse)) v = {ValueKind::Bool, kFalse};
+    else if (rest.starts_with(kNull)) v = {ValueKind::Null, {}};
+    else return false;
+    p += v.kind == ValueKind::Null ? kNull.size() : v.text.size();
+  }
+  // What may follow a number or a word.
+  return p < end && (IsJsonSpace(*p) || *p == ',' || *p == '}');
+}
+
+}  // namespace
 
 struct JsonRowParser::Impl {
   od::parser parser;
   bool keepUnknown = false;
+  bool plain = true;
   // The keys of the last lines by their place in the object, and the fields they name: lines
   // mostly repeat them.
   std::vector<std::pair<std::string, FieldName>> keys;
@@ -158,6 +207,76 @@ struct JsonRowParser::Impl {
     else if (place == keys.size() && place < kSlotCount * 2) keys.emplace_back(std::string(key), f);
     return f;
   }
+
+  // Where the value of the key goes: into a slot (its index), kept, or nowhere; the key's own
+  // faults noted in the row.
+  struct Target {
+    int slot = -1;
+    bool keep = false;
+  };
+
+  Target targetOf(std::size_t place, std::string_view key, RawRow& row) {
+    const FieldName f = fieldOf(place, key);
+    Target t;
+    if (f.slot < 0 && keepUnknown) {
+      const bool twice =
+          std::any_of(row.kept.begin(), row.kept.end(), [&](const auto& k) { return k.first == key; });
+      if (twice) row.errors.push_back({Shown(key), "given twice"});
+      t.keep = !twice && !IsOutputName(key);
+    } else if (f.slot < 0) {
+      row.errors.push_back({Shown(key), "unknown field"});
+    } else if (row.values[static_cast<std::size_t>(f.slot)].kind != ValueKind::Missing) {
+      row.errors.push_back({Shown(key), "given twice"});
+    } else {
+      t.slot = f.slot;
+      row.netWage = row.netWage || f.netWage;
+    }
+    return t;
+  }
+
+  // lasting: the value's text lies in the line, else in the parser.
+  static void place(const Target& t, std::string_view key, const RowValue& v, bool lasting, RawRow& row) {
+    if (t.slot >= 0) {
+      const auto slot = static_cast<std::size_t>(t.slot);
+      if (lasting || v.kind != ValueKind::Text) row.values[slot] = v;
+      else row.setOwned(slot, v.kind, v.text);
+    } else if (t.keep && v.kind == ValueKind::Nested) {
+      row.errors.push_back(
+          {Shown(key), "an object or array is not copied (texts, numbers, true, false, null are)"});
+    } else if (t.keep) {
+      row.kept.emplace_back(std::string(key), JsonTextOf(v));
+    }
+  }
+
+  // A flat object of plain keys and scalars, read by hand; false, the row partly filled, for
+  // anything else, which the general reader takes.
+  bool parsePlain(std::string_view line, RawRow& row) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while (IsSpace(p, end)) ++p;
+    if (p == end || *p != '{') return false;
+    ++p;
+    for (std::size_t index = 0;; ++index) {
+      while (IsSpace(p, end)) ++p;
+      std::string_view key;
+      if (p == end || *p != '"' || !PlainString(p, end, key)) return false;
+      while (IsSpace(p, end)) ++p;
+      if (p == end || *p != ':') return false;
+      ++p;
+      while (IsSpace(p, end)) ++p;
+      RowValue v;
+      if (p == end || !PlainValue(p, end, v)) return false;
+      place(targetOf(index, key, row), key, v, true, row);
+      while (IsSpace(p, end)) ++p;
+      if (p == end) return false;
+      if (*p == '}') break;
+      if (*p != ',') return false;
+      ++p;
+    }
+    for (++p; p < end; ++p)
+      if (!IsJsonSpace(*p)) return false;
+    return true;
+  }
 };
 
 JsonRowParser::JsonRowParser(bool keepUnknown) : impl_(std::make_unique<Impl>()) {
@@ -165,8 +284,14 @@ JsonRowParser::JsonRowParser(bool keepUnknown) : impl_(std::make_unique<Impl>())
 }
 JsonRowParser::~JsonRowParser() = default;
 
+void JsonRowParser::setPlain(bool plain) { impl_->plain = plain; }
+
 bool JsonRowParser::parse(std::string_view line, RawRow& row) {
   if (line.find_first_not_of(" \t\r") == std::string_view::npos) return false;
+  if (impl_->plain) {
+    if (impl_->parsePlain(line, row)) return true;
+    row.clear();
+  }
   od::document doc;
   od::object object;
   simdjson::error_code error =
@@ -188,29 +313,11 @@ bool JsonRowParser::parse(std::string_view line, RawRow& row) {
       if ((error = member.error())) break;
       od::field field = member.value_unsafe();
       if ((error = field.unescaped_key().get(key))) break;
-      FieldValue* slot = nullptr;
-      const FieldName f = impl_->fieldOf(place++, key);
-      bool keep = false;
-      if (f.slot < 0 && impl_->keepUnknown) {
-        const bool twice =
-            std::any_of(row.kept.begin(), row.kept.end(), [&](const auto& k) { return k.first == key; });
-        if (twice) row.errors.push_back({Shown(key), "given twice"});
-        keep = !twice && !IsOutputName(key);
-      } else if (f.slot < 0) {
-        row.errors.push_back({Shown(key), "unknown field"});
-      } else if (row.values[static_cast<std::size_t>(f.slot)].kind != ValueKind::Missing) {
-        row.errors.push_back({Shown(key), "given twice"});
-      } else {
-        slot = &row.values[static_cast<std::size_t>(f.slot)];
-        row.netWage = row.netWage || f.netWage;
-      }
+      const Impl::Target target = impl_->targetOf(place++, key, row);
       od::value value = field.value();
-      FieldValue kept;
-      if ((error = ReadValue(value, keep ? &kept : slot, last))) break;
-      if (keep && kept.kind == ValueKind::Nested)
-        row.errors.push_back(
-            {Shown(key), "an object or array is not copied (texts, numbers, true, false, null are)"});
-      else if (keep) row.kept.emplace_back(std::string(key), JsonTextOf(kept));
+      RowValue v;
+      if ((error = ReadValue(value, v, last))) break;
+      Impl::place(target, key, v, false, row);
     }
   }
   if (!error && last && !EndsAfter(line, last)) error = simdjson::TRAILING_CONTENT;

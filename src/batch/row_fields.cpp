@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -135,17 +136,71 @@ std::string RefusalText(const AcceptedValues& a) {
   return fmt::format("is not one of {} to {} in steps of {}", a.min, a.max, a.step);
 }
 
+// A number of digits with at most one decimal mark and at most 15 digits, in the field and
+// taken by the rule: read in one pass into the very double the general reading gives. False
+// wherever the general reading must decide, and word the refusal.
+bool ReadPlainNumber(const CaseFieldRule& rule, std::string_view text, char mark, double& out) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  std::uint64_t m = 0;
+  int digits = 0, intDigits = 0, leadingZeros = 0, trailingZeros = 0;
+  bool leading = true;
+  for (; p < end && IsDigit(*p); ++p, ++digits) {
+    if (leading && *p == '0') ++leadingZeros;
+    else leading = false;
+    m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+  }
+  intDigits = digits;
+  if (p < end && *p == mark) {
+    for (++p; p < end && IsDigit(*p); ++p, ++digits) {
+      trailingZeros = *p == '0' ? trailingZeros + 1 : 0;
+      m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+  }
+  if (p != end || digits == 0 || digits > 15) return false;
+  const int places = digits - intDigits;
+  const int fraction = places - trailingZeros;
+  const int integerPlaces = (negative ? 1 : 0) + std::max(intDigits - leadingZeros, 1);
+  if (integerPlaces > rule.maxIntegerPlaces || integerPlaces + (fraction > 0 ? 1 + fraction : 0) > rule.width)
+    return false;
+  // The general reading's formula: the digits' whole number divided once by 10^places.
+  constexpr double kPowersOfTen[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  double v = static_cast<double>(m) / kPowersOfTen[places];
+  if (negative && v != 0) v = -v;
+  const AcceptedValues& a = rule.batchRule();
+  if (a.checked) {
+    if (!(v >= a.min && v <= a.max)) return false;
+    // A whole number, or one ending in .5, is a whole number of steps of 1 or 0.5 from a whole
+    // minimum; anything else is left to the rule.
+    const bool wholeMin = a.min == std::floor(a.min);
+    const bool half = fraction == 1 && text[text.size() - 1 - static_cast<std::size_t>(trailingZeros)] == '5';
+    if (a.step == 1 && wholeMin) {
+      if (fraction != 0) return false;
+    } else if (a.step == 0.5 && wholeMin) {
+      if (fraction != 0 && !half) return false;
+    } else if (!a.takes(v)) {
+      return false;
+    }
+  }
+  out = v;
+  return true;
+}
+
 // The number of a field, or an error message.
-bool ReadNumber(const CaseFieldRule& rule, const FieldValue& value, const NumberStyle& style, double& out,
-                std::string& error) {
+bool ReadNumber(const CaseFieldRule& rule, const RowValue& value, const NumberStyle& style, double& out,
+                std::string& error, bool plain = true) {
   if (value.kind == ValueKind::Bool || value.kind == ValueKind::Nested) {
-    error = value.kind == ValueKind::Bool ? value.text + " is not a number"
+    error = value.kind == ValueKind::Bool ? std::string(value.text) + " is not a number"
                                           : "an object or array is not a number";
     return false;
   }
   const std::string_view text = TrimBlanks(value.text);
   // A JSON number always has a point; text follows the decimal mark of the input.
   const char mark = value.kind == ValueKind::Text ? style.mark : '.';
+  if (plain && ReadPlainNumber(rule, text, mark, out)) return true;
   Decimal d;
   if (text.size() == 1 && IsDigit(text[0])) {
     // One digit, the most common value (a class, a period, a fund): as ReadDecimal reads it.
@@ -196,7 +251,7 @@ bool EqualsNoCase(std::string_view a, std::string_view lower) {
 
 // A yes/no value: 1/0, true/false, ja/nein, j/n, wahr/falsch in any case, or a JSON true/false;
 // 1 or 0, -1 for anything else.
-int YesNoOf(const FieldValue& value) {
+int YesNoOf(const RowValue& value) {
   if (value.kind == ValueKind::Bool) return value.text == "true" ? 1 : 0;
   if (value.kind == ValueKind::Nested) return -1;
   const std::string_view text = TrimBlanks(value.text);
@@ -208,7 +263,7 @@ int YesNoOf(const FieldValue& value) {
   return -1;
 }
 
-std::string NotYesNo(const FieldValue& value) {
+std::string NotYesNo(const RowValue& value) {
   if (value.kind == ValueKind::Nested) return "an object or array is not yes or no";
   return fmt::format("{} is not yes or no (1/0, ja/nein, j/n, true/false, wahr/falsch)",
                      Shown(TrimBlanks(value.text)));
@@ -270,7 +325,7 @@ IdFault CheckId(std::string_view s) {
 }
 
 // Missing, null and empty values all mean: not given.
-bool Given(const FieldValue& v) {
+bool Given(const RowValue& v) {
   if (v.kind == ValueKind::Missing || v.kind == ValueKind::Null) return false;
   return v.kind != ValueKind::Text || !TrimBlanks(v.text).empty();
 }
@@ -385,10 +440,7 @@ const FieldNames& DefaultFieldNames() {
 }
 
 void RawRow::clear() {
-  for (FieldValue& v : values) {
-    v.kind = ValueKind::Missing;
-    v.text.clear();
-  }
+  values.fill(RowValue{});
   for (std::string& t : copied) t.clear();
   kept.clear();
   errors.clear();
@@ -431,13 +483,18 @@ std::string NotUtf8(std::string_view text) {
   return fmt::format("\"{}\" is not valid UTF-8 (for a Windows file: --encoding cp1252)", Shown(text));
 }
 
+bool ReadFieldNumber(const CaseFieldRule& rule, const RowValue& value, const NumberStyle& style, double& out,
+                     std::string& error, bool plain) {
+  return ReadNumber(rule, value, style, out, error, plain);
+}
+
 bool BuildCase(const RawRow& row, const NumberStyle& style, const FieldNames& names, WageCase& c, RowId& id,
                std::vector<FieldError>& errors) {
   const std::size_t before = errors.size();
   c = WageCase{};
   std::string error;
   for (std::size_t s = 0; s < kCaseFields.size(); ++s) {
-    const FieldValue& v = row.values[s];
+    const RowValue& v = row.values[s];
     const CaseFieldRule& rule = kCaseFields[s];
     if (!Given(v)) {
       if (std::find(std::begin(kRequiredSlots), std::end(kRequiredSlots), s) != std::end(kRequiredSlots))
@@ -453,7 +510,7 @@ bool BuildCase(const RawRow& row, const NumberStyle& style, const FieldNames& na
       errors.push_back({names.fields[s], error});
     }
   }
-  const FieldValue& flag = row.values[kGrossFromNetSlot];
+  const RowValue& flag = row.values[kGrossFromNetSlot];
   if (Given(flag)) {
     const int yes = YesNoOf(flag);
     if (yes < 0) errors.push_back({names.fields[kGrossFromNetSlot], NotYesNo(flag)});
@@ -467,11 +524,12 @@ bool BuildCase(const RawRow& row, const NumberStyle& style, const FieldNames& na
   if (!Given(row.values[kInsurableSlot])) c.insurableWage = c.taxableWage;
   if ((c.period == kPeriodDay || c.period == kPeriodWeek) && c.periodCount == 0) c.periodCount = 1;
 
-  const FieldValue& idValue = row.values[kIdSlot];
+  const RowValue& idValue = row.values[kIdSlot];
   const std::string& idName = names.fields[kIdSlot];
   id.given = idValue.kind == ValueKind::Text || idValue.kind == ValueKind::Number;
   id.number = idValue.kind == ValueKind::Number;
-  id.text = id.given ? idValue.text : std::string();
+  if (id.given) id.text.assign(idValue.text.data(), idValue.text.size());
+  else id.text.clear();
   if (idValue.kind == ValueKind::Bool || idValue.kind == ValueKind::Nested)
     errors.push_back({idName, "an id is a text or a number"});
   else if (const IdFault fault = CheckId(id.text); fault == IdFault::NotUtf8)
