@@ -1,5 +1,6 @@
 // JSON Lines input: one flat object per line, read on demand; numbers keep their text, so
 // that they are checked exactly as CSV cells are.
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -140,23 +141,35 @@ std::string JsonTextOf(const RowValue& v) {
   }
 }
 
-bool IsSpace(const char* p, const char* end) { return p < end && IsJsonSpace(*p); }
-
-// A string without escapes, of printable ASCII, from the quote at p; p moves behind it.
-bool PlainString(const char*& p, const char* end, std::string_view& text) {
-  const char* from = ++p;
-  for (; p < end && *p != '"'; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c < 0x20 || c >= 0x80 || c == '\\') return false;
+// Whether a line is printable ASCII without a backslash: then its strings need no unescaping
+// and its only blanks are spaces.
+bool IsPlainAscii(std::string_view line) {
+  unsigned char bad = 0;
+  for (const char c : line) {
+    const auto b = static_cast<unsigned char>(c);
+    bad |= static_cast<unsigned char>(static_cast<unsigned char>(b - 0x20) > 0x5F) |
+           static_cast<unsigned char>(b == '\\');
   }
-  if (p == end) return false;
-  text = std::string_view(from, static_cast<std::size_t>(p - from));
-  ++p;
+  return bad == 0;
+}
+
+const char* SkipSpaces(const char* p, const char* end) {
+  while (p < end && *p == ' ') ++p;
+  return p;
+}
+
+// The string from the quote at p, of a plain line; p moves behind it.
+bool PlainString(const char*& p, const char* end, std::string_view& text) {
+  const char* from = p + 1;
+  const auto* close = static_cast<const char*>(std::memchr(from, '"', static_cast<std::size_t>(end - from)));
+  if (!close) return false;
+  text = std::string_view(from, static_cast<std::size_t>(close - from));
+  p = close + 1;
   return true;
 }
 
-// The scalar at p (a string without escapes, a number without exponent, true, false, null);
-// p moves behind it.
+// The scalar at p of a plain line (a string, a number without exponent, true, false, null); p
+// moves behind it.
 bool PlainValue(const char*& p, const char* end, RowValue& v) {
   if (*p == '"') {
     std::string_view text;
@@ -187,7 +200,7 @@ bool PlainValue(const char*& p, const char* end, RowValue& v) {
     p += v.kind == ValueKind::Null ? kNull.size() : v.text.size();
   }
   // What may follow a number or a word.
-  return p < end && (IsJsonSpace(*p) || *p == ',' || *p == '}');
+  return p < end && (*p == ' ' || *p == ',' || *p == '}');
 }
 
 }  // namespace
@@ -201,7 +214,13 @@ struct JsonRowParser::Impl {
   std::vector<std::pair<std::string, FieldName>> keys;
 
   FieldName fieldOf(std::size_t place, std::string_view key) {
-    if (place < keys.size() && keys[place].first == key) return keys[place].second;
+    if (place < keys.size()) {
+      const std::string& known = keys[place].first;
+      std::size_t i = 0;
+      if (known.size() == key.size())
+        while (i < key.size() && known[i] == key[i]) ++i;
+      if (i == key.size() && known.size() == key.size()) return keys[place].second;
+    }
     const FieldName f = FieldOfName(key);
     if (place < keys.size()) keys[place] = {std::string(key), f};
     else if (place == keys.size() && place < kSlotCount * 2) keys.emplace_back(std::string(key), f);
@@ -251,31 +270,29 @@ struct JsonRowParser::Impl {
   // A flat object of plain keys and scalars, read by hand; false, the row partly filled, for
   // anything else, which the general reader takes.
   bool parsePlain(std::string_view line, RawRow& row) {
+    if (!IsPlainAscii(line)) return false;
     const char* p = line.data();
     const char* const end = p + line.size();
-    while (IsSpace(p, end)) ++p;
+    p = SkipSpaces(p, end);
     if (p == end || *p != '{') return false;
     ++p;
     for (std::size_t index = 0;; ++index) {
-      while (IsSpace(p, end)) ++p;
+      p = SkipSpaces(p, end);
       std::string_view key;
       if (p == end || *p != '"' || !PlainString(p, end, key)) return false;
-      while (IsSpace(p, end)) ++p;
+      p = SkipSpaces(p, end);
       if (p == end || *p != ':') return false;
-      ++p;
-      while (IsSpace(p, end)) ++p;
+      p = SkipSpaces(p + 1, end);
       RowValue v;
       if (p == end || !PlainValue(p, end, v)) return false;
       place(targetOf(index, key, row), key, v, true, row);
-      while (IsSpace(p, end)) ++p;
+      p = SkipSpaces(p, end);
       if (p == end) return false;
       if (*p == '}') break;
       if (*p != ',') return false;
       ++p;
     }
-    for (++p; p < end; ++p)
-      if (!IsJsonSpace(*p)) return false;
-    return true;
+    return SkipSpaces(p + 1, end) == end;
   }
 };
 

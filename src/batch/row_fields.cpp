@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -25,6 +24,7 @@ constexpr int kRequiredSlots[] = {static_cast<int>(CaseField::TaxClass),
                                   static_cast<int>(CaseField::GrossWage)};
 
 std::string_view TrimBlanks(std::string_view s) {
+  if (s.empty() || (s.front() != ' ' && s.front() != '\t' && s.back() != ' ' && s.back() != '\t')) return s;
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
@@ -136,6 +136,34 @@ std::string RefusalText(const AcceptedValues& a) {
   return fmt::format("is not one of {} to {} in steps of {}", a.min, a.max, a.step);
 }
 
+// How the one-pass reading below checks a field's value: any value, a range, whole numbers or
+// halves from a whole minimum, or through the rule itself.
+enum class PlainCheck { Any, Range, Whole, Halves, Rule };
+
+struct PlainRule {
+  PlainCheck check = PlainCheck::Rule;
+  double min = 0, max = 0;
+};
+
+constexpr PlainRule PlainRuleOf(const AcceptedValues& a) {
+  if (!a.checked) return {PlainCheck::Any, a.min, a.max};
+  if (a.step == 0) return {PlainCheck::Range, a.min, a.max};
+  const bool wholeMin =
+      a.min > -1e15 && a.min < 1e15 && static_cast<double>(static_cast<long long>(a.min)) == a.min;
+  if (a.step == 1 && wholeMin) return {PlainCheck::Whole, a.min, a.max};
+  if (a.step == 0.5 && wholeMin) return {PlainCheck::Halves, a.min, a.max};
+  return {PlainCheck::Rule, a.min, a.max};
+}
+
+constexpr auto kPlainRules = [] {
+  std::array<PlainRule, kCaseFields.size()> rules{};
+  for (std::size_t i = 0; i < rules.size(); ++i) rules[i] = PlainRuleOf(kCaseFields[i].batchRule());
+  return rules;
+}();
+
+constexpr double kPowersOfTen[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 // A number of digits with at most one decimal mark and at most 15 digits, in the field and
 // taken by the rule: read in one pass into the very double the general reading gives. False
 // wherever the general reading must decide, and word the refusal.
@@ -143,47 +171,54 @@ bool ReadPlainNumber(const CaseFieldRule& rule, std::string_view text, char mark
   const char* p = text.data();
   const char* const end = p + text.size();
   const bool negative = p < end && *p == '-';
-  if (negative) ++p;
+  p += negative ? 1 : 0;
+  const char* const first = p;
   std::uint64_t m = 0;
-  int digits = 0, intDigits = 0, leadingZeros = 0, trailingZeros = 0;
-  bool leading = true;
-  for (; p < end && IsDigit(*p); ++p, ++digits) {
-    if (leading && *p == '0') ++leadingZeros;
-    else leading = false;
-    m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+  for (; p < end && IsDigit(*p); ++p) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+  const auto intDigits = static_cast<int>(p - first);
+  int places = 0, fraction = 0;
+  if (p < end) {
+    if (*p != mark) return false;
+    const char* const from = ++p;
+    for (; p < end && IsDigit(*p); ++p) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (p != end) return false;
+    places = static_cast<int>(p - from);
+    const char* last = p;
+    while (last > from && last[-1] == '0') --last;
+    fraction = static_cast<int>(last - from);
   }
-  intDigits = digits;
-  if (p < end && *p == mark) {
-    for (++p; p < end && IsDigit(*p); ++p, ++digits) {
-      trailingZeros = *p == '0' ? trailingZeros + 1 : 0;
-      m = m * 10 + static_cast<std::uint64_t>(*p - '0');
-    }
-  }
-  if (p != end || digits == 0 || digits > 15) return false;
-  const int places = digits - intDigits;
-  const int fraction = places - trailingZeros;
-  const int integerPlaces = (negative ? 1 : 0) + std::max(intDigits - leadingZeros, 1);
+  const int digits = intDigits + places;
+  if (digits == 0 || digits > 15) return false;
+  int significant = intDigits;
+  for (const char* q = first; q < first + intDigits && *q == '0'; ++q) --significant;
+  // Counted as the general reading counts them.
+  const int integerPlaces = (negative ? 1 : 0) + (significant > 0 ? significant : 1);
   if (integerPlaces > rule.maxIntegerPlaces || integerPlaces + (fraction > 0 ? 1 + fraction : 0) > rule.width)
     return false;
-  // The general reading's formula: the digits' whole number divided once by 10^places.
-  constexpr double kPowersOfTen[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  double v = static_cast<double>(m) / kPowersOfTen[places];
-  if (negative && v != 0) v = -v;
-  const AcceptedValues& a = rule.batchRule();
-  if (a.checked) {
-    if (!(v >= a.min && v <= a.max)) return false;
+  // The general reading's formula: the digits' whole number divided once by 10^places (by 1 the
+  // number itself, as it is below 2^53); "-0" is 0.
+  double v = places == 0 ? static_cast<double>(m) : static_cast<double>(m) / kPowersOfTen[places];
+  if (negative && m != 0) v = -v;
+  const PlainRule& plain = kPlainRules[IndexOf(rule.field)];
+  switch (plain.check) {
+    case PlainCheck::Any: break;
+    case PlainCheck::Range:
+      if (!(v >= plain.min && v <= plain.max)) return false;
+      break;
     // A whole number, or one ending in .5, is a whole number of steps of 1 or 0.5 from a whole
-    // minimum; anything else is left to the rule.
-    const bool wholeMin = a.min == std::floor(a.min);
-    const bool half = fraction == 1 && text[text.size() - 1 - static_cast<std::size_t>(trailingZeros)] == '5';
-    if (a.step == 1 && wholeMin) {
-      if (fraction != 0) return false;
-    } else if (a.step == 0.5 && wholeMin) {
-      if (fraction != 0 && !half) return false;
-    } else if (!a.takes(v)) {
-      return false;
-    }
+    // minimum.
+    case PlainCheck::Whole:
+      if (fraction != 0 || !(v >= plain.min && v <= plain.max)) return false;
+      break;
+    case PlainCheck::Halves:
+      if (fraction > 1 ||
+          (fraction == 1 && text[static_cast<std::size_t>(intDigits + 1) + (negative ? 1 : 0)] != '5') ||
+          !(v >= plain.min && v <= plain.max))
+        return false;
+      break;
+    case PlainCheck::Rule:
+      if (!rule.batchRule().takes(v)) return false;
+      break;
   }
   out = v;
   return true;
@@ -269,9 +304,15 @@ std::string NotYesNo(const RowValue& value) {
                      Shown(TrimBlanks(value.text)));
 }
 
-bool IsYesNo(const CaseFieldRule& rule) {
+constexpr bool IsYesNo(const CaseFieldRule& rule) {
   return rule.accepted.min == 0 && rule.accepted.max == 1 && rule.accepted.step == 1;
 }
+
+constexpr auto kYesNo = [] {
+  std::array<bool, kCaseFields.size()> yesNo{};
+  for (std::size_t i = 0; i < yesNo.size(); ++i) yesNo[i] = IsYesNo(kCaseFields[i]);
+  return yesNo;
+}();
 
 // Length of the well-formed UTF-8 sequence at s[i] (no overlong forms, surrogates or values
 // above U+10FFFF), 0 when there is none; its code point in cp.
@@ -314,6 +355,9 @@ bool IsControl(unsigned cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
 enum class IdFault { None, NotUtf8, Control };
 
 IdFault CheckId(std::string_view s) {
+  bool plain = true;  // printable ASCII, most ids
+  for (const char c : s) plain = plain && c >= 0x20 && c < 0x7F;
+  if (plain) return IdFault::None;
   for (std::size_t i = 0; i < s.size();) {
     unsigned cp = 0;
     const std::size_t n = Utf8Sequence(s, i, cp);
@@ -496,16 +540,22 @@ bool BuildCase(const RawRow& row, const NumberStyle& style, const FieldNames& na
   for (std::size_t s = 0; s < kCaseFields.size(); ++s) {
     const RowValue& v = row.values[s];
     const CaseFieldRule& rule = kCaseFields[s];
-    if (!Given(v)) {
+    const bool numberOrText = v.kind == ValueKind::Text || v.kind == ValueKind::Number;
+    const std::string_view text = numberOrText ? TrimBlanks(v.text) : std::string_view();
+    if (v.kind == ValueKind::Missing || v.kind == ValueKind::Null ||
+        (v.kind == ValueKind::Text && text.empty())) {
       if (std::find(std::begin(kRequiredSlots), std::end(kRequiredSlots), s) != std::end(kRequiredSlots))
         errors.push_back({names.fields[s], "missing or empty, and required"});
       continue;
     }
-    if (IsYesNo(rule)) {
+    if (kYesNo[s]) {
       // A word, or a number the form takes (01, 1.0).
       if (const int yes = YesNoOf(v); yes >= 0) c.*rule.member = yes;
       else if (!ReadNumber(rule, v, style, c.*rule.member, error))
         errors.push_back({names.fields[s], NotYesNo(v)});
+    } else if (numberOrText &&
+               ReadPlainNumber(rule, text, v.kind == ValueKind::Text ? style.mark : '.', c.*rule.member)) {
+      continue;
     } else if (!ReadNumber(rule, v, style, c.*rule.member, error)) {
       errors.push_back({names.fields[s], error});
     }
