@@ -98,19 +98,19 @@ void CsvRowParser::onRowEnd(int c, void* self) {
 }
 
 // What a byte is to the splitting of a record without quotes.
-enum ByteKind : unsigned char { kBlank, kText, kDelimiter, kQuoteOrReturn };
+enum ByteKind : unsigned char { kBlank, kText, kDelimiter, kQuoteOrLineEnd };
 
 CsvRowParser::CsvRowParser(const CsvLayout& layout) : layout_(layout) {
   SetUp(parser_, layout.delimiter);
   kinds_.fill(kText);
   kinds_[' '] = kinds_['\t'] = kBlank;
-  kinds_['"'] = kinds_['\r'] = kQuoteOrReturn;
+  kinds_['"'] = kinds_['\r'] = kinds_['\n'] = kQuoteOrLineEnd;
   kinds_[static_cast<unsigned char>(layout.delimiter)] = kDelimiter;
 }
 
-// Without a quote or a carriage return the fields are what lies between the delimiters, as the
-// parser would split them: one pass over the bytes. False at a quote or carriage return, with
-// the row partly filled.
+// Without a quote or a line end byte the fields are what lies between the delimiters, as the
+// parser would split them: one pass over the bytes. False at a quote or line end byte, with the
+// row partly filled.
 bool CsvRowParser::splitPlain(std::string_view text, RawRow& row, std::size_t& cells) {
   const InputLayout& columns = layout_.columns;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -124,7 +124,7 @@ bool CsvRowParser::splitPlain(std::string_view text, RawRow& row, std::size_t& c
       any |= k;
       continue;
     }
-    if (k == kQuoteOrReturn) return false;
+    if (k == kQuoteOrLineEnd) return false;
     SetCell(columns, column++,
             std::string_view(reinterpret_cast<const char*>(field), static_cast<std::size_t>(p - field)), row,
             true);
