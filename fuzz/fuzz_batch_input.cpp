@@ -122,27 +122,20 @@ const zebri::EngineRates& Rates() {
 // CSV records of a header with a copied column, as JSON lines, their cells as numbers.
 void CompareReadings(std::string_view input) {
   using namespace zebri::batch;
-  static const CsvLayout layouts[2] = {
-      [] {
-        CsvLayout l;
-        std::vector<std::string> errors;
-        ReadCsvHeader(Record{"id,x,taxClass,NETTOLOHN,childAllowances,", 1, false}, ',', false, l, errors);
-        return l;
-      }(),
-      [] {
-        CsvLayout l;
-        std::vector<std::string> errors;
-        ReadCsvHeader(Record{"grossWage;taxClass;id", 1, false}, ';', false, l, errors);
-        return l;
-      }()};
+  auto layout = [](const char* header, char delimiter) {
+    CsvLayout l;
+    std::vector<std::string> errors;
+    ReadCsvHeader(Record{header, 1, false}, delimiter, false, l, errors);
+    return l;
+  };
+  static test::ReadingPair readings[] = {{layout("id,x,taxClass,NETTOLOHN,childAllowances,", ','), true},
+                                         {layout("grossWage;taxClass;id", ';'), false}};
   for (int n = 0; n < 16 && !input.empty(); ++n) {
     const std::size_t end = std::min(input.find('\n'), input.size());
     const std::string_view line = input.substr(0, end);
     input.remove_prefix(std::min(end + 1, input.size()));
-    for (const CsvLayout& layout : layouts)
-      if (!test::CsvReadingsDiffer(layout, line).empty()) std::abort();
-    for (const bool keepUnknown : {true, false})
-      if (!test::JsonReadingsDiffer(line, keepUnknown).empty()) std::abort();
+    for (test::ReadingPair& reading : readings)
+      if (!reading.csvDiffer(line).empty() || !reading.jsonDiffer(line).empty()) std::abort();
     for (std::string_view rest = line; !rest.empty();) {
       const std::size_t cut = std::min(rest.find_first_of(",;:"), rest.size());
       if (cut <= 24 && !test::NumberReadingsDiffer(rest.substr(0, cut)).empty()) std::abort();

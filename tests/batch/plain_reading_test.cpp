@@ -98,8 +98,9 @@ CsvLayout LayoutOf(const std::string& header, char delimiter) {
 TEST(BatchPlainReading, CsvRecordsAsTheGeneralParser) {
   for (const char delimiter : {',', ';', '\t'}) {
     const std::string d(1, delimiter);
-    const CsvLayout layout =
-        LayoutOf("id" + d + "Name" + d + "taxClass" + d + "NETTOLOHN" + d + "childAllowances" + d, delimiter);
+    ReadingPair reading(
+        LayoutOf("id" + d + "Name" + d + "taxClass" + d + "NETTOLOHN" + d + "childAllowances" + d, delimiter),
+        true);
     const std::string records[] = {
         "A,x,1,3000,0.5,",
         "A,x,1,3000,0.5",
@@ -123,10 +124,10 @@ TEST(BatchPlainReading, CsvRecordsAsTheGeneralParser) {
     for (std::string record : records) {
       for (char& c : record)
         if (c == ',') c = delimiter;
-      EXPECT_EQ(CsvReadingsDiffer(layout, record), "") << record;
+      EXPECT_EQ(reading.csvDiffer(record), "") << record;
     }
     for (const std::string& record : RandomTexts("01.,; \t\"\r\nxA-", 20000, 24, 5))
-      ASSERT_EQ(CsvReadingsDiffer(layout, record), "") << record;
+      ASSERT_EQ(reading.csvDiffer(record), "") << record;
   }
 }
 
@@ -164,8 +165,11 @@ TEST(BatchPlainReading, JsonLinesAsTheGeneralReader) {
       "",
       "   ",
   };
-  for (const bool keepUnknown : {true, false})
-    for (const std::string& line : lines) EXPECT_EQ(JsonReadingsDiffer(line, keepUnknown), "") << line;
+  ReadingPair keeping(CsvLayout{}, true), strict(CsvLayout{}, false);
+  for (const std::string& line : lines) {
+    EXPECT_EQ(keeping.jsonDiffer(line), "") << line;
+    EXPECT_EQ(strict.jsonDiffer(line), "") << line;
+  }
   // Lines put together from pieces of lines, sound and broken.
   const std::string_view pieces[] = {"{",
                                      "}",
@@ -196,7 +200,7 @@ TEST(BatchPlainReading, JsonLinesAsTheGeneralReader) {
     std::string line = "{";
     for (std::size_t n = random() % 12; n > 0; --n) line += pieces[random() % std::size(pieces)];
     if (random() % 4 != 0) line += "}";
-    ASSERT_EQ(JsonReadingsDiffer(line, i % 2 == 0), "") << line;
+    ASSERT_EQ((i % 2 == 0 ? keeping : strict).jsonDiffer(line), "") << line;
   }
 }
 

@@ -41,35 +41,51 @@ inline std::string RowText(bool taken, const RawRow& row, const FieldNames& name
   return s + "|id:" + id.text;
 }
 
-// Empty when the record reads the same with and without the one-pass splitting; else both.
-inline std::string CsvReadingsDiffer(const CsvLayout& layout, std::string_view record) {
-  std::string texts[2];
-  for (const bool plain : {true, false}) {
-    CsvRowParser parser(layout);
-    parser.setPlain(plain);
-    RawRow row;
-    const bool taken = parser.parse(record, row);
-    texts[plain ? 0 : 1] = RowText(taken, row, layout.columns.names);
+// Readers of plain values beside readers that take the general way alone; reused, as a
+// worker reuses its readers. The Differ functions give nothing when both read a record or line
+// the same, else what each read.
+class ReadingPair {
+ public:
+  ReadingPair(const CsvLayout& layout, bool keepUnknown)
+      : layout_(layout),
+        plainCsv_(layout_),
+        generalCsv_(layout_),
+        plainJson_(keepUnknown),
+        generalJson_(keepUnknown) {
+    generalCsv_.setPlain(false);
+    generalJson_.setPlain(false);
   }
-  return texts[0] == texts[1] ? std::string() : "plain:   " + texts[0] + "\ngeneral: " + texts[1];
-}
 
-// The same for a JSON line; keepUnknown as for JSON Lines without --strict.
-inline std::string JsonReadingsDiffer(std::string_view line, bool keepUnknown) {
-  std::string padded(line);
-  padded.append(kJsonPadding, ' ');
-  const std::string_view text(padded.data(), line.size());
-  std::string texts[2];
-  for (const bool plain : {true, false}) {
-    JsonRowParser parser(keepUnknown);
-    parser.setPlain(plain);
-    RawRow row;
-    row.clear();
-    const bool taken = parser.parse(text, row);
-    texts[plain ? 0 : 1] = RowText(taken, row, DefaultFieldNames());
+  std::string csvDiffer(std::string_view record) {
+    const bool plainTaken = plainCsv_.parse(record, rows_[0]);
+    const bool generalTaken = generalCsv_.parse(record, rows_[1]);
+    return Differ(RowText(plainTaken, rows_[0], layout_.columns.names),
+                  RowText(generalTaken, rows_[1], layout_.columns.names));
   }
-  return texts[0] == texts[1] ? std::string() : "plain:   " + texts[0] + "\ngeneral: " + texts[1];
-}
+
+  std::string jsonDiffer(std::string_view line) {
+    padded_.assign(line);
+    padded_.append(kJsonPadding, ' ');
+    const std::string_view text(padded_.data(), line.size());
+    rows_[0].clear();
+    rows_[1].clear();
+    const bool plainTaken = plainJson_.parse(text, rows_[0]);
+    const bool generalTaken = generalJson_.parse(text, rows_[1]);
+    return Differ(RowText(plainTaken, rows_[0], DefaultFieldNames()),
+                  RowText(generalTaken, rows_[1], DefaultFieldNames()));
+  }
+
+ private:
+  static std::string Differ(const std::string& plain, const std::string& general) {
+    return plain == general ? std::string() : "plain:   " + plain + "\ngeneral: " + general;
+  }
+
+  CsvLayout layout_;
+  CsvRowParser plainCsv_, generalCsv_;
+  JsonRowParser plainJson_, generalJson_;
+  RawRow rows_[2];
+  std::string padded_;
+};
 
 // The same for a number of every field, as text in both decimal styles and as a JSON number.
 inline std::string NumberReadingsDiffer(std::string_view text) {
