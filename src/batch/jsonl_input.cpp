@@ -1,5 +1,6 @@
 // JSON Lines input: one flat object per line, read on demand; numbers keep their text, so
 // that they are checked exactly as CSV cells are.
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -141,16 +142,44 @@ std::string JsonTextOf(const RowValue& v) {
   }
 }
 
+// Eight bytes from p.
+std::uint64_t Word(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+constexpr std::uint64_t kOnes = 0x0101010101010101, kHighBits = 0x8080808080808080;
+
 // Whether a line is printable ASCII without a backslash: then its strings need no unescaping
-// and its only blanks are spaces.
+// and its only blanks are spaces. Eight bytes at a time: a byte of 0x80 or more, one below 0x20
+// and a backslash each leave a high bit.
 bool IsPlainAscii(std::string_view line) {
-  unsigned char bad = 0;
-  for (const char c : line) {
-    const auto b = static_cast<unsigned char>(c);
-    bad |= static_cast<unsigned char>(static_cast<unsigned char>(b - 0x20) > 0x5F) |
-           static_cast<unsigned char>(b == '\\');
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  std::uint64_t bad = 0;
+  for (; end - p >= 8; p += 8) {
+    const std::uint64_t w = Word(p);
+    const std::uint64_t backslash = w ^ (kOnes * '\\');
+    bad |= w | ((w - kOnes * 0x20) & ~w) | ((backslash - kOnes) & ~backslash);
   }
-  return bad == 0;
+  for (; p < end; ++p) {
+    const auto b = static_cast<unsigned char>(*p);
+    bad |= b < 0x20 || b >= 0x80 || b == '\\' ? kHighBits : 0;
+  }
+  return (bad & kHighBits) == 0;
+}
+
+// a == b, eight bytes at a time.
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const char *p = a.data(), *q = b.data();
+  std::size_t n = a.size();
+  for (; n >= 8; n -= 8, p += 8, q += 8)
+    if (Word(p) != Word(q)) return false;
+  for (; n > 0; --n, ++p, ++q)
+    if (*p != *q) return false;
+  return true;
 }
 
 const char* SkipSpaces(const char* p, const char* end) {
@@ -214,13 +243,11 @@ struct JsonRowParser::Impl {
   std::vector<std::pair<std::string, FieldName>> keys;
 
   FieldName fieldOf(std::size_t place, std::string_view key) {
-    if (place < keys.size()) {
-      const std::string& known = keys[place].first;
-      std::size_t i = 0;
-      if (known.size() == key.size())
-        while (i < key.size() && known[i] == key[i]) ++i;
-      if (i == key.size() && known.size() == key.size()) return keys[place].second;
-    }
+    if (place < keys.size() && SameText(keys[place].first, key)) return keys[place].second;
+    return learn(place, key);
+  }
+
+  [[gnu::noinline]] FieldName learn(std::size_t place, std::string_view key) {
     const FieldName f = FieldOfName(key);
     if (place < keys.size()) keys[place] = {std::string(key), f};
     else if (place == keys.size() && place < kSlotCount * 2) keys.emplace_back(std::string(key), f);
@@ -236,6 +263,15 @@ struct JsonRowParser::Impl {
 
   Target targetOf(std::size_t place, std::string_view key, RawRow& row) {
     const FieldName f = fieldOf(place, key);
+    if (f.slot >= 0 && row.values[static_cast<std::size_t>(f.slot)].kind == ValueKind::Missing) {
+      row.netWage = row.netWage || f.netWage;
+      return {f.slot, false};
+    }
+    return otherTarget(f, key, row);
+  }
+
+  // A key that is no field, or one given twice.
+  [[gnu::noinline]] Target otherTarget(const FieldName& f, std::string_view key, RawRow& row) const {
     Target t;
     if (f.slot < 0 && keepUnknown) {
       const bool twice =
@@ -244,11 +280,8 @@ struct JsonRowParser::Impl {
       t.keep = !twice && !IsOutputName(key);
     } else if (f.slot < 0) {
       row.errors.push_back({Shown(key), "unknown field"});
-    } else if (row.values[static_cast<std::size_t>(f.slot)].kind != ValueKind::Missing) {
-      row.errors.push_back({Shown(key), "given twice"});
     } else {
-      t.slot = f.slot;
-      row.netWage = row.netWage || f.netWage;
+      row.errors.push_back({Shown(key), "given twice"});
     }
     return t;
   }
@@ -259,7 +292,14 @@ struct JsonRowParser::Impl {
       const auto slot = static_cast<std::size_t>(t.slot);
       if (lasting || v.kind != ValueKind::Text) row.values[slot] = v;
       else row.setOwned(slot, v.kind, v.text);
-    } else if (t.keep && v.kind == ValueKind::Nested) {
+    } else {
+      placeOther(t, key, v, row);
+    }
+  }
+
+  [[gnu::noinline]] static void placeOther(const Target& t, std::string_view key, const RowValue& v,
+                                           RawRow& row) {
+    if (t.keep && v.kind == ValueKind::Nested) {
       row.errors.push_back(
           {Shown(key), "an object or array is not copied (texts, numbers, true, false, null are)"});
     } else if (t.keep) {

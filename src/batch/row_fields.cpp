@@ -23,7 +23,7 @@ constexpr int kInsurableSlot = static_cast<int>(CaseField::InsurableWage);
 constexpr int kRequiredSlots[] = {static_cast<int>(CaseField::TaxClass),
                                   static_cast<int>(CaseField::GrossWage)};
 
-std::string_view TrimBlanks(std::string_view s) {
+[[gnu::always_inline]] inline std::string_view TrimBlanks(std::string_view s) {
   if (s.empty() || (s.front() != ' ' && s.front() != '\t' && s.back() != ' ' && s.back() != '\t')) return s;
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -167,7 +167,39 @@ constexpr double kPowersOfTen[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
 // A number of digits with at most one decimal mark and at most 15 digits, in the field and
 // taken by the rule: read in one pass into the very double the general reading gives. False
 // wherever the general reading must decide, and word the refusal.
-bool ReadPlainNumber(const CaseFieldRule& rule, std::string_view text, char mark, double& out) {
+// Whether the rule takes v, a plain number with `fraction` digits after the mark (without
+// trailing zeros), the first of them `first`.
+[[gnu::always_inline]] inline bool PlainTakes(const CaseFieldRule& rule, double v, int fraction, char first) {
+  const PlainRule& plain = kPlainRules[IndexOf(rule.field)];
+  switch (plain.check) {
+    case PlainCheck::Any: return true;
+    case PlainCheck::Range: return v >= plain.min && v <= plain.max;
+    // A whole number, or one ending in .5, is a whole number of steps of 1 or 0.5 from a whole
+    // minimum.
+    case PlainCheck::Whole: return fraction == 0 && v >= plain.min && v <= plain.max;
+    case PlainCheck::Halves:
+      return (fraction == 0 || (fraction == 1 && first == '5')) && v >= plain.min && v <= plain.max;
+    case PlainCheck::Rule: return rule.batchRule().takes(v);
+  }
+  return false;
+}
+
+// Every field holds one digit.
+static_assert(std::all_of(kCaseFields.begin(), kCaseFields.end(),
+                          [](const CaseFieldRule& r) { return r.maxIntegerPlaces >= 1 && r.width >= 1; }));
+
+// A number of digits with at most one decimal mark and at most 15 digits, in the field and
+// taken by the rule: read in one pass into the very double the general reading gives. False
+// wherever the general reading must decide, and word the refusal.
+[[gnu::always_inline]] inline bool ReadPlainNumber(const CaseFieldRule& rule, std::string_view text,
+                                                   char mark, double& out) {
+  // One digit, the most common value (a class, a period, a fund).
+  if (text.size() == 1 && IsDigit(text[0])) {
+    const double v = text[0] - '0';
+    if (!PlainTakes(rule, v, 0, 0)) return false;
+    out = v;
+    return true;
+  }
   const char* p = text.data();
   const char* const end = p + text.size();
   const bool negative = p < end && *p == '-';
@@ -177,6 +209,7 @@ bool ReadPlainNumber(const CaseFieldRule& rule, std::string_view text, char mark
   for (; p < end && IsDigit(*p); ++p) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
   const auto intDigits = static_cast<int>(p - first);
   int places = 0, fraction = 0;
+  char firstFraction = 0;
   if (p < end) {
     if (*p != mark) return false;
     const char* const from = ++p;
@@ -186,6 +219,7 @@ bool ReadPlainNumber(const CaseFieldRule& rule, std::string_view text, char mark
     const char* last = p;
     while (last > from && last[-1] == '0') --last;
     fraction = static_cast<int>(last - from);
+    firstFraction = places > 0 ? *from : 0;
   }
   const int digits = intDigits + places;
   if (digits == 0 || digits > 15) return false;
@@ -199,27 +233,7 @@ bool ReadPlainNumber(const CaseFieldRule& rule, std::string_view text, char mark
   // number itself, as it is below 2^53); "-0" is 0.
   double v = places == 0 ? static_cast<double>(m) : static_cast<double>(m) / kPowersOfTen[places];
   if (negative && m != 0) v = -v;
-  const PlainRule& plain = kPlainRules[IndexOf(rule.field)];
-  switch (plain.check) {
-    case PlainCheck::Any: break;
-    case PlainCheck::Range:
-      if (!(v >= plain.min && v <= plain.max)) return false;
-      break;
-    // A whole number, or one ending in .5, is a whole number of steps of 1 or 0.5 from a whole
-    // minimum.
-    case PlainCheck::Whole:
-      if (fraction != 0 || !(v >= plain.min && v <= plain.max)) return false;
-      break;
-    case PlainCheck::Halves:
-      if (fraction > 1 ||
-          (fraction == 1 && text[static_cast<std::size_t>(intDigits + 1) + (negative ? 1 : 0)] != '5') ||
-          !(v >= plain.min && v <= plain.max))
-        return false;
-      break;
-    case PlainCheck::Rule:
-      if (!rule.batchRule().takes(v)) return false;
-      break;
-  }
+  if (!PlainTakes(rule, v, fraction, firstFraction)) return false;
   out = v;
   return true;
 }
@@ -307,6 +321,12 @@ std::string NotYesNo(const RowValue& value) {
 constexpr bool IsYesNo(const CaseFieldRule& rule) {
   return rule.accepted.min == 0 && rule.accepted.max == 1 && rule.accepted.step == 1;
 }
+
+constexpr auto kRequired = [] {
+  std::array<bool, kCaseFields.size()> required{};
+  for (const int s : kRequiredSlots) required[static_cast<std::size_t>(s)] = true;
+  return required;
+}();
 
 constexpr auto kYesNo = [] {
   std::array<bool, kCaseFields.size()> yesNo{};
@@ -527,6 +547,29 @@ std::string NotUtf8(std::string_view text) {
   return fmt::format("\"{}\" is not valid UTF-8 (for a Windows file: --encoding cp1252)", Shown(text));
 }
 
+namespace {
+
+// A value of a field that is no plain number the field takes: the general way, with the refusal.
+[[gnu::noinline]] void ReadField(std::size_t s, const RowValue& v, const NumberStyle& style,
+                                 const FieldNames& names, WageCase& c, std::vector<FieldError>& errors) {
+  const CaseFieldRule& rule = kCaseFields[s];
+  if (!Given(v)) {
+    if (kRequired[s]) errors.push_back({names.fields[s], "missing or empty, and required"});
+    return;
+  }
+  std::string error;
+  if (kYesNo[s]) {
+    // A word, or a number the form takes (01, 1.0).
+    if (const int yes = YesNoOf(v); yes >= 0) c.*rule.member = yes;
+    else if (!ReadNumber(rule, v, style, c.*rule.member, error))
+      errors.push_back({names.fields[s], NotYesNo(v)});
+  } else if (!ReadNumber(rule, v, style, c.*rule.member, error)) {
+    errors.push_back({names.fields[s], error});
+  }
+}
+
+}  // namespace
+
 bool ReadFieldNumber(const CaseFieldRule& rule, const RowValue& value, const NumberStyle& style, double& out,
                      std::string& error, bool plain) {
   return ReadNumber(rule, value, style, out, error, plain);
@@ -536,29 +579,16 @@ bool BuildCase(const RawRow& row, const NumberStyle& style, const FieldNames& na
                std::vector<FieldError>& errors) {
   const std::size_t before = errors.size();
   c = WageCase{};
-  std::string error;
   for (std::size_t s = 0; s < kCaseFields.size(); ++s) {
+    // Mostly a plain number (a yes/no field's 0 and 1 among them, the same as its words 0 and 1).
     const RowValue& v = row.values[s];
     const CaseFieldRule& rule = kCaseFields[s];
-    const bool numberOrText = v.kind == ValueKind::Text || v.kind == ValueKind::Number;
-    const std::string_view text = numberOrText ? TrimBlanks(v.text) : std::string_view();
-    if (v.kind == ValueKind::Missing || v.kind == ValueKind::Null ||
-        (v.kind == ValueKind::Text && text.empty())) {
-      if (std::find(std::begin(kRequiredSlots), std::end(kRequiredSlots), s) != std::end(kRequiredSlots))
-        errors.push_back({names.fields[s], "missing or empty, and required"});
+    if (v.kind == ValueKind::Missing && !kRequired[s]) continue;
+    if ((v.kind == ValueKind::Text || v.kind == ValueKind::Number) &&
+        ReadPlainNumber(rule, TrimBlanks(v.text), v.kind == ValueKind::Text ? style.mark : '.',
+                        c.*rule.member))
       continue;
-    }
-    if (kYesNo[s]) {
-      // A word, or a number the form takes (01, 1.0).
-      if (const int yes = YesNoOf(v); yes >= 0) c.*rule.member = yes;
-      else if (!ReadNumber(rule, v, style, c.*rule.member, error))
-        errors.push_back({names.fields[s], NotYesNo(v)});
-    } else if (numberOrText &&
-               ReadPlainNumber(rule, text, v.kind == ValueKind::Text ? style.mark : '.', c.*rule.member)) {
-      continue;
-    } else if (!ReadNumber(rule, v, style, c.*rule.member, error)) {
-      errors.push_back({names.fields[s], error});
-    }
+    ReadField(s, v, style, names, c, errors);
   }
   const RowValue& flag = row.values[kGrossFromNetSlot];
   if (Given(flag)) {
