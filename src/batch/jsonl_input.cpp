@@ -170,16 +170,19 @@ bool IsPlainAscii(std::string_view line) {
   return (bad & kHighBits) == 0;
 }
 
-// a == b, eight bytes at a time.
+// a == b, eight bytes at a time (the last eight overlapping the ones before).
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   const char *p = a.data(), *q = b.data();
-  std::size_t n = a.size();
-  for (; n >= 8; n -= 8, p += 8, q += 8)
-    if (Word(p) != Word(q)) return false;
-  for (; n > 0; --n, ++p, ++q)
-    if (*p != *q) return false;
-  return true;
+  const std::size_t n = a.size();
+  if (n < 8) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (p[i] != q[i]) return false;
+    return true;
+  }
+  for (std::size_t i = 0; i + 8 < n; i += 8)
+    if (Word(p + i) != Word(q + i)) return false;
+  return Word(p + n - 8) == Word(q + n - 8);
 }
 
 const char* SkipSpaces(const char* p, const char* end) {
@@ -241,6 +244,14 @@ struct JsonRowParser::Impl {
   // The keys of the last lines by their place in the object, and the fields they name: lines
   // mostly repeat them.
   std::vector<std::pair<std::string, FieldName>> keys;
+  // For plain lines, the bytes before each value (a comma, the key, the colon and blanks) as the
+  // last lines have them, with the key's place in them.
+  struct Head {
+    std::string bytes;
+    std::size_t keyFrom = 0, keySize = 0;
+    FieldName field;
+  };
+  std::vector<Head> heads;
 
   FieldName fieldOf(std::size_t place, std::string_view key) {
     if (place < keys.size() && SameText(keys[place].first, key)) return keys[place].second;
@@ -262,7 +273,10 @@ struct JsonRowParser::Impl {
   };
 
   Target targetOf(std::size_t place, std::string_view key, RawRow& row) {
-    const FieldName f = fieldOf(place, key);
+    return targetOf(fieldOf(place, key), key, row);
+  }
+
+  Target targetOf(const FieldName& f, std::string_view key, RawRow& row) {
     if (f.slot >= 0 && row.values[static_cast<std::size_t>(f.slot)].kind == ValueKind::Missing) {
       row.netWage = row.netWage || f.netWage;
       return {f.slot, false};
@@ -317,20 +331,40 @@ struct JsonRowParser::Impl {
     if (p == end || *p != '{') return false;
     ++p;
     for (std::size_t index = 0;; ++index) {
-      p = SkipSpaces(p, end);
+      // The key with what stands before and after it, mostly the bytes of the last line's.
       std::string_view key;
-      if (p == end || *p != '"' || !PlainString(p, end, key)) return false;
-      p = SkipSpaces(p, end);
-      if (p == end || *p != ':') return false;
-      p = SkipSpaces(p + 1, end);
+      FieldName f;
+      const char* const from = p;
+      if (index < heads.size() && static_cast<std::size_t>(end - p) >= heads[index].bytes.size() &&
+          SameText(heads[index].bytes, std::string_view(p, heads[index].bytes.size()))) {
+        const Head& h = heads[index];
+        key = std::string_view(h.bytes).substr(h.keyFrom, h.keySize);
+        f = h.field;
+        p += h.bytes.size();
+      } else {
+        p = SkipSpaces(p, end);
+        if (index > 0) {
+          if (p == end || *p != ',') return false;
+          p = SkipSpaces(p + 1, end);
+        }
+        if (p == end || *p != '"' || !PlainString(p, end, key)) return false;
+        p = SkipSpaces(p, end);
+        if (p == end || *p != ':') return false;
+        p = SkipSpaces(p + 1, end);
+        f = fieldOf(index, key);
+        if (index <= heads.size() && index < kSlotCount * 2) {
+          if (index == heads.size()) heads.emplace_back();
+          heads[index] = {std::string(from, static_cast<std::size_t>(p - from)),
+                          static_cast<std::size_t>(key.data() - from), key.size(), f};
+        }
+      }
       RowValue v;
       if (p == end || !PlainValue(p, end, v)) return false;
-      place(targetOf(index, key, row), key, v, true, row);
+      place(targetOf(f, key, row), key, v, true, row);
       p = SkipSpaces(p, end);
       if (p == end) return false;
       if (*p == '}') break;
       if (*p != ',') return false;
-      ++p;
     }
     return SkipSpaces(p + 1, end) == end;
   }
