@@ -208,6 +208,7 @@ static_assert(std::all_of(kCaseFields.begin(), kCaseFields.end(),
   std::uint64_t m = 0;
   for (; p < end && IsDigit(*p); ++p) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
   const auto intDigits = static_cast<int>(p - first);
+  const std::uint64_t whole = m;
   int places = 0, fraction = 0;
   char firstFraction = 0;
   if (p < end) {
@@ -229,9 +230,9 @@ static_assert(std::all_of(kCaseFields.begin(), kCaseFields.end(),
   const int integerPlaces = (negative ? 1 : 0) + (significant > 0 ? significant : 1);
   if (integerPlaces > rule.maxIntegerPlaces || integerPlaces + (fraction > 0 ? 1 + fraction : 0) > rule.width)
     return false;
-  // The general reading's formula: the digits' whole number divided once by 10^places (by 1 the
-  // number itself, as it is below 2^53); "-0" is 0.
-  double v = places == 0 ? static_cast<double>(m) : static_cast<double>(m) / kPowersOfTen[places];
+  // The general reading's formula: the digits' whole number divided once by 10^places. Without
+  // a fraction that is the integer part itself, exactly, as it is below 2^53; "-0" is 0.
+  double v = fraction == 0 ? static_cast<double>(whole) : static_cast<double>(m) / kPowersOfTen[places];
   if (negative && m != 0) v = -v;
   if (!PlainTakes(rule, v, fraction, firstFraction)) return false;
   out = v;
