@@ -24,7 +24,10 @@ constexpr int kRequiredSlots[] = {static_cast<int>(CaseField::TaxClass),
                                   static_cast<int>(CaseField::GrossWage)};
 
 [[gnu::always_inline]] inline std::string_view TrimBlanks(std::string_view s) {
-  if (s.empty() || (s.front() != ' ' && s.front() != '\t' && s.back() != ' ' && s.back() != '\t')) return s;
+  // Mostly nothing to trim: both ends above the blank (a tab and other controls are below it).
+  if (s.empty() ||
+      (static_cast<unsigned char>(s.front()) > ' ' && static_cast<unsigned char>(s.back()) > ' '))
+    return s;
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
@@ -580,6 +583,8 @@ bool BuildCase(const RawRow& row, const NumberStyle& style, const FieldNames& na
                std::vector<FieldError>& errors) {
   const std::size_t before = errors.size();
   c = WageCase{};
+  // Unrolled, each field's rule is known where its value is read.
+#pragma GCC unroll 14
   for (std::size_t s = 0; s < kCaseFields.size(); ++s) {
     // Mostly a plain number (a yes/no field's 0 and 1 among them, the same as its words 0 and 1).
     const RowValue& v = row.values[s];
