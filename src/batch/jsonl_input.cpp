@@ -151,9 +151,9 @@ std::uint64_t Word(const char* p) {
 
 constexpr std::uint64_t kOnes = 0x0101010101010101, kHighBits = 0x8080808080808080;
 
-// Whether a line is printable ASCII without a backslash: then its strings need no unescaping
-// and its only blanks are spaces. Eight bytes at a time: a byte of 0x80 or more, one below 0x20
-// and a backslash each leave a high bit.
+// Whether a text is printable ASCII without a backslash: as a string it needs no unescaping.
+// Eight bytes at a time: a byte of 0x80 or more, one below 0x20 and a backslash each leave a
+// high bit.
 bool IsPlainAscii(std::string_view line) {
   const char* p = line.data();
   const char* const end = p + line.size();
@@ -190,14 +190,14 @@ const char* SkipSpaces(const char* p, const char* end) {
   return p;
 }
 
-// The string from the quote at p, of a plain line; p moves behind it.
+// The string from the quote at p, of printable ASCII without a backslash; p moves behind it.
 bool PlainString(const char*& p, const char* end, std::string_view& text) {
   const char* from = p + 1;
   const auto* close = static_cast<const char*>(std::memchr(from, '"', static_cast<std::size_t>(end - from)));
   if (!close) return false;
   text = std::string_view(from, static_cast<std::size_t>(close - from));
   p = close + 1;
-  return true;
+  return IsPlainAscii(text);
 }
 
 // The scalar at p of a plain line (a string, a number without exponent, true, false, null); p
@@ -321,17 +321,18 @@ struct JsonRowParser::Impl {
     }
   }
 
-  // A flat object of plain keys and scalars, read by hand; false, the row partly filled, for
-  // anything else, which the general reader takes.
+  // A flat object of plain keys and scalars, read by hand (outside the strings only the bytes of
+  // the grammar, spaces for blanks); false, the row partly filled, for anything else, which the
+  // general reader takes.
   bool parsePlain(std::string_view line, RawRow& row) {
-    if (!IsPlainAscii(line)) return false;
     const char* p = line.data();
     const char* const end = p + line.size();
     p = SkipSpaces(p, end);
     if (p == end || *p != '{') return false;
     ++p;
     for (std::size_t index = 0;; ++index) {
-      // The key with what stands before and after it, mostly the bytes of the last line's.
+      // The key with what stands before and after it, mostly the bytes of the last line's (read
+      // and checked then).
       std::string_view key;
       FieldName f;
       const char* const from = p;
