@@ -167,9 +167,6 @@ constexpr auto kPlainRules = [] {
 constexpr double kPowersOfTen[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
-// A number of digits with at most one decimal mark and at most 15 digits, in the field and
-// taken by the rule: read in one pass into the very double the general reading gives. False
-// wherever the general reading must decide, and word the refusal.
 // Whether the rule takes v, a plain number with `fraction` digits after the mark (without
 // trailing zeros), the first of them `first`.
 [[gnu::always_inline]] inline bool PlainTakes(const CaseFieldRule& rule, double v, int fraction, char first) {
@@ -187,7 +184,7 @@ constexpr double kPowersOfTen[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
   return false;
 }
 
-// Every field holds one digit.
+// The one-digit reading below takes it that every field holds one digit.
 static_assert(std::all_of(kCaseFields.begin(), kCaseFields.end(),
                           [](const CaseFieldRule& r) { return r.maxIntegerPlaces >= 1 && r.width >= 1; }));
 
