@@ -154,9 +154,9 @@ constexpr std::uint64_t kOnes = 0x0101010101010101, kHighBits = 0x80808080808080
 // Whether a text is printable ASCII without a backslash: as a string it needs no unescaping.
 // Eight bytes at a time: a byte of 0x80 or more, one below 0x20 and a backslash each leave a
 // high bit.
-bool IsPlainAscii(std::string_view line) {
-  const char* p = line.data();
-  const char* const end = p + line.size();
+bool IsPlainAscii(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
   std::uint64_t bad = 0;
   for (; end - p >= 8; p += 8) {
     const std::uint64_t w = Word(p);
