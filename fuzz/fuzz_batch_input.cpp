@@ -3,7 +3,9 @@
 // output is UTF-8, and JSON Lines output has one row per record in input order with its status.
 // The header options (copied columns or --strict, German names, decimal marks) come from the
 // first byte; with its top bit, the second chooses the encoding and whether the halves of the
-// input are two inputs of one output.
+// input are two inputs of one output. Its first lines must also read the same with and without
+// the reading of plain values.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "../tests/batch/reading_fixture.h"
 #include "batch/batch.h"
 #include "masterdata/engine_rates.h"
 
@@ -115,6 +118,32 @@ const zebri::EngineRates& Rates() {
   return rates;
 }
 
+// The first lines read with the reading of plain values and with the general reading alone: as
+// CSV records of a header with a copied column, as JSON lines, their cells as numbers.
+void CompareReadings(std::string_view input) {
+  using namespace zebri::batch;
+  auto layout = [](const char* header, char delimiter) {
+    CsvLayout l;
+    std::vector<std::string> errors;
+    ReadCsvHeader(Record{header, 1, false}, delimiter, false, l, errors);
+    return l;
+  };
+  static test::ReadingPair readings[] = {{layout("id,x,taxClass,NETTOLOHN,childAllowances,", ','), true},
+                                         {layout("grossWage;taxClass;id", ';'), false}};
+  for (int n = 0; n < 16 && !input.empty(); ++n) {
+    const std::size_t end = std::min(input.find('\n'), input.size());
+    const std::string_view line = input.substr(0, end);
+    input.remove_prefix(std::min(end + 1, input.size()));
+    for (test::ReadingPair& reading : readings)
+      if (!reading.csvDiffer(line).empty() || !reading.jsonDiffer(line).empty()) std::abort();
+    for (std::string_view rest = line; !rest.empty();) {
+      const std::size_t cut = std::min(rest.find_first_of(",;:"), rest.size());
+      if (cut <= 24 && !test::NumberReadingsDiffer(rest.substr(0, cut)).empty()) std::abort();
+      rest.remove_prefix(std::min(cut + 1, rest.size()));
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -126,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Names of the header: any bytes may name a field or none.
   const std::string_view firstLine = std::string_view(input).substr(0, input.find('\n'));
   (void)FieldOfName(firstLine);
+  CompareReadings(input);
   for (const std::optional<Format> format :
        {std::optional<Format>(), std::optional(Format::Csv), std::optional(Format::Jsonl)}) {
     BatchOptions options;

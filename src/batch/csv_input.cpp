@@ -75,8 +75,6 @@ bool ReadCsvHeader(const Record& header, char delimiter, bool strict, CsvLayout&
   return MatchHeader(fields.names, strict, layout.columns, errors);
 }
 
-CsvRowParser::CsvRowParser(const CsvLayout& layout) : layout_(layout) { SetUp(parser_, layout.delimiter); }
-
 CsvRowParser::~CsvRowParser() { csv_free(&parser_); }
 
 void CsvRowParser::reset() {
@@ -99,22 +97,53 @@ void CsvRowParser::onRowEnd(int c, void* self) {
   p->column_ = 0;
 }
 
+// What a byte is to the splitting of a record without quotes.
+enum ByteKind : unsigned char { kBlank, kText, kDelimiter, kQuoteOrLineEnd };
+
+CsvRowParser::CsvRowParser(const CsvLayout& layout) : layout_(layout) {
+  SetUp(parser_, layout.delimiter);
+  kinds_.fill(kText);
+  kinds_[' '] = kinds_['\t'] = kBlank;
+  kinds_['"'] = kinds_['\r'] = kinds_['\n'] = kQuoteOrLineEnd;
+  kinds_[static_cast<unsigned char>(layout.delimiter)] = kDelimiter;
+}
+
+// Without a quote or a line end byte the fields are what lies between the delimiters, as the
+// parser would split them: one pass over the bytes. False at a quote or line end byte, with the
+// row partly filled.
+bool CsvRowParser::splitPlain(std::string_view text, RawRow& row, std::size_t& cells) {
+  const InputLayout& columns = layout_.columns;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* const end = p + text.size();
+  const unsigned char* field = p;
+  std::size_t column = 0;
+  unsigned any = 0;
+  for (; p < end; ++p) {
+    const unsigned char k = kinds_[*p];
+    if (k <= kText) {
+      any |= k;
+      continue;
+    }
+    if (k == kQuoteOrLineEnd) return false;
+    SetCell(columns, column++,
+            std::string_view(reinterpret_cast<const char*>(field), static_cast<std::size_t>(p - field)), row,
+            true);
+    field = p + 1;
+  }
+  SetCell(columns, column++,
+          std::string_view(reinterpret_cast<const char*>(field), static_cast<std::size_t>(p - field)), row,
+          true);
+  row.anyText = any != 0;
+  cells = column;
+  return true;
+}
+
 bool CsvRowParser::parse(std::string_view text, RawRow& row) {
   StartRecord(layout_.columns, row);
-  // Without a quote or a carriage return the fields are what lies between the delimiters, as
-  // the parser would split them.
-  if (!text.empty() && !std::memchr(text.data(), '"', text.size()) &&
-      !std::memchr(text.data(), '\r', text.size())) {
-    std::size_t column = 0;
-    for (const char *p = text.data(), *end = p + text.size();; ++column) {
-      const auto* at =
-          static_cast<const char*>(std::memchr(p, layout_.delimiter, static_cast<std::size_t>(end - p)));
-      PlaceCell(layout_.columns, column, std::string_view(p, static_cast<std::size_t>((at ? at : end) - p)),
-                row);
-      if (!at) break;
-      p = at + 1;
-    }
-    return EndRecord(layout_.columns, column + 1, row);
+  if (!text.empty() && plain_) {
+    std::size_t cells = 0;
+    if (splitPlain(text, row, cells)) return EndRecord(layout_.columns, cells, row);
+    StartRecord(layout_.columns, row);
   }
   row_ = &row;
   column_ = 0;

@@ -4,6 +4,7 @@
 
 #include <csv.h>
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -86,9 +87,13 @@ class CsvRowParser {
   CsvRowParser(const CsvRowParser&) = delete;
   CsvRowParser& operator=(const CsvRowParser&) = delete;
   // Fills row from the record; false for a blank record (no row at all, or every field empty).
+  // The row's values may point into text.
   bool parse(std::string_view text, RawRow& row);
+  // false: every record through the general parser (to compare the two).
+  void setPlain(bool plain) { plain_ = plain; }
 
  private:
+  bool splitPlain(std::string_view text, RawRow& row, std::size_t& cells);
   static void onField(void* text, std::size_t size, void* self);
   static void onRowEnd(int c, void* self);
   void reset();
@@ -99,6 +104,8 @@ class CsvRowParser {
   std::size_t column_ = 0;
   int rowEnds_ = 0;
   bool bareReturn_ = false;
+  bool plain_ = true;
+  std::array<unsigned char, 256> kinds_{};  // ByteKind of each byte
 };
 
 // Parses JSON lines; one per thread.
@@ -110,7 +117,10 @@ class JsonRowParser {
   JsonRowParser(const JsonRowParser&) = delete;
   JsonRowParser& operator=(const JsonRowParser&) = delete;
   // The line must be followed by at least kJsonPadding readable bytes. False for a blank line.
+  // The row's values may point into the line.
   bool parse(std::string_view line, RawRow& row);
+  // false: every line through the general reader (to compare the two).
+  void setPlain(bool plain);
 
  private:
   struct Impl;

@@ -105,7 +105,7 @@ bool PlaceCells(const InputLayout& layout, std::string_view bytes, RawRow& row) 
     bytes.remove_prefix(4);
     const std::string_view cell = bytes.substr(0, size);
     bytes.remove_prefix(cell.size());
-    PlaceCell(layout, column++, cell, row);
+    PlaceCell(layout, column++, cell, row, true);
   }
   return EndRecord(layout, column, row);
 }

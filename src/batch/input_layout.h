@@ -36,8 +36,26 @@ bool MatchHeader(const std::vector<std::string>& names, bool strict, InputLayout
 // Prepares a row for the records of a layout.
 void StartRecord(const InputLayout& layout, RawRow& row);
 
-// One cell of a record, in column order (0, 1, ...). Inline: it runs for every cell.
-inline void PlaceCell(const InputLayout& layout, std::size_t column, std::string_view text, RawRow& row) {
+// One cell of a record, in column order (0, 1, ...), into its slot or copied column. lasting:
+// the text outlives the row's use (it lies in the chunk), else it is copied. Inline: it runs for
+// every cell.
+inline void SetCell(const InputLayout& layout, std::size_t column, std::string_view text, RawRow& row,
+                    bool lasting) {
+  if (column >= layout.roles.size()) return;
+  const int role = layout.roles[column];
+  if (role >= 0) {
+    const auto slot = static_cast<std::size_t>(role);
+    if (lasting) row.values[slot] = {ValueKind::Text, text};
+    else row.setOwned(slot, ValueKind::Text, text);
+    if (static_cast<int>(column) == layout.netWageColumn) row.netWage = true;
+  } else if (role <= kFirstCopied) {
+    row.copied[static_cast<std::size_t>(kFirstCopied - role)].assign(text.data(), text.size());
+  }
+}
+
+// SetCell, noting whether the cell holds more than blanks.
+inline void PlaceCell(const InputLayout& layout, std::size_t column, std::string_view text, RawRow& row,
+                      bool lasting = false) {
   if (!row.anyText) {
     for (const char c : text) {
       if (c != ' ' && c != '\t') {
@@ -46,16 +64,7 @@ inline void PlaceCell(const InputLayout& layout, std::size_t column, std::string
       }
     }
   }
-  if (column >= layout.roles.size()) return;
-  const int role = layout.roles[column];
-  if (role >= 0) {
-    FieldValue& v = row.values[static_cast<std::size_t>(role)];
-    v.kind = ValueKind::Text;
-    v.text.assign(text.data(), text.size());
-    if (static_cast<int>(column) == layout.netWageColumn) row.netWage = true;
-  } else if (role <= kFirstCopied) {
-    row.copied[static_cast<std::size_t>(kFirstCopied - role)].assign(text.data(), text.size());
-  }
+  SetCell(layout, column, text, row, lasting);
 }
 
 // After the last of `cells` cells: false for a blank record (every cell empty or blanks), which
@@ -63,7 +72,8 @@ inline void PlaceCell(const InputLayout& layout, std::size_t column, std::string
 bool EndRecord(const InputLayout& layout, std::size_t cells, RawRow& row);
 
 // A record of cells (a sheet's row) as bytes of a chunk: each cell's size in four bytes, then
-// its text. PlaceCells reads one back into the row as the three functions above do.
+// its text. PlaceCells reads one back into the row as the three functions above do; the row's
+// values point into the bytes.
 void AppendCells(std::string& bytes, const std::vector<std::string_view>& cells);
 bool PlaceCells(const InputLayout& layout, std::string_view bytes, RawRow& row);
 

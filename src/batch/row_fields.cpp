@@ -23,7 +23,11 @@ constexpr int kInsurableSlot = static_cast<int>(CaseField::InsurableWage);
 constexpr int kRequiredSlots[] = {static_cast<int>(CaseField::TaxClass),
                                   static_cast<int>(CaseField::GrossWage)};
 
-std::string_view TrimBlanks(std::string_view s) {
+[[gnu::always_inline]] inline std::string_view TrimBlanks(std::string_view s) {
+  // Mostly nothing to trim: both ends above the blank (a tab and other controls are below it).
+  if (s.empty() ||
+      (static_cast<unsigned char>(s.front()) > ' ' && static_cast<unsigned char>(s.back()) > ' '))
+    return s;
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
@@ -135,17 +139,118 @@ std::string RefusalText(const AcceptedValues& a) {
   return fmt::format("is not one of {} to {} in steps of {}", a.min, a.max, a.step);
 }
 
+// How the one-pass reading below checks a field's value: any value, a range, whole numbers or
+// halves from a whole minimum, or through the rule itself.
+enum class PlainCheck { Any, Range, Whole, Halves, Rule };
+
+struct PlainRule {
+  PlainCheck check = PlainCheck::Rule;
+  double min = 0, max = 0;
+};
+
+constexpr PlainRule PlainRuleOf(const AcceptedValues& a) {
+  if (!a.checked) return {PlainCheck::Any, a.min, a.max};
+  if (a.step == 0) return {PlainCheck::Range, a.min, a.max};
+  const bool wholeMin =
+      a.min > -1e15 && a.min < 1e15 && static_cast<double>(static_cast<long long>(a.min)) == a.min;
+  if (a.step == 1 && wholeMin) return {PlainCheck::Whole, a.min, a.max};
+  if (a.step == 0.5 && wholeMin) return {PlainCheck::Halves, a.min, a.max};
+  return {PlainCheck::Rule, a.min, a.max};
+}
+
+constexpr auto kPlainRules = [] {
+  std::array<PlainRule, kCaseFields.size()> rules{};
+  for (std::size_t i = 0; i < rules.size(); ++i) rules[i] = PlainRuleOf(kCaseFields[i].batchRule());
+  return rules;
+}();
+
+constexpr double kPowersOfTen[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// Whether the rule takes v, a plain number with `fraction` digits after the mark (without
+// trailing zeros), the first of them `first`.
+[[gnu::always_inline]] inline bool PlainTakes(const CaseFieldRule& rule, double v, int fraction, char first) {
+  const PlainRule& plain = kPlainRules[IndexOf(rule.field)];
+  switch (plain.check) {
+    case PlainCheck::Any: return true;
+    case PlainCheck::Range: return v >= plain.min && v <= plain.max;
+    // A whole number, or one ending in .5, is a whole number of steps of 1 or 0.5 from a whole
+    // minimum.
+    case PlainCheck::Whole: return fraction == 0 && v >= plain.min && v <= plain.max;
+    case PlainCheck::Halves:
+      return (fraction == 0 || (fraction == 1 && first == '5')) && v >= plain.min && v <= plain.max;
+    case PlainCheck::Rule: return rule.batchRule().takes(v);
+  }
+  return false;
+}
+
+// The one-digit reading below takes it that every field holds one digit.
+static_assert(std::all_of(kCaseFields.begin(), kCaseFields.end(),
+                          [](const CaseFieldRule& r) { return r.maxIntegerPlaces >= 1 && r.width >= 1; }));
+
+// A number of digits with at most one decimal mark and at most 15 digits, in the field and
+// taken by the rule: read in one pass into the very double the general reading gives. False
+// wherever the general reading must decide, and word the refusal.
+[[gnu::always_inline]] inline bool ReadPlainNumber(const CaseFieldRule& rule, std::string_view text,
+                                                   char mark, double& out) {
+  // One digit, the most common value (a class, a period, a fund).
+  if (text.size() == 1 && IsDigit(text[0])) {
+    const double v = text[0] - '0';
+    if (!PlainTakes(rule, v, 0, 0)) return false;
+    out = v;
+    return true;
+  }
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p < end && *p == '-';
+  p += negative ? 1 : 0;
+  const char* const first = p;
+  std::uint64_t m = 0;
+  for (; p < end && IsDigit(*p); ++p) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+  const auto intDigits = static_cast<int>(p - first);
+  const std::uint64_t whole = m;
+  int places = 0, fraction = 0;
+  char firstFraction = 0;
+  if (p < end) {
+    if (*p != mark) return false;
+    const char* const from = ++p;
+    for (; p < end && IsDigit(*p); ++p) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (p != end) return false;
+    places = static_cast<int>(p - from);
+    const char* last = p;
+    while (last > from && last[-1] == '0') --last;
+    fraction = static_cast<int>(last - from);
+    firstFraction = places > 0 ? *from : 0;
+  }
+  const int digits = intDigits + places;
+  if (digits == 0 || digits > 15) return false;
+  int significant = intDigits;
+  for (const char* q = first; q < first + intDigits && *q == '0'; ++q) --significant;
+  // Counted as the general reading counts them.
+  const int integerPlaces = (negative ? 1 : 0) + (significant > 0 ? significant : 1);
+  if (integerPlaces > rule.maxIntegerPlaces || integerPlaces + (fraction > 0 ? 1 + fraction : 0) > rule.width)
+    return false;
+  // The general reading's formula: the digits' whole number divided once by 10^places. Without
+  // a fraction that is the integer part itself, exactly, as it is below 2^53; "-0" is 0.
+  double v = fraction == 0 ? static_cast<double>(whole) : static_cast<double>(m) / kPowersOfTen[places];
+  if (negative && m != 0) v = -v;
+  if (!PlainTakes(rule, v, fraction, firstFraction)) return false;
+  out = v;
+  return true;
+}
+
 // The number of a field, or an error message.
-bool ReadNumber(const CaseFieldRule& rule, const FieldValue& value, const NumberStyle& style, double& out,
-                std::string& error) {
+bool ReadNumber(const CaseFieldRule& rule, const RowValue& value, const NumberStyle& style, double& out,
+                std::string& error, bool plain = true) {
   if (value.kind == ValueKind::Bool || value.kind == ValueKind::Nested) {
-    error = value.kind == ValueKind::Bool ? value.text + " is not a number"
+    error = value.kind == ValueKind::Bool ? std::string(value.text) + " is not a number"
                                           : "an object or array is not a number";
     return false;
   }
   const std::string_view text = TrimBlanks(value.text);
   // A JSON number always has a point; text follows the decimal mark of the input.
   const char mark = value.kind == ValueKind::Text ? style.mark : '.';
+  if (plain && ReadPlainNumber(rule, text, mark, out)) return true;
   Decimal d;
   if (text.size() == 1 && IsDigit(text[0])) {
     // One digit, the most common value (a class, a period, a fund): as ReadDecimal reads it.
@@ -196,7 +301,7 @@ bool EqualsNoCase(std::string_view a, std::string_view lower) {
 
 // A yes/no value: 1/0, true/false, ja/nein, j/n, wahr/falsch in any case, or a JSON true/false;
 // 1 or 0, -1 for anything else.
-int YesNoOf(const FieldValue& value) {
+int YesNoOf(const RowValue& value) {
   if (value.kind == ValueKind::Bool) return value.text == "true" ? 1 : 0;
   if (value.kind == ValueKind::Nested) return -1;
   const std::string_view text = TrimBlanks(value.text);
@@ -208,15 +313,27 @@ int YesNoOf(const FieldValue& value) {
   return -1;
 }
 
-std::string NotYesNo(const FieldValue& value) {
+std::string NotYesNo(const RowValue& value) {
   if (value.kind == ValueKind::Nested) return "an object or array is not yes or no";
   return fmt::format("{} is not yes or no (1/0, ja/nein, j/n, true/false, wahr/falsch)",
                      Shown(TrimBlanks(value.text)));
 }
 
-bool IsYesNo(const CaseFieldRule& rule) {
+constexpr bool IsYesNo(const CaseFieldRule& rule) {
   return rule.accepted.min == 0 && rule.accepted.max == 1 && rule.accepted.step == 1;
 }
+
+constexpr auto kRequired = [] {
+  std::array<bool, kCaseFields.size()> required{};
+  for (const int s : kRequiredSlots) required[static_cast<std::size_t>(s)] = true;
+  return required;
+}();
+
+constexpr auto kYesNo = [] {
+  std::array<bool, kCaseFields.size()> yesNo{};
+  for (std::size_t i = 0; i < yesNo.size(); ++i) yesNo[i] = IsYesNo(kCaseFields[i]);
+  return yesNo;
+}();
 
 // Length of the well-formed UTF-8 sequence at s[i] (no overlong forms, surrogates or values
 // above U+10FFFF), 0 when there is none; its code point in cp.
@@ -259,6 +376,9 @@ bool IsControl(unsigned cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
 enum class IdFault { None, NotUtf8, Control };
 
 IdFault CheckId(std::string_view s) {
+  bool plain = true;  // printable ASCII, most ids
+  for (const char c : s) plain = plain && c >= 0x20 && c < 0x7F;
+  if (plain) return IdFault::None;
   for (std::size_t i = 0; i < s.size();) {
     unsigned cp = 0;
     const std::size_t n = Utf8Sequence(s, i, cp);
@@ -270,7 +390,7 @@ IdFault CheckId(std::string_view s) {
 }
 
 // Missing, null and empty values all mean: not given.
-bool Given(const FieldValue& v) {
+bool Given(const RowValue& v) {
   if (v.kind == ValueKind::Missing || v.kind == ValueKind::Null) return false;
   return v.kind != ValueKind::Text || !TrimBlanks(v.text).empty();
 }
@@ -385,10 +505,7 @@ const FieldNames& DefaultFieldNames() {
 }
 
 void RawRow::clear() {
-  for (FieldValue& v : values) {
-    v.kind = ValueKind::Missing;
-    v.text.clear();
-  }
+  values.fill(RowValue{});
   for (std::string& t : copied) t.clear();
   kept.clear();
   errors.clear();
@@ -431,29 +548,52 @@ std::string NotUtf8(std::string_view text) {
   return fmt::format("\"{}\" is not valid UTF-8 (for a Windows file: --encoding cp1252)", Shown(text));
 }
 
+namespace {
+
+// A value of a field that is no plain number the field takes: the general way, with the refusal.
+[[gnu::noinline]] void ReadField(std::size_t s, const RowValue& v, const NumberStyle& style,
+                                 const FieldNames& names, WageCase& c, std::vector<FieldError>& errors) {
+  const CaseFieldRule& rule = kCaseFields[s];
+  if (!Given(v)) {
+    if (kRequired[s]) errors.push_back({names.fields[s], "missing or empty, and required"});
+    return;
+  }
+  std::string error;
+  if (kYesNo[s]) {
+    // A word, or a number the form takes (01, 1.0).
+    if (const int yes = YesNoOf(v); yes >= 0) c.*rule.member = yes;
+    else if (!ReadNumber(rule, v, style, c.*rule.member, error))
+      errors.push_back({names.fields[s], NotYesNo(v)});
+  } else if (!ReadNumber(rule, v, style, c.*rule.member, error)) {
+    errors.push_back({names.fields[s], error});
+  }
+}
+
+}  // namespace
+
+bool ReadFieldNumber(const CaseFieldRule& rule, const RowValue& value, const NumberStyle& style, double& out,
+                     std::string& error, bool plain) {
+  return ReadNumber(rule, value, style, out, error, plain);
+}
+
 bool BuildCase(const RawRow& row, const NumberStyle& style, const FieldNames& names, WageCase& c, RowId& id,
                std::vector<FieldError>& errors) {
   const std::size_t before = errors.size();
   c = WageCase{};
-  std::string error;
+  // Unrolled, each field's rule is known where its value is read.
+#pragma GCC unroll 14
   for (std::size_t s = 0; s < kCaseFields.size(); ++s) {
-    const FieldValue& v = row.values[s];
+    // Mostly a plain number (a yes/no field's 0 and 1 among them, the same as its words 0 and 1).
+    const RowValue& v = row.values[s];
     const CaseFieldRule& rule = kCaseFields[s];
-    if (!Given(v)) {
-      if (std::find(std::begin(kRequiredSlots), std::end(kRequiredSlots), s) != std::end(kRequiredSlots))
-        errors.push_back({names.fields[s], "missing or empty, and required"});
+    if (v.kind == ValueKind::Missing && !kRequired[s]) continue;
+    if ((v.kind == ValueKind::Text || v.kind == ValueKind::Number) &&
+        ReadPlainNumber(rule, TrimBlanks(v.text), v.kind == ValueKind::Text ? style.mark : '.',
+                        c.*rule.member))
       continue;
-    }
-    if (IsYesNo(rule)) {
-      // A word, or a number the form takes (01, 1.0).
-      if (const int yes = YesNoOf(v); yes >= 0) c.*rule.member = yes;
-      else if (!ReadNumber(rule, v, style, c.*rule.member, error))
-        errors.push_back({names.fields[s], NotYesNo(v)});
-    } else if (!ReadNumber(rule, v, style, c.*rule.member, error)) {
-      errors.push_back({names.fields[s], error});
-    }
+    ReadField(s, v, style, names, c, errors);
   }
-  const FieldValue& flag = row.values[kGrossFromNetSlot];
+  const RowValue& flag = row.values[kGrossFromNetSlot];
   if (Given(flag)) {
     const int yes = YesNoOf(flag);
     if (yes < 0) errors.push_back({names.fields[kGrossFromNetSlot], NotYesNo(flag)});
@@ -467,11 +607,12 @@ bool BuildCase(const RawRow& row, const NumberStyle& style, const FieldNames& na
   if (!Given(row.values[kInsurableSlot])) c.insurableWage = c.taxableWage;
   if ((c.period == kPeriodDay || c.period == kPeriodWeek) && c.periodCount == 0) c.periodCount = 1;
 
-  const FieldValue& idValue = row.values[kIdSlot];
+  const RowValue& idValue = row.values[kIdSlot];
   const std::string& idName = names.fields[kIdSlot];
   id.given = idValue.kind == ValueKind::Text || idValue.kind == ValueKind::Number;
   id.number = idValue.kind == ValueKind::Number;
-  id.text = id.given ? idValue.text : std::string();
+  if (id.given) id.text.assign(idValue.text.data(), idValue.text.size());
+  else id.text.clear();
   if (idValue.kind == ValueKind::Bool || idValue.kind == ValueKind::Nested)
     errors.push_back({idName, "an id is a text or a number"});
   else if (const IdFault fault = CheckId(id.text); fault == IdFault::NotUtf8)

@@ -21,6 +21,12 @@ struct FieldValue {
   std::string text;  // Bool: "true" or "false"
 };
 
+// A value of a row: its text lies in the record the row was read from, or in the row itself.
+struct RowValue {
+  ValueKind kind = ValueKind::Missing;
+  std::string_view text;  // Bool: "true" or "false"
+};
+
 // The numeric wage case fields in form order and grossFromNet, then the optional row id.
 inline constexpr int kRowFieldCount = static_cast<int>(kCaseFields.size()) + 1;
 inline constexpr int kIdSlot = kRowFieldCount;
@@ -54,9 +60,14 @@ struct FieldError {
   std::string message;
 };
 
-// One input row before validation; reused from row to row.
+// One input row before validation; reused from row to row. Its values may point into the
+// record it was read from, which must outlive the row's use.
 struct RawRow {
-  std::array<FieldValue, kSlotCount> values;
+  RawRow() = default;
+  RawRow(const RawRow&) = delete;
+  RawRow& operator=(const RawRow&) = delete;
+
+  std::array<RowValue, kSlotCount> values;
   std::vector<std::string> copied;  // the texts of the copied columns, in input order
   // JSON Lines: the keys that are no field and their values as JSON text, in input order.
   std::vector<std::pair<std::string, std::string>> kept;
@@ -66,6 +77,14 @@ struct RawRow {
   bool netWage = false;            // the wage came under its net-to-gross label
 
   void clear();
+  // A value whose text does not outlive the reading: copied into the row.
+  void setOwned(std::size_t slot, ValueKind kind, std::string_view text) {
+    owned_[slot].assign(text.data(), text.size());
+    values[slot] = {kind, owned_[slot]};
+  }
+
+ private:
+  std::array<std::string, kSlotCount> owned_;
 };
 
 // The names messages give the fields and copied columns of a row: as the header has them.
@@ -99,6 +118,11 @@ struct RowId {
 // names) and returns whether there were none.
 bool BuildCase(const RawRow& row, const NumberStyle& style, const FieldNames& names, WageCase& wageCase,
                RowId& id, std::vector<FieldError>& errors);
+
+// The number of a value as BuildCase reads it into a field of the rule, or why it is refused.
+// plain false: without the one-pass reading of plain numbers (which must give the same answer).
+bool ReadFieldNumber(const CaseFieldRule& rule, const RowValue& value, const NumberStyle& style, double& out,
+                     std::string& error, bool plain = true);
 
 // Text as a message shows it: every byte that is not part of printable UTF-8 (a control
 // character, a broken sequence) as \xNN; cut before `limit` bytes of the text with "...".

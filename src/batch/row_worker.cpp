@@ -171,7 +171,7 @@ void RowWorker::write(Chunk& chunk, Row& row) {
     }
     if (context_.skipRefused) return;
     // The texts of a refused row as they were given, bytes that are no text escaped.
-    const FieldValue& idValue = raw.values[kIdSlot];
+    const RowValue& idValue = raw.values[kIdSlot];
     row.id.given = idValue.kind == ValueKind::Text || idValue.kind == ValueKind::Number;
     row.id.number = idValue.kind == ValueKind::Number;
     row.id.text = row.id.given ? Escaped(idValue.text, std::string_view::npos, true) : std::string();
