@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "batch_cases.h"
 #include "masterdata/engine_rates.h"
 #include "platform/cores.h"
 #include "support/temp_dir.h"
@@ -33,31 +34,8 @@ class CountingBuf : public std::streambuf {
   }
 };
 
-// Varied monthly, daily and weekly cases of every tax class.
-std::string Cases(int rows, bool jsonl, const char* grossFromNet) {
-  std::string s =
-      jsonl ? "" : "id,period,periodCount,taxClass,childAllowances,healthFund,grossWage,grossFromNet\n";
-  char line[256];
-  for (int i = 0; i < rows; ++i) {
-    const int period = i % 7 == 0 ? 2 : (i % 11 == 0 ? 3 : 1);
-    const int count = period == 1 ? 0 : 1 + i % 5;
-    const double wage = 500 + (i * 37) % 8500 + (i % 100) / 100.0;
-    if (jsonl)
-      std::snprintf(line, sizeof line,
-                    "{\"id\":\"E%d\",\"period\":%d,\"periodCount\":%d,\"taxClass\":%d,"
-                    "\"childAllowances\":%.1f,\"healthFund\":%d,\"grossWage\":%.2f,"
-                    "\"grossFromNet\":%s}\n",
-                    i, period, count, i % 7, (i % 5) * 0.5, i % 6, wage, grossFromNet);
-    else
-      std::snprintf(line, sizeof line, "E%d,%d,%d,%d,%.1f,%d,%.2f,%s\n", i, period, count, i % 7,
-                    (i % 5) * 0.5, i % 6, wage, grossFromNet);
-    s += line;
-  }
-  return s;
-}
-
 void Measure(const char* what, int rows, bool jsonl, const char* grossFromNet, int jobs) {
-  const std::string input = Cases(rows, jsonl, grossFromNet);
+  const std::string input = bench::BatchCases(rows, jsonl, grossFromNet);
   const EngineRates rates = RatesOf(ParseMasterData(zebri::testing::kExampleStammDat));
   std::istringstream in(input);
   CountingBuf buf;

@@ -7,37 +7,15 @@
 #include <string>
 
 #include "batch/input.h"
+#include "batch_cases.h"
 
 namespace {
 
 using namespace zebri;
 using namespace zebri::batch;
 
-// The cases of bench_batch, gross to net.
-std::string Cases(int rows, bool jsonl) {
-  std::string s =
-      jsonl ? "" : "id,period,periodCount,taxClass,childAllowances,healthFund,grossWage,grossFromNet\n";
-  char line[256];
-  for (int i = 0; i < rows; ++i) {
-    const int period = i % 7 == 0 ? 2 : (i % 11 == 0 ? 3 : 1);
-    const int count = period == 1 ? 0 : 1 + i % 5;
-    const double wage = 500 + (i * 37) % 8500 + (i % 100) / 100.0;
-    if (jsonl)
-      std::snprintf(line, sizeof line,
-                    "{\"id\":\"E%d\",\"period\":%d,\"periodCount\":%d,\"taxClass\":%d,"
-                    "\"childAllowances\":%.1f,\"healthFund\":%d,\"grossWage\":%.2f,"
-                    "\"grossFromNet\":false}\n",
-                    i, period, count, i % 7, (i % 5) * 0.5, i % 6, wage);
-    else
-      std::snprintf(line, sizeof line, "E%d,%d,%d,%d,%.1f,%d,%.2f,0\n", i, period, count, i % 7,
-                    (i % 5) * 0.5, i % 6, wage);
-    s += line;
-  }
-  return s;
-}
-
 void Measure(const char* what, int rows, bool jsonl, bool plain) {
-  const std::string input = Cases(rows, jsonl);
+  const std::string input = bench::BatchCases(rows, jsonl, jsonl ? "false" : "0");
   std::istringstream in(input);
   StreamSource source(in);
   const auto start = std::chrono::steady_clock::now();
