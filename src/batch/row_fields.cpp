@@ -306,6 +306,8 @@ int YesNoOf(const RowValue& value) {
   if (value.kind == ValueKind::Nested) return -1;
   const std::string_view text = TrimBlanks(value.text);
   if (text.size() == 1 && (text[0] == '0' || text[0] == '1')) return text[0] - '0';
+  if (text == "false") return 0;  // the most frequent word as it is mostly written
+  if (text == "true") return 1;
   // The words with their lengths known here: only those of the text's length are compared.
   static constexpr std::string_view kYes[] = {"true", "ja", "j", "wahr"};
   static constexpr std::string_view kNo[] = {"false", "nein", "n", "falsch"};
