@@ -85,23 +85,34 @@ void AppendShownAmount(std::string& out, double v) { AppendMaskedDigits(out, v, 
 
 bool AmountsShowable(const RowResult& row) {
   constexpr double kLimit = 1e13;
-  // Not below the limit: too large, an infinity or no number at all. Every amount is looked at,
-  // without a branch for each: first every double of the result at once, by the bits of its
-  // magnitude (ordered as the magnitudes, those of no number above all), and only where one is
-  // not showable the written ones alone.
+  // Not below the limit: too large, an infinity or no number at all (no comparison holds for
+  // it). Every amount is looked at, without a branch for each: first every double of the result
+  // at once, two in each comparison, and only where one is not showable the written ones alone.
   auto showable = [](double v) { return std::fabs(v) < kLimit; };
-  constexpr std::size_t kDoubles = sizeof(WageResult) / sizeof(double);
-  static_assert(sizeof(WageResult) == kDoubles * sizeof(double));
+  using Pair = double __attribute__((vector_size(16)));
+  using PairBits = std::int64_t __attribute__((vector_size(16)));
+  constexpr std::size_t kPairs = sizeof(WageResult) / sizeof(Pair);
+  static_assert(sizeof(WageResult) % sizeof(double) == 0);
   const auto* const bytes = reinterpret_cast<const unsigned char*>(&row.result);
-  constexpr std::uint64_t kMagnitude = ~0ULL >> 1;
-  std::uint64_t largest = 0;
-  for (std::size_t i = 0; i < kDoubles; ++i) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, bytes + i * sizeof(double), sizeof bits);
-    largest = std::max(largest, bits & kMagnitude);
+  constexpr PairBits kMagnitude = {0x7fffffffffffffff, 0x7fffffffffffffff};  // all but the sign
+  constexpr Pair kLimits = {kLimit, kLimit};
+  PairBits below = {-1, -1};  // all bits set in a lane while every amount of it is showable
+  for (std::size_t i = 0; i < kPairs; ++i) {
+    PairBits bits;
+    std::memcpy(&bits, bytes + i * sizeof(Pair), sizeof bits);
+    Pair magnitude;
+    const PairBits masked = bits & kMagnitude;
+    std::memcpy(&magnitude, &masked, sizeof magnitude);
+    below &= magnitude < kLimits;
+  }
+  bool all = (below[0] & below[1]) == -1;
+  if constexpr (sizeof(WageResult) % sizeof(Pair) != 0) {  // an odd double at the end
+    double last = 0;
+    std::memcpy(&last, bytes + kPairs * sizeof(Pair), sizeof last);
+    all = all && showable(last);
   }
   const bool rest = showable(row.payout) && (!row.netToGross || showable(row.foundGross));
-  if (largest < std::bit_cast<std::uint64_t>(kLimit)) [[likely]]
+  if (all) [[likely]]
     return rest;
   static const std::vector<double WageResult::*> members = [] {
     std::vector<double WageResult::*> m;

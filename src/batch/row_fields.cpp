@@ -306,9 +306,14 @@ int YesNoOf(const RowValue& value) {
   if (value.kind == ValueKind::Nested) return -1;
   const std::string_view text = TrimBlanks(value.text);
   if (text.size() == 1 && (text[0] == '0' || text[0] == '1')) return text[0] - '0';
-  for (const std::string_view yes : {"1", "true", "ja", "j", "wahr"})
+  if (text == "false") return 0;  // the most frequent word as it is mostly written
+  if (text == "true") return 1;
+  // The words with their lengths known here: only those of the text's length are compared.
+  static constexpr std::string_view kYes[] = {"true", "ja", "j", "wahr"};
+  static constexpr std::string_view kNo[] = {"false", "nein", "n", "falsch"};
+  for (const std::string_view yes : kYes)
     if (EqualsNoCase(text, yes)) return 1;
-  for (const std::string_view no : {"0", "false", "nein", "n", "falsch"})
+  for (const std::string_view no : kNo)
     if (EqualsNoCase(text, no)) return 0;
   return -1;
 }

@@ -50,8 +50,7 @@ void ComputeRows(std::span<const WageCase> cases, std::span<RowResult> results, 
       else RunFullOfCases(c, r, s, rates);
       for (std::size_t k = 0; k < size; ++k) {
         RowResult& row = results[rows[k]];
-        row = RowResult{};
-        row.result = r[k];
+        row = RowResult{.result = r[k]};
         if (net) {
           row.netToGross = true;
           row.foundGross = s[k].foundGross;
@@ -121,7 +120,7 @@ void RowWorker::computeWindow(std::size_t rows) {
   ComputeRows(std::span(cases_).first(n), std::span(results_).first(n), context_.rates);
   n = 0;
   for (std::size_t i = 0; i < rows; ++i)
-    if (rows_[i].compute) rows_[i].result = results_[n++];
+    if (rows_[i].compute) rows_[i].result = n++;
 }
 
 void RowWorker::write(Chunk& chunk, Row& row) {
@@ -130,7 +129,7 @@ void RowWorker::write(Chunk& chunk, Row& row) {
   std::vector<FieldError>& errors = row.errors;
   RowStatus status = RowStatus::Refused;
   const bool computed = row.compute;
-  const RowResult& result = row.result;
+  const RowResult& result = results_[row.result];
   if (computed) {
     if (!AmountsShowable(result)) {
       errors.push_back({"", "an amount is not finite or too large to show (are the master data sound?)"});

@@ -85,8 +85,8 @@ class RowWorker {
     std::vector<FieldError> errors;
     WageCase wageCase;
     RowId id;
-    RowResult result;
     bool compute = false;
+    std::size_t result = 0;  // computed: where its result is in results_
   };
 
   bool read(const Chunk& chunk, const Chunk::Ref& ref, Row& row);  // false: a blank record

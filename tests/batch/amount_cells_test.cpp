@@ -2,9 +2,11 @@
 // decimal comma where asked, for amounts of every length and sign.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -135,6 +137,44 @@ TEST(AmountCells, AmountsOfAnySize) {
         if (c == '.') c = ',';
       EXPECT_EQ(out, (text.find(',') == std::string::npos ? text : "\"" + text + "\"") + "\n");
     }
+  }
+}
+
+// A row is showable when every amount written is below 10^13 in magnitude (no infinity, no NaN):
+// each double of the result in turn, the written ones and the others, at either side of the
+// limit; the payout, and the found gross of a search only.
+TEST(AmountCells, ShowableRows) {
+  std::vector<std::size_t> written;  // offsets of the written amounts in WageResult
+  WageResult probe;
+  for (const OutputColumn& c : OutputColumns({}))
+    if (c.member)
+      written.push_back(static_cast<std::size_t>(reinterpret_cast<const char*>(&(probe.*c.member)) -
+                                                 reinterpret_cast<const char*>(&probe)));
+  const double below = std::nextafter(1e13, 0.0);
+  const double bad[] = {1e13, -1e13, INFINITY, -INFINITY, NAN, 1e300};
+  const double good[] = {below, -below, 0.0, -0.0, 4.9e-324, 1953.27};
+  for (std::size_t at = 0; at < sizeof(WageResult); at += sizeof(double)) {
+    const bool isWritten = std::find(written.begin(), written.end(), at) != written.end();
+    for (const double v : bad) {
+      RowResult row;
+      std::memcpy(reinterpret_cast<char*>(&row.result) + at, &v, sizeof v);
+      EXPECT_EQ(AmountsShowable(row), !isWritten) << "double " << at / sizeof(double) << " = " << v;
+    }
+    for (const double v : good) {
+      RowResult row;
+      std::memcpy(reinterpret_cast<char*>(&row.result) + at, &v, sizeof v);
+      EXPECT_TRUE(AmountsShowable(row)) << "double " << at / sizeof(double) << " = " << v;
+    }
+  }
+  for (const double v : bad) {
+    RowResult row;
+    row.payout = v;
+    EXPECT_FALSE(AmountsShowable(row)) << v;
+    row.payout = 0;
+    row.foundGross = v;
+    EXPECT_TRUE(AmountsShowable(row)) << v;  // no search: not written
+    row.netToGross = true;
+    EXPECT_FALSE(AmountsShowable(row)) << v;
   }
 }
 
