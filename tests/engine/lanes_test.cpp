@@ -2,6 +2,7 @@
 // field of every result, bit for bit, in groups of every size.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -276,8 +277,10 @@ TEST(Lanes, NetSearchesAreThoseRunOneByOne) {
   EXPECT_GT(searched, 8000);
 }
 
-// The tariff of several incomes at once: every class, around each zone's bounds and the
-// Splittingtabelle's doubled ones.
+// The tariff of several incomes at once, by both entries (that of whole cases takes the zone
+// without a branch): every class, around each zone's bounds and the Splittingtabelle's doubled
+// ones, incomes of every zone in pfennigs, and those no zone bound holds (below zero, beyond
+// the table of the progressive zone and the cuts' range, infinite, NaN).
 TEST(Lanes, TariffsAreThoseComputedOneByOne) {
   std::vector<TariffCase> cases;
   for (double bound : {0.0, 5616.0, 8100.0, 8153.0, 120042.0, 11232.0, 16306.0, 240084.0, 9000000.0}) {
@@ -285,12 +288,22 @@ TEST(Lanes, TariffsAreThoseComputedOneByOne) {
       for (double taxClass = 0; taxClass <= 6; ++taxClass) cases.push_back({bound + delta, taxClass, 17});
     }
   }
+  Rng rng{54};
+  for (int i = 0; i < 3000; ++i)
+    cases.push_back({rng.amount(30000000), static_cast<double>(rng.next() % 7), 17});
+  for (double income : {-1e300, -8200.0, 1e19, 0x1p63, 1e300, HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+    for (double taxClass = 0; taxClass <= 6; ++taxClass) cases.push_back({income, taxClass, 17});
+  }
   std::vector<TariffResult> side(cases.size());
+  std::vector<TariffResult> ofCases(cases.size());
   IncomeTaxTariffs(cases, side);
+  IncomeTaxTariffsOfCases(cases, ofCases);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const TariffCase& c = cases[i];
-    EXPECT_TRUE(SameBits(side[i], IncomeTaxTariff(c.taxableIncome, c.taxClass, c.previousRoundedIncome)))
-        << c.taxableIncome << " class " << c.taxClass;
+    const TariffResult alone = IncomeTaxTariff(c.taxableIncome, c.taxClass, c.previousRoundedIncome);
+    EXPECT_TRUE(SameBits(side[i], alone) && SameBits(ofCases[i], alone))
+        << c.taxableIncome << " class " << c.taxClass << ": " << alone << " alone, " << side[i] << " and "
+        << ofCases[i] << " side by side";
   }
 }
 
