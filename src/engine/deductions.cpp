@@ -116,6 +116,14 @@ void ContributionsInLanes(const WageCase* const* c, WageResult* const* r, const 
   EachLane<N>([&](std::size_t i) { ChamberLevy(*c[i], *r[i], rates); });
 }
 
+// Each step alone, f(case, result) for every lane.
+template <class Step>
+void StepOfCases(std::span<const WageCase* const> cases, std::span<WageResult* const> results, Step&& step) {
+  InLaneGroups(std::min(cases.size(), results.size()), [&]<std::size_t N>(std::size_t first) {
+    EachLane<N>([&](std::size_t i) { step(*cases[first + i], *results[first + i]); });
+  });
+}
+
 }  // namespace
 
 void computeDeductions(const WageCase& wageCase, WageResult& result, const EngineRates& rates) {
@@ -151,6 +159,20 @@ void computeContributions(std::span<const WageCase* const> cases, std::span<Wage
   InLaneGroups(std::min(cases.size(), results.size()), [&]<std::size_t N>(std::size_t first) {
     ContributionsInLanes<N>(&cases[first], &results[first], rates);
   });
+}
+
+void computeInsuranceBases(std::span<const WageCase* const> cases, std::span<WageResult* const> results) {
+  StepOfCases(cases, results, [](const WageCase& c, WageResult& r) { CeilingsAndBases(c, r); });
+}
+
+void computeContributionsOfBases(std::span<const WageCase* const> cases, std::span<WageResult* const> results,
+                                 const EngineRates& rates) {
+  StepOfCases(cases, results, [&](const WageCase& c, WageResult& r) { Contributions(c, r, rates); });
+}
+
+void computeChamberLevies(std::span<const WageCase* const> cases, std::span<WageResult* const> results,
+                          const EngineRates& rates) {
+  StepOfCases(cases, results, [&](const WageCase& c, WageResult& r) { ChamberLevy(c, r, rates); });
 }
 
 double computeNetWage(double gross, const WageResult& r) {

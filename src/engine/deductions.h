@@ -24,6 +24,15 @@ void computeChurchTaxes(std::span<const WageCase* const> cases, std::span<WageRe
 void computeContributions(std::span<const WageCase* const> cases, std::span<WageResult* const> results,
                           const EngineRates& rates);
 
+// computeContributions in three parts (side by side as above): the ceilings and bases
+// (pensionCeiling to unemploymentBase), the contributions of those bases, and the chamber levy.
+// A case whose fields and bases are those of its last contributions needs none again.
+void computeInsuranceBases(std::span<const WageCase* const> cases, std::span<WageResult* const> results);
+void computeContributionsOfBases(std::span<const WageCase* const> cases, std::span<WageResult* const> results,
+                                 const EngineRates& rates);
+void computeChamberLevies(std::span<const WageCase* const> cases, std::span<WageResult* const> results,
+                          const EngineRates& rates);
+
 // Net wage of gross: gross less the wage tax and every deduction of result.
 double computeNetWage(double gross, const WageResult& result);
 

@@ -52,12 +52,15 @@ bool SameBits(double a, double b) {
 // The yearly wage rises with the taxable wage for a month or a year, and for days or weeks of a
 // count above 0: where two trials gave the same yearly wage, so does every taxable wage between
 // them. Other cases (whose yearly wage comes from the trial before) compute it every trial.
+// The contributions follow from the insurance bases, which stay at their ceilings for every
+// insurable wage above them.
 struct SearchLane {
-  std::size_t index = 0;     // of the case
-  bool monotone = false;     // the yearly wage rises with the taxable wage
-  bool taxKnown = false;     // the result holds the wage tax of its yearly wage
-  bool churchKnown = false;  // and the church tax of its wage tax
-  bool bounded = false;      // and every taxable wage from low to high gives that yearly wage
+  std::size_t index = 0;            // of the case
+  bool monotone = false;            // the yearly wage rises with the taxable wage
+  bool taxKnown = false;            // the result holds the wage tax of its yearly wage
+  bool churchKnown = false;         // and the church tax of its wage tax
+  bool contributionsKnown = false;  // and the contributions of its insurance bases
+  bool bounded = false;             // and every taxable wage from low to high gives that yearly wage
   double low = 0;
   double high = 0;
   WantedNet wanted;
@@ -91,6 +94,7 @@ void SearchesInLanes(std::span<WageCase> cases, std::span<WageResult> results, s
   std::array<std::size_t, kMaxLanes> taxLanes;
   std::array<double, kMaxLanes> annualWage;
   std::array<double, kMaxLanes> wageTax;
+  std::array<std::array<double, 3>, kMaxLanes> bases;
   while (active > 0) {
     std::size_t m = 0;
     for (std::size_t k = 0; k < active; ++k) {
@@ -132,7 +136,21 @@ void SearchesInLanes(std::span<WageCase> cases, std::span<WageResult> results, s
       tr[church++] = r[k];
     }
     computeChurchTaxes(std::span(tc).first(church), std::span(tr).first(church), rates);
-    computeContributions(std::span(c).first(active), std::span(r).first(active), rates);
+    for (std::size_t k = 0; k < active; ++k)
+      bases[k] = {r[k]->healthBase, r[k]->pensionBase, r[k]->unemploymentBase};
+    computeInsuranceBases(std::span(c).first(active), std::span(r).first(active));
+    std::size_t insured = 0;
+    for (std::size_t k = 0; k < active; ++k) {
+      SearchLane& l = lanes[k];
+      if (l.contributionsKnown && SameBits(r[k]->healthBase, bases[k][0]) &&
+          SameBits(r[k]->pensionBase, bases[k][1]) && SameBits(r[k]->unemploymentBase, bases[k][2]))
+        continue;
+      l.contributionsKnown = true;
+      tc[insured] = c[k];
+      tr[insured++] = r[k];
+    }
+    computeContributionsOfBases(std::span(tc).first(insured), std::span(tr).first(insured), rates);
+    computeChamberLevies(std::span(c).first(active), std::span(r).first(active), rates);
     std::size_t stillSearching = 0;
     for (std::size_t k = 0; k < active; ++k) {
       const std::size_t i = lanes[k].index;

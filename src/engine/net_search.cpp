@@ -58,15 +58,19 @@ bool NetWageMatches(double netWage, double targetNet) {
 }
 
 // Below 2^53 thousandths two cuts are equal exactly where their thousandths are: the quotient's
-// last place is then far below a thousandth.
+// last place is then far below a thousandth. A thousand times a double is exact in the extended
+// format (its significand takes seven bits more), so a net's thousandths cut to cut_ exactly
+// where they lie from cut_ to below cut_ + 1.
 WantedNet::WantedNet(double targetNet) : cut_(IntNoBranch(kSearchMatchPrecision * Ext(targetNet))) {
   whole_ = Abs(cut_) < Ext(0x1p53);
+  next_ = cut_ + Ext(1);
   if (!whole_) cut_ = cut_ / kSearchMatchPrecision;
 }
 
 bool WantedNet::matches(double netWage) const {
-  const Extended cut = IntNoBranch(kSearchMatchPrecision * Ext(netWage));
-  return whole_ ? cut == cut_ : cut / kSearchMatchPrecision == cut_;
+  const Extended thousandths = kSearchMatchPrecision * Ext(netWage);
+  if (whole_) return (cut_ <= thousandths) & (thousandths < next_);
+  return IntNoBranch(thousandths) / kSearchMatchPrecision == cut_;
 }
 
 namespace {

@@ -46,7 +46,8 @@ class WantedNet {
   bool matches(double netWage) const;
 
  private:
-  Extended cut_;  // the wanted net cut to thousandths, or only its thousandths where whole_
+  Extended cut_;   // the wanted net cut to thousandths, or only its thousandths where whole_
+  Extended next_;  // where whole_: the thousandths of the next cut
   bool whole_ = false;
 };
 

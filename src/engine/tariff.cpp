@@ -40,16 +40,21 @@ double Zone3Tax(double x) {
 constexpr int kZone3First = static_cast<int>(kTariffZone3Base / kTariffRoundingStep);
 constexpr int kZone3Last = static_cast<int>(kTariffZone4Start / kTariffRoundingStep) - 1;
 
-double Zone3TaxOfStep(double x) {
+const std::array<double, kZone3Last - kZone3First + 1>& Zone3Taxes() {
   static const std::array<double, kZone3Last - kZone3First + 1> taxes = [] {
     std::array<double, kZone3Last - kZone3First + 1> t{};
     for (int i = kZone3First; i <= kZone3Last; ++i)
       t[static_cast<std::size_t>(i - kZone3First)] = Zone3Tax(Store(kTariffRoundingStep * Ext(i)));
     return t;
   }();
-  constexpr int kStep = static_cast<int>(kTariffRoundingStep);
+  return taxes;
+}
+
+constexpr int kStep = static_cast<int>(kTariffRoundingStep);
+
+double Zone3TaxOfStep(double x) {
   if (x >= kZone3First * kStep && x <= kZone3Last * kStep)
-    return taxes[static_cast<std::size_t>(static_cast<int>(x) / kStep - kZone3First)];
+    return Zone3Taxes()[static_cast<std::size_t>(static_cast<int>(x) / kStep - kZone3First)];
   return Zone3Tax(x);
 }
 
@@ -91,6 +96,29 @@ ZEBRI_LANE_STEP void ZoneTax(TariffLane& l) {
   }
 }
 
+#if !ZEBRI_SOFT_EXTENDED
+// ZoneTax of a whole case's income, whose zone is as good as random: the tax of every zone is
+// worked out and that of the income's zone taken, without a branch (a mispredicted one would
+// throw away the work of the lanes alongside). Only the progressive formula of an income that
+// is not rounded to its step stays behind a branch.
+ZEBRI_LANE_STEP void ZoneTaxOfCase(TariffLane& l) {
+  if (l.none) return;
+  const double v = l.v;
+  const double x = l.x;
+  // 0 to 3 for zones 1 to 4, as ZoneTax chooses them (NaN the top zone).
+  const int zone = !(v <= kTariffZone1End) + !(v <= kTariffZone2End) + !(v < kTariffZone4Start);
+  const double zone2 = Store(IntNoBranch(Ext(kTariffZone2Rate) * x) - kTariffZone2Offset);
+  const double zone4 = Store(IntNoBranch(Ext(kTariffZone4Rate) * x) - kTariffZone4Offset);
+  const bool inTable = x >= kZone3First * kStep && x <= kZone3Last * kStep;
+  const double step = inTable ? x : kZone3First * kStep;
+  const double taxes[4] = {
+      0, zone2 < 0 ? 0 : zone2,
+      Zone3Taxes()[static_cast<std::size_t>(static_cast<int>(step) / kStep - kZone3First)], zone4};
+  l.t = taxes[zone];
+  if (zone == 2 && (l.unrounded || !inTable)) l.t = Zone3Tax<true>(x);
+}
+#endif
+
 TariffResult Result(const TariffCase& c, const TariffLane& l) {
   if (l.none) return {0, c.previousRoundedIncome};
   if (l.splitting) return {Store(2 * Ext(l.t)), Store(2 * Ext(l.x))};
@@ -101,7 +129,9 @@ template <std::size_t N, bool kNoBranch = false>
 void TariffsInLanes(const TariffCase* c, TariffResult* r) {
   TariffLane l[N];
   EachLane<N>([&](std::size_t i) { WorkingIncome<kNoBranch>(c[i], l[i]); });
-  EachLane<N>([&](std::size_t i) { ZoneTax<kNoBranch>(l[i]); });
+  // The software type pays for each zone's formula in full: there the branch is cheaper.
+  if constexpr (kNoBranch && !ZEBRI_SOFT_EXTENDED) EachLane<N>([&](std::size_t i) { ZoneTaxOfCase(l[i]); });
+  else EachLane<N>([&](std::size_t i) { ZoneTax<kNoBranch>(l[i]); });
   EachLane<N>([&](std::size_t i) { r[i] = Result(c[i], l[i]); });
 }
 

@@ -2,6 +2,7 @@
 // field of every result, bit for bit, in groups of every size.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -180,6 +181,24 @@ double NetAtStepEnd(WageCase c, Rng& rng, const EngineRates& rates) {
   return r.netWage;
 }
 
+// A wanted net wage of a gross wage at one of the insurance ceilings of the period or a pfennig
+// beside it, so that the last trials fall on both sides of the ceiling.
+double NetAtCeiling(WageCase c, Rng& rng, const EngineRates& rates) {
+  const double units = c.period == kPeriodDay || c.period == kPeriodWeek ? c.periodCount : 1;
+  const double month = rng.pick({5400, 7200});
+  c.grossWage = c.period == kPeriodDay    ? month / 30 * units
+                : c.period == kPeriodWeek ? month / 30 * 7 * units
+                : c.period == kPeriodYear ? month * 12
+                                          : month;
+  c.grossWage += rng.pick({-0.01, 0, 0.01});
+  c.taxableWage = c.insurableWage = c.grossWage;
+  c.grossFromNet = false;
+  WageResult r;
+  NetSearch s;
+  RunFull(c, r, s, rates);
+  return r.netWage;
+}
+
 // A search as the result screen runs it: every trial computed in full.
 SearchOutcome SearchTrialByTrial(WageCase& c, WageResult& r, NetSearch& s, const EngineRates& rates) {
   StartNetSearch(c, s);
@@ -196,7 +215,9 @@ SearchOutcome SearchTrialByTrial(WageCase& c, WageResult& r, NetSearch& s, const
 // crossing a table step, day and week counts of 0 (the yearly wage then comes from the trial
 // before) and a period outside 1 to 4, class 0 (the tariff's rounded income stays that of
 // before), classes V and VI, church tax, the special table, allowances, every period, wanted
-// net wages that are negative or that no gross wage pays, results left by other cases; in
+// net wages that are negative or that no gross wage pays, searches ending at an insurance
+// ceiling (the contributions of a trial above it are those of the trial before), results left
+// by other cases; in
 // groups of one to thirteen, so that lanes whose search has ended take the next case while the
 // others go on.
 TEST(Lanes, NetSearchesAreThoseRunOneByOne) {
@@ -219,14 +240,24 @@ TEST(Lanes, NetSearchesAreThoseRunOneByOne) {
       c.tableKind = rng.pick({kTableGeneral, kTableGeneral, kTableSpecial});
       c.churchTaxLiable = rng.pick({0, 1});
       c.healthFund = rng.pick({0, 1, 2, 5});
+      c.pensionInsured = rng.pick({1, 1, 0});
+      c.unemploymentInsured = rng.pick({1, 1, 0});
       c.periodAllowance = rng.pick({0, 0, 0, 120.5});
-      c.grossWage = rng.next() % 3 == 0 ? NetAtStepEnd(c, rng, rates) : rng.amount(CentsOf(c.period));
+      switch (rng.next() % 6) {
+        case 0:
+        case 1: c.grossWage = NetAtStepEnd(c, rng, rates); break;
+        case 2: c.grossWage = NetAtCeiling(c, rng, rates); break;
+        default: c.grossWage = rng.amount(CentsOf(c.period)); break;
+      }
       c.grossWage += rng.pick({-10, 0, 1e300}) * (rng.next() % 8 == 0);
       c.grossFromNet = true;
       results[i].annualTaxWage = rng.amount(5000000);
       results[i].tariffRoundedIncome = rng.amount(5000000);
       results[i].wageTax = rng.amount(100000);
       results[i].churchTax = rng.amount(10000);
+      results[i].healthBase = results[i].pensionBase = results[i].unemploymentBase =
+          rng.pick({0, 5400, 7200});
+      results[i].healthContribution = results[i].pensionContribution = rng.amount(100000);
     }
     std::vector<WageCase> aloneCases = cases;
     std::vector<WageResult> aloneResults = results;
@@ -246,8 +277,10 @@ TEST(Lanes, NetSearchesAreThoseRunOneByOne) {
   EXPECT_GT(searched, 8000);
 }
 
-// The tariff of several incomes at once: every class, around each zone's bounds and the
-// Splittingtabelle's doubled ones.
+// The tariff of several incomes at once, by both entries (that of whole cases takes the zone
+// without a branch): every class, around each zone's bounds and the Splittingtabelle's doubled
+// ones, incomes of every zone in pfennigs, and those no zone bound holds (below zero, beyond
+// the table of the progressive zone and the cuts' range, infinite, NaN).
 TEST(Lanes, TariffsAreThoseComputedOneByOne) {
   std::vector<TariffCase> cases;
   for (double bound : {0.0, 5616.0, 8100.0, 8153.0, 120042.0, 11232.0, 16306.0, 240084.0, 9000000.0}) {
@@ -255,12 +288,22 @@ TEST(Lanes, TariffsAreThoseComputedOneByOne) {
       for (double taxClass = 0; taxClass <= 6; ++taxClass) cases.push_back({bound + delta, taxClass, 17});
     }
   }
+  Rng rng{54};
+  for (int i = 0; i < 3000; ++i)
+    cases.push_back({rng.amount(30000000), static_cast<double>(rng.next() % 7), 17});
+  for (double income : {-1e300, -8200.0, 1e19, 0x1p63, 1e300, HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+    for (double taxClass = 0; taxClass <= 6; ++taxClass) cases.push_back({income, taxClass, 17});
+  }
   std::vector<TariffResult> side(cases.size());
+  std::vector<TariffResult> ofCases(cases.size());
   IncomeTaxTariffs(cases, side);
+  IncomeTaxTariffsOfCases(cases, ofCases);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const TariffCase& c = cases[i];
-    EXPECT_TRUE(SameBits(side[i], IncomeTaxTariff(c.taxableIncome, c.taxClass, c.previousRoundedIncome)))
-        << c.taxableIncome << " class " << c.taxClass;
+    const TariffResult alone = IncomeTaxTariff(c.taxableIncome, c.taxClass, c.previousRoundedIncome);
+    EXPECT_TRUE(SameBits(side[i], alone) && SameBits(ofCases[i], alone))
+        << c.taxableIncome << " class " << c.taxClass << ": " << alone << " alone, " << side[i] << " and "
+        << ofCases[i] << " side by side";
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "engine/engine.h"
 #include "fixtures.h"
@@ -64,6 +65,27 @@ TEST(WantedNet, MatchesAsNetWageMatches) {
     }
   }
   EXPECT_GT(compared, 500);
+}
+
+// Nets a few units in the last place from a cut, for wanted nets of every size: the match taken
+// from the bounds of the wanted cut is that of the cut itself.
+TEST(WantedNet, MatchesAsNetWageMatchesBesideEachCut) {
+  std::uint64_t seed = 23;
+  const auto next = [&] { return seed = seed * 6364136223846793005ULL + 1442695040888963407ULL; };
+  for (int i = 0; i < 20000; ++i) {
+    const double scale = std::ldexp(1.0, static_cast<int>(next() >> 58) - 20);  // 2^-20 to 2^43
+    const double target = (static_cast<double>(next() >> 11) * 0x1p-53 - 0.25) * scale;
+    const double cut = std::floor(target * 1000) / 1000;
+    const WantedNet wanted(target);
+    for (double at : {cut, cut + 0.001, target}) {
+      double net = at;
+      for (int k = 0; k < 3; ++k) net = std::nextafter(net, -HUGE_VAL);
+      for (int k = 0; k < 6; ++k, net = std::nextafter(net, HUGE_VAL)) {
+        SCOPED_TRACE(testing::Message() << std::hexfloat << net << " for " << target);
+        ASSERT_EQ(wanted.matches(net), NetWageMatches(net, target));
+      }
+    }
+  }
 }
 
 TEST(StartNetSearch, FirstTrialAndSteps) {
