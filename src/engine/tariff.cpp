@@ -55,23 +55,32 @@ double Zone3TaxOfStep(double x) {
 
 // The tariff in steps, so that several incomes can be taken side by side: the income the
 // formula is applied to, the tax of its zone, and the doubling of the Splittingtabelle.
+// WorkingIncome writes every field a later step reads, so a lane starts without a value: zeroing
+// the lanes of a call took about a tenth of a table cell.
 struct TariffLane {
-  bool none = false;  // class 0: no tax
-  bool splitting = false;
-  bool unrounded = false;
-  double v = 0;  // the working income, which chooses the zone
-  double x = 0;  // the income of the formula
-  double t = 0;
+  bool none;  // class 0: no tax
+  bool splitting;
+  bool unrounded;
+  double v;  // the working income, which chooses the zone
+  double x;  // the income of the formula
+  double t;
 };
 
 template <bool kNoBranch>
 ZEBRI_LANE_STEP void WorkingIncome(const TariffCase& c, TariffLane& l) {
   l.none = c.taxClass == 0;
-  if (l.none) return;
+  if (l.none) {
+    l.t = 0;
+    return;
+  }
   l.splitting = c.taxClass == 3 || c.taxClass == 5 || c.taxClass == 6;
   l.unrounded = c.taxClass == 5 || c.taxClass == 6;
   l.v = l.splitting ? Store(Ext(c.taxableIncome) / 2) : c.taxableIncome;
-  l.x = l.unrounded ? l.v : Store(kTariffRoundingStep * IntOf<kNoBranch>(Ext(l.v) / kTariffRoundingStep));
+  if constexpr (kNoBranch) {
+    l.x = l.unrounded ? l.v : Store(kTariffRoundingStep * IntOf<kNoBranch>(Ext(l.v) / kTariffRoundingStep));
+  } else {
+    l.x = l.unrounded ? l.v : MultipleBelow(l.v, kTariffRoundingStep);
+  }
 }
 
 template <bool kNoBranch>

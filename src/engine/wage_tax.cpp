@@ -130,7 +130,8 @@ ZEBRI_LANE_STEP void PreparedTaxableIncome(WageResult& r) { TaxableIncomeOfAllow
 // the limit, at least 19 % of the base.
 template <bool kNoBranch = false>
 ZEBRI_LANE_STEP void Class56Tax(const WageCase& c, WageResult& r) {
-  double base = Store(kTableStepWidth * IntOf<kNoBranch>(Ext(r.taxableIncome) / kTableStepWidth));
+  double base = kNoBranch ? Store(kTableStepWidth * IntOf<kNoBranch>(Ext(r.taxableIncome) / kTableStepWidth))
+                          : MultipleBelow(r.taxableIncome, kTableStepWidth);
   double topPart = 0;
   if (base > kClass56Limit) {
     const double excess = Store(Ext(base) - kClass56Limit);
