@@ -4,7 +4,9 @@
 #include "engine/wage_tax.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/arithmetic.h"
@@ -127,7 +129,45 @@ ZEBRI_LANE_STEP void TaxableIncome(const WageCase& c, WageResult& r) {
 ZEBRI_LANE_STEP void PreparedTaxableIncome(WageResult& r) { TaxableIncomeOfAllowances(r); }
 
 // Classes V and VI: twice the Grundtabelle tax of 1.25 base less that of 0.75 base, 53 % above
-// the limit, at least 19 % of the base.
+// the limit, at least 19 % of the base. What the base up to the limit decides:
+struct Class56Part {
+  double diff;     // the difference of the two tariff taxes
+  double minimum;  // 19 % of the base, cut to whole DM
+};
+
+template <bool kNoBranch>
+Class56Part Class56PartOf(double taxClass, double base) {
+  const double upperIncome = Store(Ext(kClass56UpperFactor) * base);
+  const double lowerIncome = Store(Ext(kClass56LowerFactor) * base);
+  const TariffCase incomes[2] = {{upperIncome, taxClass, 0}, {lowerIncome, taxClass, 0}};
+  TariffResult taxes[2];
+  if constexpr (kNoBranch) IncomeTaxTariffsOfCases(incomes, taxes);
+  else IncomeTaxTariffs(incomes, taxes);
+  const double t1 = taxes[0].annualTax;
+  const double t2 = taxes[1].annualTax;
+  double minimum = Store(Ext(kClass56MinimumRate) * base);
+  minimum = Store(IntOf<kNoBranch>(minimum));
+  return {Store(Ext(t1) - t2), minimum};
+}
+
+// Class56PartOf of the bases 54 k up to the limit, made once: a table run asks for millions of
+// them, and there are 1113. The tariff takes classes V and VI alike, so class V's stand for both.
+constexpr int kClass56Steps = static_cast<int>(kClass56Limit / kTableStepWidth);
+
+Class56Part Class56PartOfStep(double taxClass, double base) {
+  static const std::array<Class56Part, kClass56Steps + 1> parts = [] {
+    std::array<Class56Part, kClass56Steps + 1> p{};
+    for (int k = 0; k <= kClass56Steps; ++k)
+      p[static_cast<std::size_t>(k)] = Class56PartOf<false>(5, Store(kTableStepWidth * Ext(k)));
+    return p;
+  }();
+  if (base >= 0 && base <= kClass56Limit) {
+    const int k = static_cast<int>(base) / static_cast<int>(kTableStepWidth);
+    if (Store(kTableStepWidth * Ext(k)) == base) return parts[static_cast<std::size_t>(k)];
+  }
+  return Class56PartOf<false>(taxClass, base);
+}
+
 template <bool kNoBranch = false>
 ZEBRI_LANE_STEP void Class56Tax(const WageCase& c, WageResult& r) {
   double base = kNoBranch ? Store(kTableStepWidth * IntOf<kNoBranch>(Ext(r.taxableIncome) / kTableStepWidth))
@@ -139,19 +179,10 @@ ZEBRI_LANE_STEP void Class56Tax(const WageCase& c, WageResult& r) {
     topPart = Store(Ext(kClass56TopRate) * excess);
     topPart = Store(IntOf<kNoBranch>(topPart));
   }
-  const double upperIncome = Store(Ext(kClass56UpperFactor) * base);
-  const double lowerIncome = Store(Ext(kClass56LowerFactor) * base);
-  const TariffCase incomes[2] = {{upperIncome, c.taxClass, 0}, {lowerIncome, c.taxClass, 0}};
-  TariffResult taxes[2];
-  if constexpr (kNoBranch) IncomeTaxTariffsOfCases(incomes, taxes);
-  else IncomeTaxTariffs(incomes, taxes);
-  const double t1 = taxes[0].annualTax;
-  const double t2 = taxes[1].annualTax;
-  const double diff = Store(Ext(t1) - t2);
-  r.annualTax = Store(Ext(topPart) + diff);
-  double minimum = Store(Ext(kClass56MinimumRate) * base);
-  minimum = Store(IntOf<kNoBranch>(minimum));
-  if (minimum > diff) r.annualTax = minimum;
+  const Class56Part part =
+      kNoBranch ? Class56PartOf<kNoBranch>(c.taxClass, base) : Class56PartOfStep(c.taxClass, base);
+  r.annualTax = Store(Ext(topPart) + part.diff);
+  if (part.minimum > part.diff) r.annualTax = part.minimum;
 }
 
 // The twelfth of a yearly tax cut to pfennigs, in pfennigs: INT(100 * twelfth), the twelfth
