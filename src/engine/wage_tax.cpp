@@ -67,7 +67,8 @@ ZEBRI_LANE_STEP double GeneralProvision(bool three, double annualWage) {
   half = Store(IntOf<kNoBranch>(kHalfRestAddend + Ext(half)));
   const double halfPart = std::min(three ? kHalfRestCapClass3 : kHalfRestCap, half);
   const double provision = Store(Ext(basicPart) + advancePart + halfPart);
-  return Store(kTableStepWidth * IntOf<kNoBranch>(Ext(provision) / kTableStepWidth));
+  return kNoBranch ? Store(kTableStepWidth * IntOf<kNoBranch>(Ext(provision) / kTableStepWidth))
+                   : MultipleBelow(provision, kTableStepWidth);
 }
 
 // Reduced Vorsorgepauschale of the special table.
@@ -77,7 +78,8 @@ ZEBRI_LANE_STEP double ReducedProvision(bool three, double annualWage) {
   const double cap = three ? kReducedProvisionCapClass3 : kReducedProvisionCap;
   const double capped = std::min(cap, share);
   const double provision = Store(Ext(capped) + capped);
-  return Store(kTableStepWidth * IntOf<kNoBranch>(Ext(provision) / kTableStepWidth));
+  return kNoBranch ? Store(kTableStepWidth * IntOf<kNoBranch>(Ext(provision) / kTableStepWidth))
+                   : MultipleBelow(provision, kTableStepWidth);
 }
 
 template <bool kNoBranch = false>
