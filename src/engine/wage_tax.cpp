@@ -187,25 +187,27 @@ ZEBRI_LANE_STEP void Class56Tax(const WageCase& c, WageResult& r) {
   if (part.minimum > part.diff) r.annualTax = part.minimum;
 }
 
-// The twelfth of a yearly tax cut to pfennigs, in pfennigs: INT(100 * twelfth), the twelfth
-// stored as a double. For a whole yearly tax a below 2^40 that is the floor of 25 a / 3, worked
-// out in whole numbers: when 3 divides a the twelfth is exact, and otherwise 25 a / 3 lies a
-// third away from a whole number, far beyond the twelfth's rounding (below 2^-52 of it), so
-// both floors agree. Anything else takes the formula.
-inline Extended MonthTaxInPfennigs(double annualTax) {
+// The month tax: the twelfth of a yearly tax cut to pfennigs, INT(100 * twelfth) / 100, the
+// twelfth stored as a double. For a whole yearly tax a below 2^40 the pfennigs are the floor of
+// 25 a / 3, worked out in whole numbers: when 3 divides a the twelfth is exact, and otherwise
+// 25 a / 3 lies a third away from a whole number, far beyond the twelfth's rounding (below 2^-52
+// of it), so both floors agree. Their hundredth is then a double's division: a whole p below
+// 2^53 over 100 is exact where 25 divides p, and otherwise lies at least 2^-53 / 100 of itself
+// from every point halfway between two doubles, beyond the extended quotient's rounding (2^-64
+// of it), so rounding that to a double gives the double's quotient. Anything else takes the
+// formula.
+inline double MonthTax(double annualTax) {
   if (std::fabs(annualTax) < 0x1p40) {
     const auto whole = static_cast<std::int64_t>(annualTax);
     if (static_cast<double>(whole) == annualTax) {
       const std::int64_t n = 25 * whole;
       const std::int64_t floorThird = n / 3 - (n % 3 < 0 ? 1 : 0);
-      return Ext(static_cast<double>(floorThird));
+      return static_cast<double>(floorThird) / 100;
     }
   }
   const double twelfth = Store(Ext(annualTax) / kMonthsPerYear);
-  return IntNoBranch(100 * Ext(twelfth));
+  return Store(IntNoBranch(100 * Ext(twelfth)) / 100);
 }
-
-inline double MonthTax(double annualTax) { return Store(MonthTaxInPfennigs(annualTax) / 100); }
 
 // Wage tax of the period, the daily and weekly tax cut to pfennigs before it is multiplied.
 ZEBRI_LANE_STEP void PeriodWageTax(const WageCase& c, WageResult& r) {
