@@ -83,9 +83,13 @@ ZEBRI_LANE_STEP void WorkingIncome(const TariffCase& c, TariffLane& l) {
   }
 }
 
-template <bool kNoBranch>
+template <bool kNoBranch, bool kUnroundedUntaxed = false>
 ZEBRI_LANE_STEP void ZoneTax(TariffLane& l) {
   if (l.none) return;
+  if (kUnroundedUntaxed && l.unrounded) {
+    l.t = 0;
+    return;
+  }
   const double v = l.v;
   const double x = l.x;
   if (v <= kTariffZone1End) {
@@ -106,11 +110,11 @@ TariffResult Result(const TariffCase& c, const TariffLane& l) {
   return {l.t, l.x};
 }
 
-template <std::size_t N, bool kNoBranch = false>
+template <std::size_t N, bool kNoBranch = false, bool kUnroundedUntaxed = false>
 void TariffsInLanes(const TariffCase* c, TariffResult* r) {
   TariffLane l[N];
   EachLane<N>([&](std::size_t i) { WorkingIncome<kNoBranch>(c[i], l[i]); });
-  EachLane<N>([&](std::size_t i) { ZoneTax<kNoBranch>(l[i]); });
+  EachLane<N>([&](std::size_t i) { ZoneTax<kNoBranch, kUnroundedUntaxed>(l[i]); });
   EachLane<N>([&](std::size_t i) { r[i] = Result(c[i], l[i]); });
 }
 
@@ -126,6 +130,12 @@ TariffResult IncomeTaxTariff(double taxableIncome, double taxClass, double previ
 void IncomeTaxTariffs(std::span<const TariffCase> cases, std::span<TariffResult> results) {
   InLaneGroups(std::min(cases.size(), results.size()),
                [&]<std::size_t N>(std::size_t first) { TariffsInLanes<N>(&cases[first], &results[first]); });
+}
+
+void IncomeTaxTariffsOfCells(std::span<const TariffCase> cases, std::span<TariffResult> results) {
+  InLaneGroups(std::min(cases.size(), results.size()), [&]<std::size_t N>(std::size_t first) {
+    TariffsInLanes<N, false, true>(&cases[first], &results[first]);
+  });
 }
 
 void IncomeTaxTariffsOfCases(std::span<const TariffCase> cases, std::span<TariffResult> results) {

@@ -247,7 +247,7 @@ void CellsInLanes(const WageCase* c, RowOf&& rowOf, WageResult* r) {
     else TaxableIncome(c[i], r[i]);
     incomes[i] = {r[i].taxableIncome, c[i].taxClass, r[i].tariffRoundedIncome};
   });
-  IncomeTaxTariffs(incomes, taxes);
+  IncomeTaxTariffsOfCells(incomes, taxes);  // Class56Tax gives the yearly tax of classes V and VI
   EachLane<N>([&](std::size_t i) {
     r[i].annualTax = taxes[i].annualTax;
     r[i].tariffRoundedIncome = taxes[i].tariffRoundedIncome;
