@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "engine/soft_extended.h"
@@ -93,5 +94,15 @@ inline Extended Ext(double v) { return static_cast<Extended>(v); }
 
 // Rounds a formula's value to the double that is stored.
 inline double Store(Extended v) { return static_cast<double>(v); }
+
+// step * INT(v / step), stored, for a whole step (54 DM): the extended quotient cut without the
+// x87. For 0 <= v < 2^52 a quotient that is not whole lies at least ulp(v) / step from every
+// whole number, more than the rounding of a double's division (half an ulp of the quotient,
+// below v 2^-53 / step) or of the extended one: both cut to the same whole number, which times
+// the step is exact. Anything else takes the formula.
+inline double MultipleBelow(double v, double step) {
+  if (v >= 0 && v < 0x1p52) return step * static_cast<double>(static_cast<std::int64_t>(v / step));
+  return Store(step * Int(Ext(v) / step));
+}
 
 }  // namespace zebri

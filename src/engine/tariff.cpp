@@ -60,28 +60,41 @@ double Zone3TaxOfStep(double x) {
 
 // The tariff in steps, so that several incomes can be taken side by side: the income the
 // formula is applied to, the tax of its zone, and the doubling of the Splittingtabelle.
+// WorkingIncome writes every field a later step reads, so a lane starts without a value: zeroing
+// the lanes of a call took about a tenth of a table cell.
 struct TariffLane {
-  bool none = false;  // class 0: no tax
-  bool splitting = false;
-  bool unrounded = false;
-  double v = 0;  // the working income, which chooses the zone
-  double x = 0;  // the income of the formula
-  double t = 0;
+  bool none;  // class 0: no tax
+  bool splitting;
+  bool unrounded;
+  double v;  // the working income, which chooses the zone
+  double x;  // the income of the formula
+  double t;
 };
 
 template <bool kNoBranch>
 ZEBRI_LANE_STEP void WorkingIncome(const TariffCase& c, TariffLane& l) {
   l.none = c.taxClass == 0;
-  if (l.none) return;
+  if (l.none) {
+    l.t = 0;
+    return;
+  }
   l.splitting = c.taxClass == 3 || c.taxClass == 5 || c.taxClass == 6;
   l.unrounded = c.taxClass == 5 || c.taxClass == 6;
   l.v = l.splitting ? Store(Ext(c.taxableIncome) / 2) : c.taxableIncome;
-  l.x = l.unrounded ? l.v : Store(kTariffRoundingStep * IntOf<kNoBranch>(Ext(l.v) / kTariffRoundingStep));
+  if constexpr (kNoBranch) {
+    l.x = l.unrounded ? l.v : Store(kTariffRoundingStep * IntOf<kNoBranch>(Ext(l.v) / kTariffRoundingStep));
+  } else {
+    l.x = l.unrounded ? l.v : MultipleBelow(l.v, kTariffRoundingStep);
+  }
 }
 
-template <bool kNoBranch>
+template <bool kNoBranch, bool kUnroundedUntaxed = false>
 ZEBRI_LANE_STEP void ZoneTax(TariffLane& l) {
   if (l.none) return;
+  if (kUnroundedUntaxed && l.unrounded) {
+    l.t = 0;
+    return;
+  }
   const double v = l.v;
   const double x = l.x;
   if (v <= kTariffZone1End) {
@@ -125,13 +138,13 @@ TariffResult Result(const TariffCase& c, const TariffLane& l) {
   return {l.t, l.x};
 }
 
-template <std::size_t N, bool kNoBranch = false>
+template <std::size_t N, bool kNoBranch = false, bool kUnroundedUntaxed = false>
 void TariffsInLanes(const TariffCase* c, TariffResult* r) {
   TariffLane l[N];
   EachLane<N>([&](std::size_t i) { WorkingIncome<kNoBranch>(c[i], l[i]); });
   // The software type pays for each zone's formula in full: there the branch is cheaper.
   if constexpr (kNoBranch && !ZEBRI_SOFT_EXTENDED) EachLane<N>([&](std::size_t i) { ZoneTaxOfCase(l[i]); });
-  else EachLane<N>([&](std::size_t i) { ZoneTax<kNoBranch>(l[i]); });
+  else EachLane<N>([&](std::size_t i) { ZoneTax<kNoBranch, kUnroundedUntaxed>(l[i]); });
   EachLane<N>([&](std::size_t i) { r[i] = Result(c[i], l[i]); });
 }
 
@@ -147,6 +160,12 @@ TariffResult IncomeTaxTariff(double taxableIncome, double taxClass, double previ
 void IncomeTaxTariffs(std::span<const TariffCase> cases, std::span<TariffResult> results) {
   InLaneGroups(std::min(cases.size(), results.size()),
                [&]<std::size_t N>(std::size_t first) { TariffsInLanes<N>(&cases[first], &results[first]); });
+}
+
+void IncomeTaxTariffsOfCells(std::span<const TariffCase> cases, std::span<TariffResult> results) {
+  InLaneGroups(std::min(cases.size(), results.size()), [&]<std::size_t N>(std::size_t first) {
+    TariffsInLanes<N, false, true>(&cases[first], &results[first]);
+  });
 }
 
 void IncomeTaxTariffsOfCases(std::span<const TariffCase> cases, std::span<TariffResult> results) {

@@ -31,6 +31,10 @@ struct TariffCase {
 // each result bit for bit what the case gives alone.
 void IncomeTaxTariffs(std::span<const TariffCase> cases, std::span<TariffResult> results);
 
+// IncomeTaxTariffs for the cells of a wage tax table, whose classes V and VI take their yearly
+// tax from tariffs of their own (the same tariffRoundedIncome; their annualTax is 0).
+void IncomeTaxTariffsOfCells(std::span<const TariffCase> cases, std::span<TariffResult> results);
+
 // IncomeTaxTariffs for the incomes of whole wage cases, which are as good as random: the same
 // results, the cuts without a branch (engine/lanes.h). Table cells, whose incomes repeat their
 // fractions from row to row, are quicker with IncomeTaxTariffs.

@@ -4,7 +4,9 @@
 #include "engine/wage_tax.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/arithmetic.h"
@@ -65,7 +67,8 @@ ZEBRI_LANE_STEP double GeneralProvision(bool three, double annualWage) {
   half = Store(IntOf<kNoBranch>(kHalfRestAddend + Ext(half)));
   const double halfPart = std::min(three ? kHalfRestCapClass3 : kHalfRestCap, half);
   const double provision = Store(Ext(basicPart) + advancePart + halfPart);
-  return Store(kTableStepWidth * IntOf<kNoBranch>(Ext(provision) / kTableStepWidth));
+  return kNoBranch ? Store(kTableStepWidth * IntOf<kNoBranch>(Ext(provision) / kTableStepWidth))
+                   : MultipleBelow(provision, kTableStepWidth);
 }
 
 // Reduced Vorsorgepauschale of the special table.
@@ -75,7 +78,8 @@ ZEBRI_LANE_STEP double ReducedProvision(bool three, double annualWage) {
   const double cap = three ? kReducedProvisionCapClass3 : kReducedProvisionCap;
   const double capped = std::min(cap, share);
   const double provision = Store(Ext(capped) + capped);
-  return Store(kTableStepWidth * IntOf<kNoBranch>(Ext(provision) / kTableStepWidth));
+  return kNoBranch ? Store(kTableStepWidth * IntOf<kNoBranch>(Ext(provision) / kTableStepWidth))
+                   : MultipleBelow(provision, kTableStepWidth);
 }
 
 template <bool kNoBranch = false>
@@ -127,10 +131,49 @@ ZEBRI_LANE_STEP void TaxableIncome(const WageCase& c, WageResult& r) {
 ZEBRI_LANE_STEP void PreparedTaxableIncome(WageResult& r) { TaxableIncomeOfAllowances(r); }
 
 // Classes V and VI: twice the Grundtabelle tax of 1.25 base less that of 0.75 base, 53 % above
-// the limit, at least 19 % of the base.
+// the limit, at least 19 % of the base. What the base up to the limit decides:
+struct Class56Part {
+  double diff;     // the difference of the two tariff taxes
+  double minimum;  // 19 % of the base, cut to whole DM
+};
+
+template <bool kNoBranch>
+Class56Part Class56PartOf(double taxClass, double base) {
+  const double upperIncome = Store(Ext(kClass56UpperFactor) * base);
+  const double lowerIncome = Store(Ext(kClass56LowerFactor) * base);
+  const TariffCase incomes[2] = {{upperIncome, taxClass, 0}, {lowerIncome, taxClass, 0}};
+  TariffResult taxes[2];
+  if constexpr (kNoBranch) IncomeTaxTariffsOfCases(incomes, taxes);
+  else IncomeTaxTariffs(incomes, taxes);
+  const double t1 = taxes[0].annualTax;
+  const double t2 = taxes[1].annualTax;
+  double minimum = Store(Ext(kClass56MinimumRate) * base);
+  minimum = Store(IntOf<kNoBranch>(minimum));
+  return {Store(Ext(t1) - t2), minimum};
+}
+
+// Class56PartOf of the bases 54 k up to the limit, made once: a table run asks for millions of
+// them, and there are 1113. The tariff takes classes V and VI alike, so class V's stand for both.
+constexpr int kClass56Steps = static_cast<int>(kClass56Limit / kTableStepWidth);
+
+Class56Part Class56PartOfStep(double taxClass, double base) {
+  static const std::array<Class56Part, kClass56Steps + 1> parts = [] {
+    std::array<Class56Part, kClass56Steps + 1> p{};
+    for (int k = 0; k <= kClass56Steps; ++k)
+      p[static_cast<std::size_t>(k)] = Class56PartOf<false>(5, Store(kTableStepWidth * Ext(k)));
+    return p;
+  }();
+  if (base >= 0 && base <= kClass56Limit) {
+    const int k = static_cast<int>(base) / static_cast<int>(kTableStepWidth);
+    if (Store(kTableStepWidth * Ext(k)) == base) return parts[static_cast<std::size_t>(k)];
+  }
+  return Class56PartOf<false>(taxClass, base);
+}
+
 template <bool kNoBranch = false>
 ZEBRI_LANE_STEP void Class56Tax(const WageCase& c, WageResult& r) {
-  double base = Store(kTableStepWidth * IntOf<kNoBranch>(Ext(r.taxableIncome) / kTableStepWidth));
+  double base = kNoBranch ? Store(kTableStepWidth * IntOf<kNoBranch>(Ext(r.taxableIncome) / kTableStepWidth))
+                          : MultipleBelow(r.taxableIncome, kTableStepWidth);
   double topPart = 0;
   if (base > kClass56Limit) {
     const double excess = Store(Ext(base) - kClass56Limit);
@@ -138,40 +181,33 @@ ZEBRI_LANE_STEP void Class56Tax(const WageCase& c, WageResult& r) {
     topPart = Store(Ext(kClass56TopRate) * excess);
     topPart = Store(IntOf<kNoBranch>(topPart));
   }
-  const double upperIncome = Store(Ext(kClass56UpperFactor) * base);
-  const double lowerIncome = Store(Ext(kClass56LowerFactor) * base);
-  const TariffCase incomes[2] = {{upperIncome, c.taxClass, 0}, {lowerIncome, c.taxClass, 0}};
-  TariffResult taxes[2];
-  if constexpr (kNoBranch) IncomeTaxTariffsOfCases(incomes, taxes);
-  else IncomeTaxTariffs(incomes, taxes);
-  const double t1 = taxes[0].annualTax;
-  const double t2 = taxes[1].annualTax;
-  const double diff = Store(Ext(t1) - t2);
-  r.annualTax = Store(Ext(topPart) + diff);
-  double minimum = Store(Ext(kClass56MinimumRate) * base);
-  minimum = Store(IntOf<kNoBranch>(minimum));
-  if (minimum > diff) r.annualTax = minimum;
+  const Class56Part part =
+      kNoBranch ? Class56PartOf<kNoBranch>(c.taxClass, base) : Class56PartOfStep(c.taxClass, base);
+  r.annualTax = Store(Ext(topPart) + part.diff);
+  if (part.minimum > part.diff) r.annualTax = part.minimum;
 }
 
-// The twelfth of a yearly tax cut to pfennigs, in pfennigs: INT(100 * twelfth), the twelfth
-// stored as a double. For a whole yearly tax a below 2^40 that is the floor of 25 a / 3, worked
-// out in whole numbers: when 3 divides a the twelfth is exact, and otherwise 25 a / 3 lies a
-// third away from a whole number, far beyond the twelfth's rounding (below 2^-52 of it), so
-// both floors agree. Anything else takes the formula.
-inline Extended MonthTaxInPfennigs(double annualTax) {
+// The month tax: the twelfth of a yearly tax cut to pfennigs, INT(100 * twelfth) / 100, the
+// twelfth stored as a double. For a whole yearly tax a below 2^40 the pfennigs are the floor of
+// 25 a / 3, worked out in whole numbers: when 3 divides a the twelfth is exact, and otherwise
+// 25 a / 3 lies a third away from a whole number, far beyond the twelfth's rounding (below 2^-52
+// of it), so both floors agree. Their hundredth is then a double's division: a whole p below
+// 2^53 over 100 is exact where 25 divides p, and otherwise lies at least 2^-53 / 100 of itself
+// from every point halfway between two doubles, beyond the extended quotient's rounding (2^-64
+// of it), so rounding that to a double gives the double's quotient. Anything else takes the
+// formula.
+inline double MonthTax(double annualTax) {
   if (std::fabs(annualTax) < 0x1p40) {
     const auto whole = static_cast<std::int64_t>(annualTax);
     if (static_cast<double>(whole) == annualTax) {
       const std::int64_t n = 25 * whole;
       const std::int64_t floorThird = n / 3 - (n % 3 < 0 ? 1 : 0);
-      return Ext(static_cast<double>(floorThird));
+      return static_cast<double>(floorThird) / 100;
     }
   }
   const double twelfth = Store(Ext(annualTax) / kMonthsPerYear);
-  return IntNoBranch(100 * Ext(twelfth));
+  return Store(IntNoBranch(100 * Ext(twelfth)) / 100);
 }
-
-inline double MonthTax(double annualTax) { return Store(MonthTaxInPfennigs(annualTax) / 100); }
 
 // Wage tax of the period, the daily and weekly tax cut to pfennigs before it is multiplied.
 ZEBRI_LANE_STEP void PeriodWageTax(const WageCase& c, WageResult& r) {
@@ -211,7 +247,7 @@ void CellsInLanes(const WageCase* c, RowOf&& rowOf, WageResult* r) {
     else TaxableIncome(c[i], r[i]);
     incomes[i] = {r[i].taxableIncome, c[i].taxClass, r[i].tariffRoundedIncome};
   });
-  IncomeTaxTariffs(incomes, taxes);
+  IncomeTaxTariffsOfCells(incomes, taxes);  // Class56Tax gives the yearly tax of classes V and VI
   EachLane<N>([&](std::size_t i) {
     r[i].annualTax = taxes[i].annualTax;
     r[i].tariffRoundedIncome = taxes[i].tariffRoundedIncome;

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "engine/arithmetic.h"
 #include "engine/extended_cases.h"
@@ -186,6 +188,49 @@ TEST(SoftExtendedAgainstX87, Conversions) {
 }
 
 #endif
+
+// MultipleBelow against its formula, bit for bit: next to every kind of multiple of the step,
+// at the ends of its own path, and on random doubles of every size (a fixed seed).
+TEST(MultipleBelow, GivesTheFormulasBits) {
+  const auto formula = [](double v, double step) { return Store(step * Int(Ext(v) / step)); };
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1e-300,
+                                53.99,
+                                54.0,
+                                0x1p52,
+                                -0x1p52,
+                                0x1p53,
+                                -54.0,
+                                -53.99,
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()};
+  for (const double k : {1.0, 2.0, 104.0, 150.0, 2223.0, 166667.0, 0x1p20, 0x1p40, 0x1p46, 0x1p47 - 1}) {
+    for (const double m : {54 * k, 54 * k + 0.99, 54 * k - 0.01}) {
+      values.push_back(m);
+      values.push_back(std::nextafter(m, 0.0));
+      values.push_back(std::nextafter(m, 0x1p60));
+    }
+  }
+  values.push_back(std::nextafter(0x1p52, 0.0));
+  std::mt19937_64 random(23);
+  for (int i = 0; i < 200000; ++i) {
+    const double v = std::ldexp(static_cast<double>(random() >> 11), -53 + static_cast<int>(random() % 110));
+    values.push_back(v);
+    values.push_back(std::nextafter(54 * std::floor(v / 54), 0.0));
+  }
+  for (const double v : values) {
+    for (const double step : {54.0, 108.0}) {
+      const double want = formula(v, step);
+      const double got = MultipleBelow(v, step);
+      if (std::isnan(want)) EXPECT_TRUE(std::isnan(got)) << v;
+      else
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want))
+            << v << " step " << step;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace zebri

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "engine/arithmetic.h"
 #include "engine/constants.h"
@@ -110,6 +111,12 @@ TEST(ComputeWageTax, MonthTaxIsTheTwelfthCutToPfennigs) {
   };
   for (double a = -100000; a <= 12000000; ++a) {
     if (!same(MonthWageTax(a), formula(a))) FAIL() << a;
+  }
+  std::mt19937_64 random(1993);  // whole yearly taxes of every size up to the bound
+  for (int i = 0; i < 1000000; ++i) {
+    const double a = std::ldexp(static_cast<double>(random() >> 24), static_cast<int>(random() % 41) - 40);
+    const double whole = std::floor(i % 2 ? a : -a);
+    if (!same(MonthWageTax(whole), formula(whole))) FAIL() << whole;
   }
   for (double a : {0x1p40 - 2, 0x1p40 - 1, 0x1p40, 0x1p40 + 1, -0x1p40 + 1, -0x1p40, 0x1p52, 0x1p60, 1e300,
                    -0.0, 0.5, 1234.5678, -7.25, 3e-310, std::numeric_limits<double>::infinity(),
