@@ -162,6 +162,16 @@ TEST(Lanes, WageCasesAreThoseComputedOneByOne) {
   }
 }
 
+// The net wage of the case's gross wage, taken as its taxable and insurable wage too.
+double NetOfGross(WageCase c, const EngineRates& rates) {
+  c.taxableWage = c.insurableWage = c.grossWage;
+  c.grossFromNet = false;
+  WageResult r;
+  NetSearch s;
+  RunFull(c, r, s, rates);
+  return r.netWage;
+}
+
 // A wanted net wage whose search ends at a step end of the yearly wage for tax, so that its
 // last trials fall on both sides of the step: the net wage of a gross wage of the step's last
 // pfennig, or one pfennig more.
@@ -173,12 +183,7 @@ double NetAtStepEnd(WageCase c, Rng& rng, const EngineRates& rates) {
                                           : 4.65 + 4.5 * j;
   c.grossWage *= c.period == kPeriodDay || c.period == kPeriodWeek ? c.periodCount : 1;
   c.grossWage += rng.pick({0, 0.01});
-  c.taxableWage = c.insurableWage = c.grossWage;
-  c.grossFromNet = false;
-  WageResult r;
-  NetSearch s;
-  RunFull(c, r, s, rates);
-  return r.netWage;
+  return NetOfGross(c, rates);
 }
 
 // A wanted net wage of a gross wage at one of the insurance ceilings of the period or a pfennig
@@ -191,12 +196,7 @@ double NetAtCeiling(WageCase c, Rng& rng, const EngineRates& rates) {
                 : c.period == kPeriodYear ? month * 12
                                           : month;
   c.grossWage += rng.pick({-0.01, 0, 0.01});
-  c.taxableWage = c.insurableWage = c.grossWage;
-  c.grossFromNet = false;
-  WageResult r;
-  NetSearch s;
-  RunFull(c, r, s, rates);
-  return r.netWage;
+  return NetOfGross(c, rates);
 }
 
 // A search as the result screen runs it: every trial computed in full.
