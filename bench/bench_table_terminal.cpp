@@ -1,7 +1,7 @@
 // The table print run of the real program in a pseudo-terminal, printing to LPT1.PRN, against
-// the same run headless (scripted keys) in the same execution, once into a sink that keeps
-// nothing and once into LPT1.PRN as the program prints, so that the terminal's own share shows
-// apart from the printer file's. The
+// the same run headless (scripted keys): in this process into a sink that keeps nothing, and in a
+// process of its own into LPT1.PRN as the program prints, so that the terminal's own share shows
+// apart from the printer file's and from a fresh process's first run. The
 // keys go through the menu and the table screen; the terminal run is timed from "d" until
 // LPT1.PRN holds every byte of the headless run (noticed when the run closes the file, without
 // waking the bench at every write). Prints the medians of five rounds, their ratio and the range of the
@@ -81,6 +81,18 @@ double HeadlessRun(const TableKeys& t, PrinterSink& sink) {
   } catch (const ScriptExhausted&) {}  // back at the menu after the run
   const std::chrono::duration<double> took = Clock::now() - start;
   return took.count();
+}
+
+// One headless run into LPT1.PRN in a process of its own (this program, started again), as the
+// program in the terminal runs: its seconds, negative when it failed.
+double FreshHeadlessRun(const TableKeys& t) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string command = "'" + self + "' --headless-run " + t.number + " " + t.from + " " + t.to;
+  FILE* child = popen(command.c_str(), "r");
+  if (!child) return -1;
+  double seconds = -1;
+  if (std::fscanf(child, "%lf", &seconds) != 1) seconds = -1;
+  return pclose(child) == 0 ? seconds : -1;
 }
 
 // Timed without the hash, then once more for the bytes' hash.
@@ -224,6 +236,11 @@ std::string ProgramPath(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace zebri;
+  if (argc == 5 && std::string_view(argv[1]) == "--headless-run") {  // the child of FreshHeadlessRun
+    FilePrinterSink file;
+    std::printf("%.9f\n", HeadlessRun({"", argv[2], argv[3], argv[4]}, file));
+    return 0;
+  }
   // With "full", the whole year table (0 to 9 000 000 DM) besides the month table; a second
   // argument names the program (default: the build's dist/ZEBRI93).
   const bool full = argc > 1 && std::string_view(argv[1]) == "full";
@@ -251,13 +268,10 @@ int main(int argc, char** argv) {
       if (round == 0) bytes = h.bytes;
       CountingSink timed(false);
       headless.push_back(round == 0 ? h.seconds : HeadlessRun(t, timed));
-      {
-        FilePrinterSink file;
-        headlessFile.push_back(HeadlessRun(t, file));
-      }
+      headlessFile.push_back(FreshHeadlessRun(t));
       std::filesystem::remove("LPT1.PRN");
       terminal.push_back(RunInTerminal(program, t, bytes));
-      finished = terminal.back() >= 0;
+      finished = terminal.back() >= 0 && headlessFile.back() >= 0;
       ratios.push_back(terminal.back() / headless.back());
       fileRatios.push_back(terminal.back() / headlessFile.back());
       if (round == 0 && finished) same = FileSize("LPT1.PRN") == h.bytes && FileHash("LPT1.PRN") == h.hash;
@@ -272,10 +286,11 @@ int main(int argc, char** argv) {
         t.name, median(headless), median(terminal), median(terminal) / median(headless),
         *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
         bytes, same ? "" : "   LPT1.PRN DIFFERS");
-    std::printf("%-32s headless into LPT1.PRN %7.3f s   terminal / that %5.2f (rounds %5.2f to %5.2f)\n", "",
-                median(headlessFile), median(terminal) / median(headlessFile),
-                *std::min_element(fileRatios.begin(), fileRatios.end()),
-                *std::max_element(fileRatios.begin(), fileRatios.end()));
+    std::printf(
+        "%-32s headless into LPT1.PRN, own process %7.3f s   terminal / that %5.2f (rounds %5.2f to %5.2f)\n",
+        "", median(headlessFile), median(terminal) / median(headlessFile),
+        *std::min_element(fileRatios.begin(), fileRatios.end()),
+        *std::max_element(fileRatios.begin(), fileRatios.end()));
     if (!same) status = 1;
   }
   return status;
