@@ -136,14 +136,9 @@ void computeDeductions(const WageCase& wageCase, WageResult& result, const Engin
 void computeDeductionsOfCases(std::span<const WageCase> cases, std::span<WageResult> results,
                               const EngineRates& rates) {
   InLaneGroups(std::min(cases.size(), results.size()), [&]<std::size_t N>(std::size_t first) {
-    const WageCase* c[N];
-    WageResult* r[N];
-    for (std::size_t i = 0; i < N; ++i) {
-      c[i] = &cases[first + i];
-      r[i] = &results[first + i];
-    }
-    ChurchTaxesInLanes<N>(c, r, rates);
-    ContributionsInLanes<N>(c, r, rates);
+    const LanePointers<N, WageCase, WageResult> p(cases, results, first);
+    ChurchTaxesInLanes<N>(p.c, p.r, rates);
+    ContributionsInLanes<N>(p.c, p.r, rates);
   });
 }
 
@@ -151,13 +146,6 @@ void computeChurchTaxes(std::span<const WageCase* const> cases, std::span<WageRe
                         const EngineRates& rates) {
   InLaneGroups(std::min(cases.size(), results.size()), [&]<std::size_t N>(std::size_t first) {
     ChurchTaxesInLanes<N>(&cases[first], &results[first], rates);
-  });
-}
-
-void computeContributions(std::span<const WageCase* const> cases, std::span<WageResult* const> results,
-                          const EngineRates& rates) {
-  InLaneGroups(std::min(cases.size(), results.size()), [&]<std::size_t N>(std::size_t first) {
-    ContributionsInLanes<N>(&cases[first], &results[first], rates);
   });
 }
 

@@ -15,18 +15,13 @@ void computeDeductions(const WageCase& wageCase, WageResult& result, const Engin
 void computeDeductionsOfCases(std::span<const WageCase> cases, std::span<WageResult> results,
                               const EngineRates& rates);
 
-// computeDeductions in two parts, for cases given by pointer (side by side as above): the church
-// tax (churchChildReduction and churchTax, from wageTax), and the rest (ceilings, bases,
-// contributions and chamber levy). A case whose fields and wage tax are those of its last church
-// tax needs no church tax again.
+// computeDeductions in parts, for cases given by pointer (side by side as above): the church tax
+// (churchChildReduction and churchTax, from wageTax), the ceilings and bases (pensionCeiling to
+// unemploymentBase), the contributions of those bases, and the chamber levy. A case whose fields
+// and wage tax are those of its last church tax needs no church tax again; one whose fields and
+// bases are those of its last contributions needs no contributions again.
 void computeChurchTaxes(std::span<const WageCase* const> cases, std::span<WageResult* const> results,
                         const EngineRates& rates);
-void computeContributions(std::span<const WageCase* const> cases, std::span<WageResult* const> results,
-                          const EngineRates& rates);
-
-// computeContributions in three parts (side by side as above): the ceilings and bases
-// (pensionCeiling to unemploymentBase), the contributions of those bases, and the chamber levy.
-// A case whose fields and bases are those of its last contributions needs none again.
 void computeInsuranceBases(std::span<const WageCase* const> cases, std::span<WageResult* const> results);
 void computeContributionsOfBases(std::span<const WageCase* const> cases, std::span<WageResult* const> results,
                                  const EngineRates& rates);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <utility>
 
 #include "engine/arithmetic.h"
@@ -45,5 +46,18 @@ inline void InLaneGroups(std::size_t count, F&& f) {
     default: break;
   }
 }
+
+// Pointers to N cases and their results from `first`, for steps that take lanes by pointer.
+template <std::size_t N, class Case, class Result>
+struct LanePointers {
+  const Case* c[N];
+  Result* r[N];
+  LanePointers(std::span<const Case> cases, std::span<Result> results, std::size_t first) {
+    for (std::size_t i = 0; i < N; ++i) {
+      c[i] = &cases[first + i];
+      r[i] = &results[first + i];
+    }
+  }
+};
 
 }  // namespace zebri

@@ -295,19 +295,6 @@ void TaxesOfAnnualWagesInLanes(const WageCase* const* c, WageResult* const* r) {
   EachLane<N>([&](std::size_t i) { PeriodWageTax(*c[i], *r[i]); });
 }
 
-// Pointers to the cases and results from `first`, for the steps above.
-template <std::size_t N>
-struct LanePointers {
-  const WageCase* c[N];
-  WageResult* r[N];
-  LanePointers(std::span<const WageCase> cases, std::span<WageResult> results, std::size_t first) {
-    for (std::size_t i = 0; i < N; ++i) {
-      c[i] = &cases[first + i];
-      r[i] = &results[first + i];
-    }
-  }
-};
-
 }  // namespace
 
 double TableStepEnd(double amount, double offset, double width) { return StepEnd(amount, offset, width); }
@@ -359,7 +346,7 @@ void computeWageTax(const WageCase& wageCase, WageResult& result) {
 
 void computeWageTaxOfCases(std::span<const WageCase> cases, std::span<WageResult> results) {
   InLaneGroups(std::min(cases.size(), results.size()), [&]<std::size_t N>(std::size_t first) {
-    const LanePointers<N> p(cases, results, first);
+    const LanePointers<N, WageCase, WageResult> p(cases, results, first);
     AnnualTaxWagesInLanes<N>(p.c, p.r);
     TaxesOfAnnualWagesInLanes<N>(p.c, p.r);
   });
